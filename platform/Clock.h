@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QDate>
+
+// Today's date, behind a seam so tests can fix it.
+class Clock
+{
+public:
+    virtual ~Clock() = default;
+    virtual QDate today() const = 0;
+};
+
+class SystemClock : public Clock
+{
+public:
+    QDate today() const override { return QDate::currentDate(); }
+};

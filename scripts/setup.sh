@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs the system on Debian 12.
+#
+#   scripts/setup.sh run    install what is missing, build, start Vardeck
+#   scripts/setup.sh test   install what is missing, build, run the whole suite
+#
+# Both are safe to run again: packages already present are not fetched, and
+# the build folder is reused.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${VARDECK_BUILD_DIR:-$here/build}
+jobs=$(nproc 2>/dev/null || echo 2)
+
+packages=(
+    build-essential cmake ninja-build pkg-config
+    qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc libgl-dev
+    unixodbc unixodbc-dev odbcinst libsqliteodbc sqlite3
+    libzxing-dev libx11-dev
+    fonts-noto-cjk
+    xvfb xauth poppler-utils
+    clang libclang-rt-14-dev
+)
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+install_packages() {
+    local missing=()
+    for p in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "Installing: ${missing[*]}"
+        as_root apt-get update -qq
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    fi
+}
+
+configure_and_build() {
+    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+    cmake --build "$build" -j "$jobs"
+}
+
+case "${1:-}" in
+run)
+    install_packages
+    configure_and_build
+    exec "$build/bin/Vardeck"
+    ;;
+test)
+    install_packages
+    configure_and_build
+    cd "$build"
+    ctest --output-on-failure -j "$jobs"
+    ;;
+deps)
+    install_packages
+    ;;
+*)
+    echo "usage: $0 run|test|deps" >&2
+    exit 2
+    ;;
+esac
