@@ -1,0 +1,12 @@
+#pragma once
+
+#include "OdbcDataSources.h"
+
+// The user data sources of unixODBC: the file named by ODBCINI, otherwise
+// ~/.odbc.ini of the account (unixODBC looks the home folder up itself and
+// ignores HOME). System data sources are not listed.
+class UnixOdbcDataSources : public OdbcDataSources
+{
+public:
+    QList<DataSource> userDataSources() const override;
+};
