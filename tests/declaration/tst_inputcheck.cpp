@@ -1,0 +1,208 @@
+#include "DeclarationFixture.h"
+#include "InputCheck.h"
+#include "mock/MockUserPrompt.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+// Each row changes a valid declaration and states what the check must answer.
+// "set" holds name=value edits separated by '|'; "bank" switches to bank transfer.
+class TestInputCheck : public QObject
+{
+    Q_OBJECT
+
+private:
+    static void apply(DeclarationModel& model, const QString& edits)
+    {
+        for (const QString& edit : edits.split(u'|', Qt::SkipEmptyParts)) {
+            const qsizetype eq = edit.indexOf(u'=');
+            model.setText(edit.left(eq), edit.mid(eq + 1));
+        }
+    }
+
+private slots:
+    void checkInput_data()
+    {
+        QTest::addColumn<bool>("bank");
+        QTest::addColumn<QString>("edits");
+        QTest::addColumn<bool>("passes");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("marked");
+
+        const QString required = u"黄色背景为必填项！"_s;
+        const QString number = u"黄色背景必须为数字！"_s;
+        const QString vinLength = u"车辆识别代号长度要等于17位！"_s;
+        auto tooLong = [](int n) -> QString { return u"超过要求最长"_s + QString::number(n) + u"个字符！\r\n(一个汉字占两个字符)"_s; };
+
+        QTest::newRow("valid") << false << QString() << true << QString() << QStringList();
+        QTest::newRow("buyer contact fields may stay empty")
+            << false << u"nsrdz=|nsrdh=|nsryb="_s << true << QString() << QStringList();
+        QTest::newRow("blank buyer name and engine number, all marked")
+            << false << u"ghdw=   |fdjhm="_s << false << required << QStringList{u"fdjhm"_s, u"ghdw"_s};
+        QTest::newRow("empty amount is a required fault, not a number fault")
+            << false << u"jshj="_s << false << required << QStringList{u"jshj"_s};
+        QTest::newRow("dealer field without enterprise data")
+            << false << u"dz="_s << false << required << QStringList{u"dz"_s};
+        QTest::newRow("bank transfer with account but no bank marks both")
+            << true << u"zh=6222020200001234567"_s << false << required << QStringList{u"khyh"_s, u"zh"_s};
+        QTest::newRow("bank transfer with both bank fields")
+            << true << u"khyh=工商银行|zh=6222020200001234567"_s << true << QString() << QStringList();
+        QTest::newRow("optional classes N and M may be empty")
+            << false << u"scqymc=|zypz="_s << true << QString() << QStringList();
+        QTest::newRow("amount in letters")
+            << false << u"jshj=abc"_s << false << number << QStringList{u"jshj"_s};
+        QTest::newRow("amount with grouping and sign")
+            << false << u"jshj= -1,234.50 "_s << true << QString() << QStringList();
+        QTest::newRow("amount with two points") << false << u"jshj=1.2.3"_s << false << number << QStringList{u"jshj"_s};
+        QTest::newRow("VIN of 16") << false << u"cjhm=LSVAU03361234567"_s << false << vinLength << QStringList{u"cjhm"_s};
+        QTest::newRow("VIN of 18") << false << u"cjhm=LSVAU0336123456789"_s << false << vinLength << QStringList{u"cjhm"_s};
+        QTest::newRow("VIN with spaces around counts 17 but its bytes are measured untrimmed")
+            << false << u"cjhm=  LSVAU033612345678 "_s << false << tooLong(17) << QStringList{u"cjhm"_s};
+        QTest::newRow("lower-case VIN passes the input check")
+            << false << u"cjhm=lsvau033612345678"_s << true << QString() << QStringList();
+        QTest::newRow("25 Chinese characters exceed 48 bytes")
+            << false << QString(u"ghdw="_s + QString(25, u'中')) << false << tooLong(48)
+            << QStringList{u"ghdw"_s};
+        QTest::newRow("24 Chinese characters fit 48 bytes")
+            << false << QString(u"ghdw="_s + QString(24, u'中')) << true << QString() << QStringList();
+        QTest::newRow("dealer address of 16 Chinese characters")
+            << false << QString(u"dz="_s + QString(16, u'中')) << false << tooLong(30) << QStringList{u"dz"_s};
+        QTest::newRow("first field in window order is reported")
+            << false << QString(u"ghdw="_s + QString(25, u'中') + u"|scqymc="_s + QString(101, u'中'))
+            << false << tooLong(200) << QStringList{u"scqymc"_s};
+        QTest::newRow("hidden fields have no limit")
+            << false << QString(u"xcrs="_s + QString(300, u'中')) << true << QString()
+            << QStringList();
+        QTest::newRow("text outside GBK is refused and marked")
+            << false << u"ghdw=王五😀"_s << false << u"黄色背景中含有系统无法处理的字符“😀”，请删除或改用其他字符！"_s
+            << QStringList{u"ghdw"_s};
+    }
+
+    void checkInput()
+    {
+        QFETCH(bool, bank);
+        QFETCH(QString, edits);
+        QFETCH(bool, passes);
+        QFETCH(QString, message);
+        QFETCH(QStringList, marked);
+
+        DeclarationModel model;
+        fillValidDeclaration(model);
+        if (bank)
+            model.selectListText(u"fkfs"_s, u"银行转帐"_s);
+        apply(model, edits);
+        MockUserPrompt prompt;
+        QSignalSpy resets(&model, &DeclarationModel::markResetRequested);
+
+        QCOMPARE(InputCheck(model, prompt).CheckInput(), passes);
+        QCOMPARE(model.markedFields(), marked);
+        if (passes) {
+            QVERIFY(prompt.shown.isEmpty());
+            QCOMPARE(resets.count(), 0);
+        } else {
+            QCOMPARE(prompt.texts(), QStringList{message});
+            QCOMPARE(prompt.shown.first().icon, UserPrompt::Icon::Warning);
+            QCOMPARE(prompt.shown.first().title, u"系统提示"_s);
+            QCOMPARE(resets.count(), 1);
+        }
+    }
+
+    void tonnageIsCorrectedNotReported_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("tonnage");
+        QTest::addColumn<bool>("passes");
+        QTest::newRow("empty tonnage") << u"150000"_s << QString() << true;
+        QTest::newRow("letters in tonnage") << u"150000"_s << u"abc"_s << true;
+        QTest::newRow("letters in both") << u"abc"_s << u"xyz"_s << false;
+    }
+
+    void tonnageIsCorrectedNotReported()
+    {
+        QFETCH(QString, amount);
+        QFETCH(QString, tonnage);
+        QFETCH(bool, passes);
+        DeclarationModel model;
+        fillValidDeclaration(model);
+        model.setText(u"jshj"_s, amount);
+        model.setText(u"dw"_s, tonnage);
+        MockUserPrompt prompt;
+        QCOMPARE(InputCheck(model, prompt).CheckInput(), passes);
+        QCOMPARE(model.text(u"dw"_s), u"0"_s);
+        QCOMPARE(model.mark(u"dw"_s), DeclarationModel::Mark::Corrected);
+        QCOMPARE(model.mark(u"jshj"_s), passes ? DeclarationModel::Mark::None : DeclarationModel::Mark::Fault);
+    }
+
+    void vin_data()
+    {
+        QTest::addColumn<QString>("vin");
+        QTest::addColumn<bool>("passes");
+        QTest::newRow("valid") << u"LSVAU033612345678"_s << true;
+        QTest::newRow("published example with X") << u"1M8GDM9AXKP042788"_s << true;
+        QTest::newRow("check character 10 needs X") << u"LSVAU033X00000003"_s << true;
+        QTest::newRow("check character 10 written 0") << u"LSVAU033000000003"_s << false;
+        QTest::newRow("wrong check digit") << u"LSVAU033712345678"_s << false;
+        QTest::newRow("lower case") << u"lsvau033612345678"_s << false;
+        QTest::newRow("letter I") << u"LSVAU033612345I78"_s << false;
+        QTest::newRow("letter O") << u"LSVAU0336O2345678"_s << false;
+        QTest::newRow("letter Q") << u"QSVAU033612345678"_s << false;
+        QTest::newRow("space inside") << u"LSVAU0336 2345678"_s << false;
+        QTest::newRow("Chinese character") << u"LSVAU0336中2345678"_s << false;
+        QTest::newRow("16 characters") << u"LSVAU03361234567"_s << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+
+    void vin()
+    {
+        QFETCH(QString, vin);
+        QFETCH(bool, passes);
+        DeclarationModel model;
+        MockUserPrompt prompt;
+        QSignalSpy focus(&model, &DeclarationModel::focusRequested);
+        QSignalSpy resets(&model, &DeclarationModel::markResetRequested);
+        model.setMark(u"cjhm"_s, DeclarationModel::Mark::Fault);
+
+        QCOMPARE(InputCheck(model, prompt).CheckVin(vin, u"cjhm"_s), passes);
+        QCOMPARE(resets.count(), 0);
+        if (passes) {
+            QVERIFY(prompt.shown.isEmpty());
+            QCOMPARE(focus.count(), 0);
+        } else {
+            QCOMPARE(prompt.texts(), QStringList{u"车辆识别代号校验未通过!"_s});
+            QCOMPARE(prompt.shown.first().icon, UserPrompt::Icon::Error);
+            QCOMPARE(focus.count(), 1);
+            QCOMPARE(focus.first().at(0).toString(), u"cjhm"_s);
+            QCOMPARE(focus.first().at(1).toBool(), true);
+            QCOMPARE(model.mark(u"cjhm"_s), DeclarationModel::Mark::None);
+        }
+    }
+
+    void numbers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("number");
+        QTest::newRow("digits") << u"150000"_s << true;
+        QTest::newRow("decimal") << u"1234.5"_s << true;
+        QTest::newRow("leading point") << u".5"_s << true;
+        QTest::newRow("spaces around") << u"  12 "_s << true;
+        QTest::newRow("plus sign") << u"+12"_s << true;
+        QTest::newRow("grouping") << u"1,234,567.00"_s << true;
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("only sign") << u"-"_s << false;
+        QTest::newRow("only point") << u"."_s << false;
+        QTest::newRow("space inside") << u"12 34"_s << false;
+        QTest::newRow("comma after point") << u"1.234,5"_s << false;
+        QTest::newRow("letters") << u"12a"_s << false;
+        QTest::newRow("full-width digits") << u"１２"_s << false;
+    }
+
+    void numbers()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, number);
+        QCOMPARE(InputCheck::isNumber(text), number);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestInputCheck)
+#include "tst_inputcheck.moc"

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+class CommonClass;
+class DeclarationModel;
+class ReportLabelSink;
+
+// Between the declaration on the window and its stored forms: the window's
+// fields become a barcode payload, and a declaration document is spread back
+// over the fields (and over the labels of the printed report).
+class FormBinding
+{
+public:
+    FormBinding(DeclarationModel& model, const CommonClass& common);
+
+    // The payload of the declaration on the window; no side effects.
+    QString BuildEncodeFromForm() const;
+
+    // Sets the fields from a document and hands each value found to the report
+    // (when one is given).
+    void FillFormFromXML(const QString& xmlDoc, ReportLabelSink* report) const;
+
+    // Value formats of the payload.
+    static QString payloadText(const QString& typed);
+    // "#0.00": two decimals, no grouping, rounded half away from zero; a text
+    // that is not a number comes back unchanged.
+    static QString formatAmount(const QString& text);
+
+private:
+    DeclarationModel& m_model;
+    const CommonClass& m_common;
+};

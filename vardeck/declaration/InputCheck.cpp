@@ -1,0 +1,191 @@
+#include "InputCheck.h"
+
+#include "DeclarationModel.h"
+#include "DeclarationRecord.h"
+#include "GbkCodec.h"
+#include "UserPrompt.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+const QString kJshj = u"jshj"_s;
+const QString kDw = u"dw"_s;
+const QString kKhyh = u"khyh"_s;
+const QString kZh = u"zh"_s;
+
+bool isBlank(const QString& text)
+{
+    return InputCheck::trimSpaces(text).isEmpty();
+}
+
+int vinValue(QChar c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c.unicode() - u'0';
+    // Transliteration of the letters; I, O and Q are not used in a VIN.
+    static const int letters[26] = {1, 2, 3, 4, 5, 6, 7, 8, -1, 1, 2, 3, 4,
+                                    5, -1, 7, -1, 9, 2, 3, 4, 5, 6, 7, 8, 9};
+    if (c >= u'A' && c <= u'Z')
+        return letters[c.unicode() - u'A'];
+    return -1;
+}
+} // namespace
+
+InputCheck::InputCheck(DeclarationModel& model, UserPrompt& prompt) : m_model(model), m_prompt(prompt) {}
+
+QString InputCheck::trimSpaces(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin) == u' ')
+        ++begin;
+    while (end > begin && text.at(end - 1) == u' ')
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+bool InputCheck::isNumber(const QString& text)
+{
+    const QString t = trimSpaces(text);
+    qsizetype i = 0;
+    if (i < t.size() && (t.at(i) == u'+' || t.at(i) == u'-'))
+        ++i;
+    bool digits = false;
+    bool point = false;
+    for (; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (c >= u'0' && c <= u'9') {
+            digits = true;
+        } else if (c == u'.' && !point) {
+            point = true;
+        } else if (c == u',' && !point) {
+            // digit-group separator, only in the whole part
+        } else {
+            return false;
+        }
+    }
+    return digits;
+}
+
+QChar InputCheck::vinCheckCharacter(const QString& vin)
+{
+    static const int weights[17] = {8, 7, 6, 5, 4, 3, 2, 10, 0, 9, 8, 7, 6, 5, 4, 3, 2};
+    if (vin.size() != 17)
+        return {};
+    int sum = 0;
+    for (int i = 0; i < 17; ++i) {
+        const int v = vinValue(vin.at(i));
+        if (v < 0)
+            return {};
+        sum += v * weights[i];
+    }
+    const int rest = sum % 11;
+    return rest == 10 ? QChar(u'X') : QChar(char16_t(u'0' + rest));
+}
+
+void InputCheck::MarkField(const QString& field)
+{
+    m_model.setMark(field, DeclarationModel::Mark::Fault);
+}
+
+bool InputCheck::fail(const QString& message)
+{
+    m_model.requestMarkReset();
+    m_prompt.warning(message);
+    return false;
+}
+
+bool InputCheck::CheckInput()
+{
+    return CheckRequired() && CheckNumbers() && CheckExactLength(u"cjhm"_s, 17, u"车辆识别代号"_s)
+        && CheckEncodable() && CheckAllMaxLength();
+}
+
+bool InputCheck::CheckRequired()
+{
+    bool marked = false;
+    if (m_model.isBankTransfer() && (isBlank(m_model.text(kKhyh)) || isBlank(m_model.text(kZh)))) {
+        MarkField(kKhyh);
+        MarkField(kZh);
+        marked = true;
+    }
+    for (const DeclarationRecord::Field& f : DeclarationRecord::fields()) {
+        if (f.requiredClass != 'Y' || !f.requiredEnforced)
+            continue;
+        const bool blank = f.isText() ? isBlank(m_model.text(f.name))
+                         : f.isList() ? isBlank(m_model.listText(f.name))
+                                      : false; // the date always holds a date
+        if (blank) {
+            MarkField(f.name);
+            marked = true;
+        }
+    }
+    return marked ? fail(u"黄色背景为必填项！"_s) : true;
+}
+
+bool InputCheck::CheckNumbers()
+{
+    const bool amountFaulty = !isNumber(m_model.text(kJshj));
+    if (amountFaulty)
+        MarkField(kJshj);
+    // A tonnage that is not a number is corrected, never a fault.
+    if (!isNumber(m_model.text(kDw))) {
+        m_model.setText(kDw, u"0"_s);
+        m_model.setMark(kDw, DeclarationModel::Mark::Corrected);
+    }
+    return amountFaulty ? fail(u"黄色背景必须为数字！"_s) : true;
+}
+
+bool InputCheck::CheckExactLength(const QString& field, int length, const QString& caption)
+{
+    if (trimSpaces(m_model.text(field)).size() == length)
+        return true;
+    MarkField(field);
+    return fail(caption + u"长度要等于"_s + QString::number(length) + u"位！"_s);
+}
+
+bool InputCheck::CheckEncodable()
+{
+    // The barcode and the files carry GBK: a character GBK cannot hold would
+    // reach the tax office as "?", so it is refused here.
+    for (const DeclarationRecord::Field* f : DeclarationRecord::textFieldsInWindowOrder()) {
+        const QString bad = GbkCodec::unencodableCharacters(m_model.text(f->name));
+        if (bad.isEmpty())
+            continue;
+        MarkField(f->name);
+        return fail(u"黄色背景中含有系统无法处理的字符“"_s + bad + u"”，请删除或改用其他字符！"_s);
+    }
+    return true;
+}
+
+bool InputCheck::CheckAllMaxLength()
+{
+    for (const DeclarationRecord::Field* f : DeclarationRecord::textFieldsInWindowOrder()) {
+        if (!CheckMaxLength(f->name))
+            return false;
+    }
+    return true;
+}
+
+bool InputCheck::CheckMaxLength(const QString& field)
+{
+    const DeclarationRecord::Field* f = DeclarationRecord::field(field);
+    if (!f || f->limit == 0)
+        return true;
+    if (GbkCodec::byteCount(m_model.text(field)) <= f->limit)
+        return true;
+    MarkField(field);
+    return fail(u"超过要求最长"_s + QString::number(f->limit) + u"个字符！\r\n(一个汉字占两个字符)"_s);
+}
+
+bool InputCheck::CheckVin(const QString& trimmedText, const QString& field)
+{
+    const QChar check = vinCheckCharacter(trimmedText);
+    if (!check.isNull() && trimmedText.at(8) == check)
+        return true;
+    m_model.requestFocus(field, true);
+    m_prompt.error(u"车辆识别代号校验未通过!"_s);
+    // The field keeps the focus but shows the normal colour.
+    m_model.setMark(field, DeclarationModel::Mark::None);
+    return false;
+}

@@ -1,0 +1,219 @@
+#include "DeclarationPanel.h"
+
+#include "DeclarationRecord.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+// Fields whose whole text is selected when they get the focus.
+const QStringList kSelectOnFocus = {u"nsrdh"_s, u"nsrdz"_s, u"nsryb"_s, u"dw"_s, u"scqymc"_s, u"zypz"_s};
+// Fields that turn light yellow with the focus but leave the caret alone.
+const QStringList kColourOnFocus = {u"fpdm"_s, u"fphm"_s, u"ghdw"_s, u"sfzhm"_s, u"fdjhm"_s,
+                                    u"cjhm"_s, u"jshj"_s, u"cpxh"_s, u"khyh"_s, u"zh"_s};
+} // namespace
+
+DeclarationPanel::DeclarationPanel(DeclarationModel& model, QWidget* parent) : QWidget(parent), m_model(model)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 0, 6, 0);
+    layout->setSpacing(6);
+    layout->addWidget(makeGroup(u"纳税人信息"_s, {{u"ghdw"_s, u"nsrzjzlmc"_s, u"sfzhm"_s},
+                                                  {u"nsrdz"_s, u"nsrdh"_s, u"nsryb"_s},
+                                                  {u"fkfs"_s, u"khyh"_s, u"zh"_s}}));
+    layout->addWidget(makeGroup(u"发票信息"_s, {{u"kprq"_s, u"fphm"_s, u"fpdm"_s}, {u"zzssl"_s, u"jshj"_s}}));
+    layout->addWidget(makeGroup(u"车辆信息"_s, {{u"cmbCarType"_s, u"scqymc"_s, u"cpxh"_s},
+                                                {u"fdjhm"_s, u"cjhm"_s, u"dw"_s},
+                                                {u"zypz"_s}}));
+    layout->addWidget(makeGroup(u"经销商信息"_s, {{u"hydm"_s, u"zclxdm"_s}, {u"nsrsbh"_s, u"dz"_s},
+                                                  {u"zgswjgDm"_s, u"dh"_s}}));
+    layout->addStretch();
+
+    connect(&m_model, &DeclarationModel::textChanged, this, &DeclarationPanel::showText);
+    connect(&m_model, &DeclarationModel::listChanged, this, &DeclarationPanel::showList);
+    connect(&m_model, &DeclarationModel::markChanged, this, &DeclarationPanel::showMark);
+    connect(&m_model, &DeclarationModel::bankFieldsVisibleChanged, this, &DeclarationPanel::showBankFields);
+    connect(&m_model, &DeclarationModel::invoiceDateChanged, this, [this] {
+        if (m_date->date() != m_model.invoiceDate())
+            m_date->setDate(m_model.invoiceDate());
+    });
+    connect(&m_model, &DeclarationModel::focusRequested, this, [this](const QString& name, bool selectAll) {
+        if (QWidget* w = editor(name)) {
+            w->setFocus(Qt::OtherFocusReason);
+            if (auto* line = qobject_cast<QLineEdit*>(w); line && selectAll)
+                line->selectAll();
+        }
+    });
+
+    for (const DeclarationRecord::Field& f : DeclarationRecord::fields()) {
+        if (m_lines.contains(f.name))
+            showText(f.name);
+        if (m_combos.contains(f.name))
+            showList(f.name);
+    }
+    showBankFields(m_model.bankFieldsVisible());
+}
+
+QWidget* DeclarationPanel::makeGroup(const QString& title, const QList<QStringList>& rows)
+{
+    auto* box = new QGroupBox(title, this);
+    auto* grid = new QGridLayout(box);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+    grid->setContentsMargins(8, 4, 8, 6);
+    for (int c = 1; c < 6; c += 2)
+        grid->setColumnStretch(c, 1);
+    for (int r = 0; r < rows.size(); ++r) {
+        const QStringList& row = rows.at(r);
+        for (int c = 0; c < row.size(); ++c) {
+            const DeclarationRecord::Field* f = DeclarationRecord::field(row.at(c));
+            auto* label = new QLabel(f->caption, box);
+            label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            m_captions.insert(f->name, label);
+            grid->addWidget(label, r, c * 2);
+            const bool fullWidth = row.size() == 1;
+            grid->addWidget(makeEditor(f->name), r, c * 2 + 1, 1, fullWidth ? 5 : 1);
+        }
+    }
+    return box;
+}
+
+QWidget* DeclarationPanel::makeEditor(const QString& name)
+{
+    const DeclarationRecord::Field* f = DeclarationRecord::field(name);
+    QWidget* w = nullptr;
+    if (f->kind == DeclarationRecord::Kind::Date) {
+        m_date = new QDateEdit(this);
+        m_date->setDisplayFormat(u"yyyy-MM-dd"_s);
+        m_date->setCalendarPopup(true);
+        m_date->setDate(m_model.invoiceDate().isValid() ? m_model.invoiceDate() : QDate::currentDate());
+        connect(m_date, &QDateEdit::dateChanged, this, [this](QDate d) { m_model.setInvoiceDate(d); });
+        w = m_date;
+    } else if (f->isList()) {
+        auto* combo = new QComboBox(this);
+        combo->addItems(DeclarationRecord::listItems(name));
+        if (name == u"nsrzjzlmc"_s) {
+            const QList<DeclarationRecord::CardType>& cards = DeclarationRecord::cardTypes();
+            for (int i = 0; i < cards.size(); ++i)
+                combo->setItemData(i, cards.at(i).code);
+        }
+        connect(combo, &QComboBox::currentIndexChanged, this,
+                [this, name](int index) { m_model.setListIndex(name, index); });
+        m_combos.insert(name, combo);
+        w = combo;
+    } else {
+        auto* line = new QLineEdit(this);
+        if (f->limit > 0)
+            line->setMaxLength(f->limit); // characters; the check measures GBK bytes
+        if (f->isDealer()) {
+            line->setReadOnly(true);
+            line->setFrame(false);
+            line->setFocusPolicy(Qt::NoFocus);
+            QPalette p = line->palette();
+            p.setColor(QPalette::Text, dealerTextColour());
+            line->setPalette(p);
+        }
+        connect(line, &QLineEdit::textEdited, this, [this, name](const QString& t) { m_model.setText(name, t); });
+        line->installEventFilter(this);
+        m_lines.insert(name, line);
+        w = line;
+    }
+    w->setObjectName(name);
+    m_names.insert(w, name);
+    // The dealer fields show on the group's own background.
+    setBackground(w, f->isDealer() ? palette().color(QPalette::Window) : normalColour());
+    return w;
+}
+
+QWidget* DeclarationPanel::editor(const QString& name) const
+{
+    if (QLineEdit* l = m_lines.value(name))
+        return l;
+    if (QComboBox* c = m_combos.value(name))
+        return c;
+    if (name == u"kprq"_s)
+        return m_date;
+    return nullptr;
+}
+
+QColor DeclarationPanel::background(const QString& name) const
+{
+    const QWidget* w = editor(name);
+    return w ? w->palette().color(QPalette::Base) : QColor();
+}
+
+void DeclarationPanel::setBackground(QWidget* w, const QColor& colour)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, colour);
+    p.setColor(QPalette::Button, colour);
+    w->setPalette(p);
+}
+
+bool DeclarationPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    const QString name = m_names.value(watched);
+    if (!name.isEmpty() && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        auto* line = static_cast<QLineEdit*>(watched);
+        const bool selects = kSelectOnFocus.contains(name);
+        if (selects || kColourOnFocus.contains(name)) {
+            const bool in = event->type() == QEvent::FocusIn;
+            setBackground(line, in ? focusColour() : normalColour());
+            // After the focus event the click that gave the focus places the
+            // caret, so the selection is made once the event has been handled.
+            if (in && selects)
+                QTimer::singleShot(0, line, [line] { line->selectAll(); });
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DeclarationPanel::showText(const QString& name)
+{
+    QLineEdit* line = m_lines.value(name);
+    if (line && line->text() != m_model.text(name))
+        line->setText(m_model.text(name));
+}
+
+void DeclarationPanel::showList(const QString& name)
+{
+    QComboBox* combo = m_combos.value(name);
+    if (combo && combo->currentIndex() != m_model.listIndex(name))
+        combo->setCurrentIndex(m_model.listIndex(name));
+}
+
+void DeclarationPanel::showMark(const QString& name)
+{
+    QWidget* w = editor(name);
+    if (!w)
+        return;
+    switch (m_model.mark(name)) {
+    case DeclarationModel::Mark::Fault:
+        setBackground(w, faultColour());
+        break;
+    case DeclarationModel::Mark::Corrected:
+        setBackground(w, correctedColour());
+        break;
+    case DeclarationModel::Mark::None:
+        setBackground(w, DeclarationRecord::field(name)->isDealer() ? palette().color(QPalette::Window)
+                                                                    : normalColour());
+        break;
+    }
+}
+
+void DeclarationPanel::showBankFields(bool visible)
+{
+    for (const QString& name : {u"khyh"_s, u"zh"_s}) {
+        m_lines.value(name)->setVisible(visible);
+        m_captions.value(name)->setVisible(visible);
+    }
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+// The dealer this run works for, chosen at start-up and fixed for the run.
+struct CurrentEnterprise
+{
+    qint64 id = 0;
+    QString name;
+};

@@ -1,0 +1,45 @@
+#include "EnterpriseChoice.h"
+
+#include "EDBClass.h"
+#include "Registry.h"
+#include "UserPrompt.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+EnterpriseChoice::EnterpriseChoice(EDBClass& enterprises, Registry& registry, UserPrompt& prompt)
+    : m_enterprises(enterprises), m_registry(registry), m_prompt(prompt)
+{
+}
+
+QList<EnterpriseChoice::Item> EnterpriseChoice::LoadEnterpriseList()
+{
+    QList<Item> items;
+    std::optional<RecordSet> rs = m_enterprises.SelectRec(u"Select * From Enterprise"_s);
+    if (!rs)
+        return items;
+    for (; !rs->atEnd(); rs->moveNext())
+        items.append({rs->text(u"name"_s), rs->value(u"id"_s).toLongLong()});
+    return items;
+}
+
+EnterpriseChoice::Next EnterpriseChoice::Ok(const std::optional<Item>& selected, CurrentEnterprise& chosen)
+{
+    if (!selected) {
+        m_prompt.warning(u"当前没有企业，请先初始化您的企业信息！"_s);
+        return Next::Stay;
+    }
+    std::optional<RecordSet> rs =
+        m_enterprises.SelectRec(u"Select * From Enterprise Where id = "_s + QString::number(selected->id));
+    if (!rs || rs->atEnd()) {
+        m_prompt.warning(u"当前企业信息已经被破坏，请重初始化设置中重新设置企业信息！"_s);
+        return Next::Stay;
+    }
+    chosen.id = rs->value(u"id"_s).toLongLong();
+    chosen.name = selected->name;
+    return m_registry.ShouldShowNotice() ? Next::Notice : Next::MainWindow;
+}
+
+QString EnterpriseChoice::mainCaption(const CurrentEnterprise& enterprise, bool fromChoice)
+{
+    return fromChoice ? enterprise.name + u'-' + baseCaption() : baseCaption();
+}
