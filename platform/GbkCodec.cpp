@@ -86,8 +86,8 @@ QByteArray GbkCodec::encode(const QString& text, QString* unencodable)
         if (pos >= text.size())
             break;
         // The character at pos has no GBK form, or is half a surrogate pair.
-        const bool pair = text.at(pos).isHighSurrogate() && pos + 1 < text.size() &&
-                          text.at(pos + 1).isLowSurrogate();
+        const bool pair =
+            text.at(pos).isHighSurrogate() && pos + 1 < text.size() && text.at(pos + 1).isLowSurrogate();
         const qsizetype width = pair ? 2 : 1;
         note(unencodable, text.mid(pos, width));
         out.append('?');

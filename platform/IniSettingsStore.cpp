@@ -204,8 +204,7 @@ QString IniSettingsStore::getString(Hive hive, const QString& key, const QString
     return QString();
 }
 
-template <typename Change>
-bool IniSettingsStore::modify(Hive hive, Change change)
+template <typename Change> bool IniSettingsStore::modify(Hive hive, Change change)
 {
     const QString path = fileName(hive);
     if (path.isEmpty() || !QDir().mkpath(m_folder))

@@ -36,8 +36,7 @@ public:
     QString fileName(Hive hive) const;
 
 private:
-    template <typename Change>
-    bool modify(Hive hive, Change change);
+    template <typename Change> bool modify(Hive hive, Change change);
     bool isOdbcKey(Hive hive, const QString& key) const;
 
     QString m_folder;

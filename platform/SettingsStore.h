@@ -10,7 +10,8 @@ class SettingsStore
 {
 public:
     // The values are the Windows handles, so settings code reads the same on both.
-    enum class Hive : quint32 {
+    enum class Hive : quint32
+    {
         CurrentUser = 0x80000001u,
         LocalMachine = 0x80000002u,
     };
@@ -29,5 +30,8 @@ public:
 
     // Under CurrentUser: one value per user ODBC data source, named after it,
     // holding its driver's name.
-    static QString odbcDataSourcesKey() { return QStringLiteral("Software\\ODBC\\ODBC.INI\\ODBC Data Sources"); }
+    static QString odbcDataSourcesKey()
+    {
+        return QStringLiteral("Software\\ODBC\\ODBC.INI\\ODBC Data Sources");
+    }
 };

@@ -18,8 +18,8 @@ QList<OdbcDataSources::DataSource> UnixOdbcDataSources::userDataSources() const
     for (;;) {
         SQLSMALLINT nameLength = 0;
         SQLSMALLINT driverLength = 0;
-        const SQLRETURN rc = SQLDataSources(env, direction, name, SQLSMALLINT(sizeof name), &nameLength, driver,
-                                            SQLSMALLINT(sizeof driver), &driverLength);
+        const SQLRETURN rc = SQLDataSources(env, direction, name, SQLSMALLINT(sizeof name), &nameLength,
+                                            driver, SQLSMALLINT(sizeof driver), &driverLength);
         if (!SQL_SUCCEEDED(rc))
             break;
         direction = SQL_FETCH_NEXT;

@@ -21,8 +21,8 @@ public:
         qputenv("ODBCSYSINI", QFile::encodeName(m_dir.path()));
         qputenv("ODBCINI", QFile::encodeName(userFile()));
         write(m_dir.filePath(QStringLiteral("odbcinst.ini")),
-              "[" + driverName().toUtf8() + "]\nDescription=SQLite3 ODBC Driver\nDriver=" +
-                  QFile::encodeName(driverLibrary()) + "\n");
+              "[" + driverName().toUtf8() +
+                  "]\nDescription=SQLite3 ODBC Driver\nDriver=" + QFile::encodeName(driverLibrary()) + "\n");
         setUserDataSources({});
         setSystemDataSources({});
     }

@@ -39,10 +39,10 @@ void TestGbkCodec::encode_data()
     QTest::newRow("empty") << QString() << QByteArray() << QString();
     QTest::newRow("ascii") << u"AZaz09 ~!"_s << QByteArray("AZaz09 ~!") << QString();
     // The barcode text is framed by a backspace and a carriage return.
-    QTest::newRow("controls") << u"\b1\n2\r\t"_s << QByteArray("\x08" "1\n2\r\t") << QString();
+    QTest::newRow("controls") << u"\b1\n2\r\t"_s << QByteArray("\b1\n2\r\t") << QString();
     QTest::newRow("nul") << QString(QChar(0)) << QByteArray(1, '\0') << QString();
     QTest::newRow("chinese") << u"中文"_s << QByteArray("\xD6\xD0\xCE\xC4") << QString();
-    QTest::newRow("mixed") << u"a中1"_s << QByteArray("a\xD6\xD0" "1") << QString();
+    QTest::newRow("mixed") << u"a中1"_s << QByteArray::fromHex("61D6D031") << QString();
     QTest::newRow("full-width space") << u"\u3000"_s << QByteArray("\xA1\xA1") << QString();
     QTest::newRow("middle dot") << u"\u00B7"_s << QByteArray("\xA1\xA4") << QString();
     QTest::newRow("full-width comma") << u"，"_s << QByteArray("\xA3\xAC") << QString();
@@ -66,8 +66,8 @@ void TestGbkCodec::encode_data()
         << (u"ab"_s + QChar(0xD83D)) << QByteArray("ab?") << QString(QChar(0xD83D));
     QTest::newRow("lone low surrogate")
         << (QChar(0xDC00) + u"中"_s) << QByteArray("?\xD6\xD0") << QString(QChar(0xDC00));
-    QTest::newRow("reversed pair") << (QString(QChar(0xDE00)) + QChar(0xD83D))
-                                   << QByteArray("??") << (QString(QChar(0xDE00)) + QChar(0xD83D));
+    QTest::newRow("reversed pair") << (QString(QChar(0xDE00)) + QChar(0xD83D)) << QByteArray("??")
+                                   << (QString(QChar(0xDE00)) + QChar(0xD83D));
 }
 
 void TestGbkCodec::encode()
@@ -91,15 +91,15 @@ void TestGbkCodec::decode_data()
 
     const QString bad(QChar(QChar::ReplacementCharacter));
     QTest::newRow("empty") << QByteArray() << QString();
-    QTest::newRow("controls") << QByteArray("\x08" "a\r\n") << u"\ba\r\n"_s;
+    QTest::newRow("controls") << QByteArray("\ba\r\n") << u"\ba\r\n"_s;
     QTest::newRow("nul kept") << QByteArray("a\0b", 3) << (u"a"_s + QChar(0) + u"b"_s);
     QTest::newRow("chinese") << QByteArray("\xD6\xD0\xCE\xC4") << u"中文"_s;
     QTest::newRow("full-width space") << QByteArray("\xA1\xA1") << u"\u3000"_s;
     QTest::newRow("euro") << QByteArray("\x80") << u"€"_s;
-    QTest::newRow("invalid byte") << QByteArray("a\xFF" "b") << (u"a"_s + bad + u"b"_s);
+    QTest::newRow("invalid byte") << QByteArray::fromHex("61FF62") << (u"a"_s + bad + u"b"_s);
     QTest::newRow("truncated at end") << QByteArray("a\xD6") << (u"a"_s + bad);
     QTest::newRow("bad trail byte resyncs") << QByteArray("\x81 x") << (bad + u" x"_s);
-    QTest::newRow("user-defined area") << QByteArray("\xAA\xA1" "z") << (bad + bad + u"z"_s);
+    QTest::newRow("user-defined area") << QByteArray::fromHex("AAA17A") << (bad + bad + u"z"_s);
 }
 
 void TestGbkCodec::decode()

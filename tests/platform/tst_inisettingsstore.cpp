@@ -61,7 +61,8 @@ void TestIniSettingsStore::init()
 
 QString TestIniSettingsStore::hiveFile(Hive hive) const
 {
-    return m_dir->filePath(hive == Hive::LocalMachine ? u"HKEY_LOCAL_MACHINE.ini"_s : u"HKEY_CURRENT_USER.ini"_s);
+    return m_dir->filePath(hive == Hive::LocalMachine ? u"HKEY_LOCAL_MACHINE.ini"_s
+                                                      : u"HKEY_CURRENT_USER.ini"_s);
 }
 
 void TestIniSettingsStore::writeHiveFile(Hive hive, const QByteArray& content) const
@@ -262,8 +263,9 @@ void TestIniSettingsStore::odbcKeyAnswersFromDataSources()
     writeHiveFile(Hive::CurrentUser, "[Software\\ODBC\\ODBC.INI\\ODBC Data Sources]\nfromFile=sz:x\n");
     writeHiveFile(Hive::LocalMachine, "[Software\\ODBC\\ODBC.INI\\ODBC Data Sources]\nmachine=sz:m\n");
 
-    IniSettingsStore store(m_dir->path(), std::make_unique<FixedDataSources>(QList<OdbcDataSources::DataSource>{
-                                              {u"jdcxs_invoice21"_s, u"SQLite3"_s}, {u"nodriver"_s, QString()}}));
+    IniSettingsStore store(m_dir->path(),
+                           std::make_unique<FixedDataSources>(QList<OdbcDataSources::DataSource>{
+                               {u"jdcxs_invoice21"_s, u"SQLite3"_s}, {u"nodriver"_s, QString()}}));
     QCOMPARE(store.getString(Hive::CurrentUser, odbcKey, u"jdcxs_invoice21"_s), u"SQLite3"_s);
     QCOMPARE(store.getString(Hive::CurrentUser, odbcKey.toUpper(), u"JDCXS_INVOICE21"_s), u"SQLite3"_s);
     QCOMPARE(store.getString(Hive::CurrentUser, odbcKey, u"nodriver"_s), QString());
@@ -321,8 +323,10 @@ void TestIniSettingsStore::concurrentWritersLoseNothing()
 
     IniSettingsStore store(m_dir->path(), nullptr);
     for (int i = 0; i < kCount; ++i) {
-        QCOMPARE(store.getString(Hive::LocalMachine, kNorvik, u"a"_s + QString::number(i)), QString::number(i));
-        QCOMPARE(store.getString(Hive::LocalMachine, kNorvik, u"b"_s + QString::number(i)), QString::number(i));
+        QCOMPARE(store.getString(Hive::LocalMachine, kNorvik, u"a"_s + QString::number(i)),
+                 QString::number(i));
+        QCOMPARE(store.getString(Hive::LocalMachine, kNorvik, u"b"_s + QString::number(i)),
+                 QString::number(i));
     }
 }
 

@@ -46,7 +46,8 @@ void TestUnixOdbcDataSources::listsUserDataSources_data()
     QTest::addColumn<QStringList>("system");
 
     QTest::newRow("none") << QStringList() << QStringList();
-    QTest::newRow("two user sources") << QStringList{u"jdcxs_invoice21"_s, u"jdcxs_invoice30"_s} << QStringList();
+    QTest::newRow("two user sources")
+        << QStringList{u"jdcxs_invoice21"_s, u"jdcxs_invoice30"_s} << QStringList();
     QTest::newRow("system sources left out")
         << QStringList{u"jdcxs_invoice30"_s} << QStringList{u"jdcxs_invoice21"_s, u"system_only"_s};
     QTest::newRow("only system sources") << QStringList() << QStringList{u"jdcxs_invoice21"_s};
@@ -99,7 +100,8 @@ void TestUnixOdbcDataSources::listedSourceConnects()
     SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     QVERIFY(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc)));
     SQLCHAR connect[] = "DSN=jdcxs_invoice21;";
-    const SQLRETURN rc = SQLDriverConnect(dbc, nullptr, connect, SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    const SQLRETURN rc =
+        SQLDriverConnect(dbc, nullptr, connect, SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
     const bool connected = SQL_SUCCEEDED(rc);
     if (connected)
         SQLDisconnect(dbc);

@@ -125,15 +125,15 @@ void TestRegistry::startupDataSource_data()
     QTest::newRow("stored upper case is kept")
         << sz << u"JDCXS_INVOICE21"_s << QStringList{u"jdcxs_invoice11"_s} << QStringList()
         << u"JDCXS_INVOICE21"_s;
-    QTest::newRow("the bare prefix is kept")
-        << sz << u"jdcxs_invoice"_s << QStringList{u"jdcxs_invoice11"_s} << QStringList() << u"jdcxs_invoice"_s;
+    QTest::newRow("the bare prefix is kept") << sz << u"jdcxs_invoice"_s << QStringList{u"jdcxs_invoice11"_s}
+                                             << QStringList() << u"jdcxs_invoice"_s;
     QTest::newRow("leading blanks fail the prefix test")
         << sz << u"  jdcxs_invoice21"_s << QStringList{u"jdcxs_invoice25"_s} << QStringList()
         << u"jdcxs_invoice25"_s;
     QTest::newRow("leading blanks, nothing found")
         << sz << u"  jdcxs_invoice21"_s << QStringList() << QStringList() << u"  jdcxs_invoice21"_s;
-    QTest::newRow("another name is replaced")
-        << sz << u"MyInvoices"_s << QStringList{u"jdcxs_invoice100"_s} << QStringList() << u"jdcxs_invoice100"_s;
+    QTest::newRow("another name is replaced") << sz << u"MyInvoices"_s << QStringList{u"jdcxs_invoice100"_s}
+                                              << QStringList() << u"jdcxs_invoice100"_s;
     QTest::newRow("a short name is replaced")
         << sz << u"jdcxs"_s << QStringList{u"jdcxs_invoice50"_s} << QStringList() << u"jdcxs_invoice50"_s;
     QTest::newRow("101 is beyond the search")
@@ -169,9 +169,9 @@ void TestRegistry::startupDataSource()
     Registry registry(*m_store);
     QCOMPARE(registry.StartupDataSourceStep(), expected);
     // What the step answers is what the next start reads.
-    QCOMPARE(IniSettingsStore(m_dir->path()).getString(Hive::LocalMachine, u"SOFTWARE\\Norvik"_s,
-                                                       u"dataSource"_s),
-             expected);
+    QCOMPARE(
+        IniSettingsStore(m_dir->path()).getString(Hive::LocalMachine, u"SOFTWARE\\Norvik"_s, u"dataSource"_s),
+        expected);
 }
 
 void TestRegistry::refusedWriteKeepsTheOldName()
