@@ -1,0 +1,187 @@
+#include "DBClass.h"
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+FieldTable declaration(const QString& payload)
+{
+    FieldTable d{{u"TaxValues"_s, payload}, {u"FillDate"_s, u"2007-05-01"_s}, {u"EID"_s, u"1"_s}};
+    d.appendSpare();
+    return d;
+}
+
+// What LIKE '%text%' with every wildcard escaped finds: a plain scan of the
+// table, without the index.
+bool scanFinds(DBClass& db, const QString& text)
+{
+    QString escaped = text;
+    escaped.replace(u'\\', u"\\\\"_s).replace(u'%', u"\\%"_s).replace(u'_', u"\\_"_s);
+    const auto rs = db.SelectRec(u"Select Exists (Select 1 From TaxValues Where TaxValues Like ? Escape '\\')"_s,
+                                 {QString(u'%' + escaped + u'%')});
+    return rs && rs->value(0).toLongLong() != 0;
+}
+
+} // namespace
+
+class TestPayloadSearch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void trickyTexts_data();
+    void trickyTexts();
+    void agreesWithAPlainScan();
+    void followsUpdatesAndDeletes();
+    void vinUsesTheIndex();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<DBClass> m_db;
+};
+
+void TestPayloadSearch::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_db = std::make_unique<DBClass>(m_dir->filePath(u"BizData.dbf"_s));
+    QVERIFY(m_db->isConnected());
+}
+
+void TestPayloadSearch::cleanup()
+{
+    m_db.reset();
+    m_dir.reset();
+}
+
+void TestPayloadSearch::trickyTexts_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("found");
+
+    QTest::newRow("VIN inside a payload") << u"20070501\n12345\nLSVAB4187E2012345\n张三"_s << u"LSVAB4187E2012345"_s
+                                          << true;
+    QTest::newRow("ASCII case ignored") << u"LSVAB4187E2012345"_s << u"lsvab4187e2012345"_s << true;
+    QTest::newRow("underscore is no wildcard") << u"ABXDEF"_s << u"AB_DEF"_s << false;
+    QTest::newRow("percent is no wildcard") << u"AB123DEF"_s << u"AB%DEF"_s << false;
+    QTest::newRow("underscore itself") << u"AB_DEF"_s << u"B_D"_s << true;
+    QTest::newRow("percent itself") << u"13%\n17%"_s << u"13%"_s << true;
+    QTest::newRow("two characters") << u"XYZ"_s << u"yz"_s << true;
+    QTest::newRow("two characters absent") << u"XYZ"_s << u"zx"_s << false;
+    QTest::newRow("one character") << u"A_B"_s << u"_"_s << true;
+    QTest::newRow("one wildcard absent") << u"AB"_s << u"%"_s << false;
+    QTest::newRow("empty text finds any payload") << u"A"_s << QString() << true;
+    QTest::newRow("backslash") << u"a\\b"_s << u"a\\b"_s << true;
+    QTest::newRow("quotes") << u"Li's \"car\""_s << u"'s \"c"_s << true;
+    QTest::newRow("two Chinese characters") << u"车辆购置税"_s << u"购置"_s << true;
+    QTest::newRow("Chinese around an underscore") << u"车辆购_税"_s << u"购_税"_s << true;
+    QTest::newRow("Chinese, underscore absent") << u"车辆购置税"_s << u"购_税"_s << false;
+    QTest::newRow("double quote in a long text") << u"say \"hi\" now"_s << u"\"hi\""_s << true;
+    QTest::newRow("accented case is not folded") << u"ÉCOLE"_s << u"école"_s << false;
+    QTest::newRow("across a line feed") << u"abc\ndef"_s << u"c\nd"_s << true;
+    QTest::newRow("longer than the payload") << u"abc"_s << u"abcd"_s << false;
+}
+
+void TestPayloadSearch::trickyTexts()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, text);
+    QFETCH(bool, found);
+
+    QCOMPARE(m_db->InsertRec(u"TaxValues"_s, declaration(stored)), QString());
+    bool ok = false;
+    QCOMPARE(m_db->PayloadContains(text, &ok), found);
+    QVERIFY(ok);
+    QCOMPARE(scanFinds(*m_db, text), found);
+}
+
+void TestPayloadSearch::agreesWithAPlainScan()
+{
+    // Small alphabet so that random texts hit often, with the characters that
+    // a wrong escape or a wrong case fold would get wrong.
+    const QString alphabet = u"aAbB_%\\'\"é É车辆\n 0"_s;
+    QRandomGenerator random(20070501);
+    auto randomText = [&](int maxLength) {
+        QString s;
+        const int length = random.bounded(maxLength + 1);
+        for (int i = 0; i < length; ++i)
+            s += alphabet[random.bounded(static_cast<int>(alphabet.size()))];
+        return s;
+    };
+    QStringList stored;
+    for (int i = 0; i < 150; ++i) {
+        stored.append(randomText(10));
+        QCOMPARE(m_db->InsertRec(u"TaxValues"_s, declaration(stored.last())), QString());
+    }
+    int hits = 0, misses = 0;
+    for (int i = 0; i < 1500; ++i) {
+        // Half the texts are pieces of stored payloads, the rest made up.
+        QString text = randomText(6);
+        if (i % 2) {
+            const QString& from = stored[random.bounded(static_cast<int>(stored.size()))];
+            const int start = random.bounded(static_cast<int>(from.size()) + 1);
+            text = from.mid(start, random.bounded(6));
+        }
+        const bool expected = scanFinds(*m_db, text);
+        bool ok = false;
+        QVERIFY2(m_db->PayloadContains(text, &ok) == expected, qPrintable(u"text: «%1»"_s.arg(text)));
+        QVERIFY(ok);
+        (expected ? hits : misses)++;
+    }
+    // Both answers were put to the test.
+    QVERIFY(hits > 100);
+    QVERIFY(misses > 100);
+}
+
+void TestPayloadSearch::followsUpdatesAndDeletes()
+{
+    QCOMPARE(m_db->InsertRec(u"TaxValues"_s, declaration(u"LSVAB4187E2012345"_s)), QString());
+    QCOMPARE(m_db->InsertRec(u"TaxValues"_s, declaration(u"LFV3A21K8D3000001"_s)), QString());
+    QVERIFY(m_db->PayloadContains(u"4187E"_s));
+
+    QCOMPARE(m_db->UpdateRec(u"TaxValues"_s, FieldTable{{u"TaxValues"_s, u"LGBH52E02AY000777"_s}}, u"ID"_s, u"1"_s),
+             QString());
+    QVERIFY(!m_db->PayloadContains(u"4187E"_s));
+    QVERIFY(m_db->PayloadContains(u"AY000777"_s));
+    // A change to another column leaves the payload findable.
+    QCOMPARE(m_db->UpdateRec(u"TaxValues"_s, FieldTable{{u"FillDate"_s, u"2008-01-01"_s}}, u"ID"_s, u"1"_s),
+             QString());
+    QVERIFY(m_db->PayloadContains(u"AY000777"_s));
+
+    QCOMPARE(m_db->DeleteRec(u"TaxValues"_s, u"ID"_s, u"1"_s), QString());
+    QVERIFY(!m_db->PayloadContains(u"AY000777"_s));
+    QVERIFY(m_db->PayloadContains(u"3A21K8D"_s));
+    QCOMPARE(m_db->ExecNoQuery(u"Delete From TaxValues"_s), QString());
+    QVERIFY(!m_db->PayloadContains(u"3A21K8D"_s));
+    QVERIFY(!m_db->PayloadContains(QString()));
+
+    // The index agrees with the table it reads.
+    QCOMPARE(m_db->ExecNoQuery(u"INSERT INTO TaxValuesText(TaxValuesText, rank) VALUES ('integrity-check', 1)"_s),
+             QString());
+}
+
+void TestPayloadSearch::vinUsesTheIndex()
+{
+    // A plan without the MATCH constraint would read every payload.
+    const QString vin = u"LSVAB4187E2012345"_s;
+    auto plan = m_db->SelectRec(u"EXPLAIN QUERY PLAN "_s + DBClass::payloadSearchStatement(),
+                                {DBClass::payloadSearchPhrase(vin), vin});
+    QVERIFY(plan);
+    QStringList details;
+    for (; !plan->atEnd(); plan->moveNext())
+        details.append(plan->text(u"detail"_s));
+    QVERIFY2(details.join(u'|').contains(u"TaxValuesText VIRTUAL TABLE INDEX 0:M"_s), qPrintable(details.join(u'|')));
+}
+
+QTEST_GUILESS_MAIN(TestPayloadSearch)
+#include "tst_payloadsearch.moc"

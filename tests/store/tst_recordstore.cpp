@@ -1,0 +1,525 @@
+#include "ComboList.h"
+#include "DBClass.h"
+
+#include <QDate>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+class FakeList : public ComboList
+{
+public:
+    void clear() override
+    {
+        texts.clear();
+        data.clear();
+        current = -1;
+    }
+    void addItem(const QString& text, qint64 value) override
+    {
+        texts.append(text);
+        data.append(value);
+    }
+    int count() const override { return static_cast<int>(texts.size()); }
+    void setCurrentIndex(int index) override { current = index; }
+
+    QStringList texts;
+    QList<qint64> data;
+    int current = -1;
+};
+
+FieldTable declaration(const QString& payload, const QString& date, const QString& eid)
+{
+    FieldTable d{{u"TaxValues"_s, payload}, {u"FillDate"_s, date}, {u"EID"_s, eid}};
+    d.appendSpare();
+    return d;
+}
+
+} // namespace
+
+class TestRecordStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void newFileHasTablesAndColumnClasses();
+    void insertWritesExactlyThePairs();
+    void valuesFollowTheColumnClass_data();
+    void valuesFollowTheColumnClass();
+    void refusedWritesChangeNothing_data();
+    void refusedWritesChangeNothing();
+    void updateRec();
+    void insertRecRidGivesTheRowJustInserted();
+    void deleteRecTakesALiteral();
+    void jetStatementsRunAsWritten();
+    void recordSetIsASnapshot();
+    void boundParameters();
+    void setComboTextAndID();
+    void everyCallFailsAfterCloseDB();
+    void openFailuresLeaveTheFileAlone();
+    void olderFileIsMigrated();
+
+private:
+    QString file() const { return m_dir->filePath(u"BizData.dbf"_s); }
+    int rowCount(DBClass& db)
+    {
+        const auto rs = db.SelectRec(u"Select count(*) From TaxValues"_s);
+        return rs ? rs->value(0).toInt() : -1;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestRecordStore::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestRecordStore::cleanup()
+{
+    m_dir.reset();
+}
+
+void TestRecordStore::newFileHasTablesAndColumnClasses()
+{
+    DBClass db(file());
+    QVERIFY2(db.isConnected(), qPrintable(db.GetErrInfo()));
+    QVERIFY(QFile::exists(file()));
+
+    // Select Top 1 on the empty table still names every column with its class.
+    auto rs = db.SelectRec(u"Select Top 1 * From TaxValues"_s);
+    QVERIFY(rs);
+    QVERIFY(rs->atEnd());
+    QCOMPARE(rs->recordCount(), 0);
+    QCOMPARE(rs->fieldCount(), 26);
+    QCOMPARE(rs->fieldClass(u"id"_s), FieldClass::Number);
+    QCOMPARE(rs->fieldClass(u"EID"_s), FieldClass::Number);
+    QCOMPARE(rs->fieldClass(u"FillDate"_s), FieldClass::Date);
+    QCOMPARE(rs->fieldClass(u"RKRQ"_s), FieldClass::Date);
+    QCOMPARE(rs->fieldClass(u"TaxValues"_s), FieldClass::Text);
+    const QStringList importColumns = u"NSRMC ZJZL ZJHM NSRDZ NSRDH NSRYB FKFS KHYH KHYHZH KPRQ FPHM FPDM JSHJ "
+                                      "ZZSSL CLLB SCQYMC FDJHM CLPZ CLSBH CPXH DW"_s.split(u' ');
+    for (const QString& column : importColumns)
+        QVERIFY2(rs->fieldClass(column) == FieldClass::Text, qPrintable(column));
+
+    rs = db.SelectRec(u"PRAGMA user_version"_s);
+    QVERIFY(rs);
+    QCOMPARE(rs->value(0).toInt(), 2);
+    rs = db.SelectRec(u"Select name From sqlite_master Where type='index' And tbl_name='TaxValues'"_s);
+    QVERIFY(rs && !rs->atEnd());
+    rs = db.SelectRec(u"PRAGMA journal_mode"_s);
+    QVERIFY(rs);
+    QCOMPARE(rs->value(0).toString(), u"wal"_s);
+    QVERIFY(db.GetErrInfo().isEmpty());
+}
+
+void TestRecordStore::insertWritesExactlyThePairs()
+{
+    DBClass db(file());
+    QCOMPARE(db.InsertRec(u"TaxValues"_s, declaration(u"A\nB"_s, u"2007-05-01"_s, u"3"_s)), QString());
+    auto rs = db.SelectRec(u"Select * From TaxValues"_s);
+    QVERIFY(rs);
+    QCOMPARE(rs->recordCount(), 1);
+    QCOMPARE(rs->value(u"TaxValues"_s).toString(), u"A\nB"_s);
+    QCOMPARE(rs->value(u"FillDate"_s).toDate(), QDate(2007, 5, 1));
+    QCOMPARE(rs->value(u"EID"_s).toLongLong(), 3);
+    // The columns not named stay NULL.
+    QVERIFY(rs->value(u"NSRMC"_s).isNull());
+    QVERIFY(rs->value(u"RKRQ"_s).isNull());
+}
+
+void TestRecordStore::valuesFollowTheColumnClass_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QVariant>("stored");
+
+    QTest::newRow("apostrophe as typed") << u"TaxValues"_s << u"Li's car"_s << QVariant(u"Li's car"_s);
+    QTest::newRow("statement text as typed") << u"NSRMC"_s << u"x'); DROP TABLE TaxValues; --"_s
+                                             << QVariant(u"x'); DROP TABLE TaxValues; --"_s);
+    QTest::newRow("empty text stays text") << u"NSRMC"_s << QString() << QVariant(u""_s);
+    QTest::newRow("empty number is 0") << u"EID"_s << QString() << QVariant(qint64(0));
+    QTest::newRow("number with blanks") << u"EID"_s << u" 42 "_s << QVariant(qint64(42));
+    QTest::newRow("key beyond 16 bits") << u"EID"_s << u"70000"_s << QVariant(qint64(70000));
+    QTest::newRow("empty date is NULL") << u"RKRQ"_s << QString() << QVariant();
+    QTest::newRow("date typed short") << u"RKRQ"_s << u"2007-5-1"_s << QVariant(QDate(2007, 5, 1));
+    QTest::newRow("date in Jet's order") << u"RKRQ"_s << u"12/31/2006"_s << QVariant(QDate(2006, 12, 31));
+    QTest::newRow("number text in a text column") << u"JSHJ"_s << u"0012.50"_s << QVariant(u"0012.50"_s);
+}
+
+void TestRecordStore::valuesFollowTheColumnClass()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, typed);
+    QFETCH(QVariant, stored);
+
+    DBClass db(file());
+    FieldTable d{{u"TaxValues"_s, u"p"_s}};
+    if (column == u"TaxValues"_s)
+        d = FieldTable();
+    d.append(column, typed);
+    d.appendSpare();
+    QCOMPARE(db.InsertRec(u"TaxValues"_s, d), QString());
+
+    const auto rs = db.SelectRec(u"Select * From TaxValues"_s);
+    QVERIFY(rs && !rs->atEnd());
+    const QVariant value = rs->value(column);
+    QCOMPARE(value.isNull(), stored.isNull());
+    if (!stored.isNull()) {
+        QCOMPARE(value.metaType(), stored.metaType());
+        QCOMPARE(value, stored);
+    }
+}
+
+void TestRecordStore::refusedWritesChangeNothing_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("spare");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("unknown column") << u"TaxValues"_s << u"Nope"_s << u"1"_s << true
+                                    << u"table TaxValues has no column named Nope"_s;
+    QTest::newRow("column name carrying SQL")
+        << u"TaxValues"_s << u"EID) VALUES (1); DROP TABLE TaxValues; --"_s << u"1"_s << true
+        << u"table TaxValues has no column named EID) VALUES (1); DROP TABLE TaxValues; --"_s;
+    QTest::newRow("unknown table") << u"Nowhere"_s << u"EID"_s << u"1"_s << true << u"no such table: Nowhere"_s;
+    QTest::newRow("letters in a number") << u"TaxValues"_s << u"EID"_s << u"12a"_s << true
+                                         << u"datatype mismatch: column EID does not take '12a'"_s;
+    QTest::newRow("no such day") << u"TaxValues"_s << u"FillDate"_s << u"2007-02-30"_s << true
+                                 << u"datatype mismatch: column FillDate does not take '2007-02-30'"_s;
+    // Without the spare column the last pair would be dropped unseen.
+    QTest::newRow("spare column missing") << u"TaxValues"_s << u"EID"_s << u"1"_s << false
+                                          << u"the last column of the field table must be the empty spare column"_s;
+}
+
+void TestRecordStore::refusedWritesChangeNothing()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(QString, typed);
+    QFETCH(bool, spare);
+    QFETCH(QString, error);
+
+    DBClass db(file());
+    QCOMPARE(db.InsertRec(u"TaxValues"_s, declaration(u"first"_s, u"2007-05-01"_s, u"1"_s)), QString());
+
+    FieldTable d{{u"TaxValues"_s, u"second"_s}, {column, typed}};
+    if (spare)
+        d.appendSpare();
+    QCOMPARE(db.InsertRec(table, d), error);
+    QCOMPARE(db.GetErrInfo(), error);
+    qint64 rid = -7;
+    QCOMPARE(db.InsertRecRID(table, d, u"ID"_s, rid), error);
+    QCOMPARE(rid, qint64(-7));
+
+    if (spare) {
+        const FieldTable set{{column, typed}};
+        QVERIFY(!db.UpdateRec(table, set, u"ID"_s, u"1"_s).isEmpty());
+    }
+
+    QCOMPARE(rowCount(db), 1);
+    const auto rs = db.SelectRec(u"Select * From TaxValues"_s);
+    QVERIFY(rs);
+    QCOMPARE(rs->value(u"TaxValues"_s).toString(), u"first"_s);
+    QCOMPARE(rs->value(u"EID"_s).toLongLong(), 1);
+    QCOMPARE(rs->value(u"FillDate"_s).toDate(), QDate(2007, 5, 1));
+}
+
+void TestRecordStore::updateRec()
+{
+    DBClass db(file());
+    QCOMPARE(db.InsertRec(u"TaxValues"_s, declaration(u"one"_s, u"2007-05-01"_s, u"1"_s)), QString());
+    QCOMPARE(db.InsertRec(u"TaxValues"_s, declaration(u"two"_s, u"2007-05-01"_s, u"1"_s)), QString());
+
+    // UpdateRec's table holds exactly the pairs, no spare column.
+    const FieldTable d{{u"TaxValues"_s, u"O'Neil"_s}, {u"FillDate"_s, u"2008-01-02"_s}};
+    QCOMPARE(db.UpdateRec(u"TaxValues"_s, d, u"ID"_s, u"2"_s), QString());
+    auto rs = db.SelectRec(u"Select * From TaxValues order by ID"_s);
+    QVERIFY(rs);
+    QCOMPARE(rs->value(u"TaxValues"_s).toString(), u"one"_s);
+    QCOMPARE(rs->value(u"FillDate"_s).toDate(), QDate(2007, 5, 1));
+    rs->moveNext();
+    QCOMPARE(rs->value(u"TaxValues"_s).toString(), u"O'Neil"_s);
+    QCOMPARE(rs->value(u"FillDate"_s).toDate(), QDate(2008, 1, 2));
+
+    // The where value is one literal; anything more is refused, not run.
+    const FieldTable wipe{{u"TaxValues"_s, u"gone"_s}};
+    QVERIFY(!db.UpdateRec(u"TaxValues"_s, wipe, u"ID"_s, u"1 or 1=1"_s).isEmpty());
+    QVERIFY(!db.UpdateRec(u"TaxValues"_s, wipe, u"ID = 1 or 1"_s, u"1"_s).isEmpty());
+    QCOMPARE(db.SelectRec(u"Select * From TaxValues Where TaxValues = 'gone'"_s)->recordCount(), 0);
+
+    qint64 greatest = 0;
+    QCOMPARE(db.UpdateRecRID(u"TaxValues"_s, wipe, u"ID"_s, u"1"_s, u"ID"_s, greatest), QString());
+    QCOMPARE(greatest, qint64(2));
+    QCOMPARE(db.SelectRec(u"Select * From TaxValues Where TaxValues = 'gone'"_s)->recordCount(), 1);
+}
+
+void TestRecordStore::insertRecRidGivesTheRowJustInserted()
+{
+    DBClass db(file());
+    qint64 rid = 0;
+    QCOMPARE(db.InsertRecRID(u"TaxValues"_s, declaration(u"a"_s, u"2007-05-01"_s, u"1"_s), u"ID"_s, rid),
+             QString());
+    QCOMPARE(rid, qint64(1));
+
+    // A table whose keys do not grow with the inserts: the greatest key is
+    // not the new row's.
+    QCOMPARE(db.ExecNoQuery(u"CREATE TABLE Keys (ID INTEGER PRIMARY KEY, Code INTEGER, Name TEXT)"_s), QString());
+    QCOMPARE(db.ExecNoQuery(u"INSERT INTO Keys (ID, Code, Name) VALUES (100, 900, 'big')"_s), QString());
+    FieldTable d{{u"ID"_s, u"5"_s}, {u"Code"_s, u"50"_s}, {u"Name"_s, u"small"_s}};
+    d.appendSpare();
+    QCOMPARE(db.InsertRecRID(u"Keys"_s, d, u"ID"_s, rid), QString());
+    QCOMPARE(rid, qint64(5));
+    // A key column that is not the rowid is read from the new row.
+    FieldTable e{{u"Code"_s, u"7"_s}, {u"Name"_s, u"x"_s}};
+    e.appendSpare();
+    QCOMPARE(db.InsertRecRID(u"Keys"_s, e, u"code"_s, rid), QString());
+    QCOMPARE(rid, qint64(7));
+    // Keys beyond 16 and 32 bits.
+    FieldTable f{{u"ID"_s, u"5000000000"_s}};
+    f.appendSpare();
+    QCOMPARE(db.InsertRecRID(u"Keys"_s, f, u"ID"_s, rid), QString());
+    QCOMPARE(rid, qint64(5000000000LL));
+
+    // An unknown key column is refused before anything is stored.
+    const int before = db.SelectRec(u"Select count(*) From Keys"_s)->value(0).toInt();
+    QCOMPARE(db.InsertRecRID(u"Keys"_s, e, u"Nope"_s, rid), u"no such column: Nope"_s);
+    QCOMPARE(db.SelectRec(u"Select count(*) From Keys"_s)->value(0).toInt(), before);
+}
+
+void TestRecordStore::deleteRecTakesALiteral()
+{
+    DBClass db(file());
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(db.InsertRec(u"TaxValues"_s, declaration(u"p%1"_s.arg(i), u"2007-05-01"_s, u"1"_s)), QString());
+    QCOMPARE(db.DeleteRec(u"TaxValues"_s, u"ID"_s, u"2"_s), QString());
+    QCOMPARE(db.DeleteRec(u"TaxValues"_s, u"TaxValues"_s, u"'p0'"_s), QString());
+    QCOMPARE(rowCount(db), 1);
+    QVERIFY(!db.DeleteRec(u"TaxValues"_s, u"ID"_s, u"3 or 1=1"_s).isEmpty());
+    QCOMPARE(db.DeleteRec(u"TaxValues"_s, u"Nope"_s, u"3"_s), u"no such column: Nope"_s);
+    QCOMPARE(rowCount(db), 1);
+    // A key that no row has deletes nothing and is no error.
+    QCOMPARE(db.DeleteRec(u"TaxValues"_s, u"ID"_s, u"99"_s), QString());
+    QCOMPARE(rowCount(db), 1);
+}
+
+void TestRecordStore::jetStatementsRunAsWritten()
+{
+    DBClass db(file());
+    for (int i = 1; i <= 10; ++i)
+        QCOMPARE(db.InsertRec(u"TaxValues"_s, declaration(u"VIN%1abc"_s.arg(i), u"2007-05-0%1"_s.arg(i % 2 + 1),
+                                                         u"1"_s)),
+                 QString());
+    QCOMPARE(db.InsertRec(u"TaxValues"_s, declaration(u"other dealer"_s, u"2007-05-01"_s, u"2"_s)), QString());
+
+    const QString id = u"1"_s;
+    auto rs = db.SelectRec(u"Select top 8 * From TaxValues where EID="_s + id + u" order by ID desc"_s);
+    QVERIFY2(rs, qPrintable(db.GetErrInfo()));
+    QCOMPARE(rs->recordCount(), 8);
+    QList<qint64> ids;
+    for (; !rs->atEnd(); rs->moveNext())
+        ids.append(rs->value(u"ID"_s).toLongLong());
+    QCOMPARE(ids, (QList<qint64>{10, 9, 8, 7, 6, 5, 4, 3}));
+
+    rs = db.SelectRec(u"Select * From TaxValues where FillDate = #5/2/2007#"_s);
+    QVERIFY(rs);
+    QCOMPARE(rs->recordCount(), 5);
+    // LIKE ignores ASCII case, as Jet's does.
+    rs = db.SelectRec(u"Select * From TaxValues Where TaxValues like  '%vin1ABC%'"_s);
+    QVERIFY(rs);
+    QCOMPARE(rs->recordCount(), 1);
+
+    QVERIFY(!db.SelectRec(u"Select * From Nowhere"_s));
+    QCOMPARE(db.GetErrInfo(), u"no such table: Nowhere"_s);
+    // A later success does not clear the last error.
+    QVERIFY(db.SelectRec(u"Select * From TaxValues"_s));
+    QCOMPARE(db.GetErrInfo(), u"no such table: Nowhere"_s);
+}
+
+void TestRecordStore::recordSetIsASnapshot()
+{
+    DBClass db(file());
+    QCOMPARE(db.InsertRec(u"TaxValues"_s, declaration(u"first"_s, u"2007-05-01"_s, u"4"_s)), QString());
+    QCOMPARE(db.InsertRec(u"TaxValues"_s, declaration(u"second"_s, QString(), u"4"_s)), QString());
+
+    auto rs = db.SelectRec(u"Select ID, TaxValues, FillDate From TaxValues order by ID"_s);
+    QVERIFY(rs);
+    QCOMPARE(db.ExecNoQuery(u"Delete From TaxValues"_s), QString());
+    QCOMPARE(rowCount(db), 0);
+
+    QCOMPARE(rs->recordCount(), 2);
+    QCOMPARE(rs->fieldName(1), u"TaxValues"_s);
+    QCOMPARE(rs->value(u"taxvalues"_s).toString(), u"first"_s);
+    QCOMPARE(rs->value(1).toString(), u"first"_s);
+    QCOMPARE(rs->text(u"FILLDATE"_s), u"2007-05-01"_s);
+    QVERIFY(!rs->value(u"Nope"_s).isValid());
+    rs->moveNext();
+    QCOMPARE(rs->value(0).toLongLong(), 2);
+    QCOMPARE(rs->text(u"FillDate"_s), QString());
+    rs->moveNext();
+    QVERIFY(rs->atEnd());
+    QVERIFY(!rs->value(0).isValid());
+    rs->moveNext();
+    QVERIFY(rs->atEnd());
+}
+
+void TestRecordStore::boundParameters()
+{
+    DBClass db(file());
+    const QString payload = u"Li's\n'; DELETE FROM TaxValues; --"_s;
+    QCOMPARE(db.InsertRec(u"TaxValues"_s, declaration(payload, u"2007-05-01"_s, u"1"_s)), QString());
+    auto rs = db.SelectRec(u"Select * From TaxValues Where TaxValues = ?"_s, {payload});
+    QVERIFY(rs);
+    QCOMPARE(rs->recordCount(), 1);
+    QCOMPARE(db.ExecNoQuery(u"Update TaxValues Set FillDate = ? Where EID = ?"_s, {QDate(2009, 9, 9), 1}),
+             QString());
+    rs = db.SelectRec(u"Select top 1 FillDate From TaxValues Where FillDate = ?"_s, {QDate(2009, 9, 9)});
+    QVERIFY(rs);
+    QCOMPARE(rs->value(0).toDate(), QDate(2009, 9, 9));
+}
+
+void TestRecordStore::setComboTextAndID()
+{
+    DBClass db(file());
+    QCOMPARE(db.ExecNoQuery(u"CREATE TABLE Items (ID INTEGER PRIMARY KEY, Name TEXT)"_s), QString());
+
+    FakeList list;
+    list.addItem(u"stale"_s, 1);
+    list.current = 0;
+    db.SetComboTextAndID(u"Items"_s, u"Name"_s, u"ID"_s, list);
+    QCOMPARE(list.count(), 0);
+    QCOMPARE(list.current, -1);
+    QVERIFY(db.GetErrInfo().isEmpty());
+
+    QCOMPARE(db.ExecNoQuery(u"INSERT INTO Items VALUES (7, 'seven'), (5000000000, 'big'), (5000000001, NULL), "
+                            "(5000000002, 'last')"_s),
+             QString());
+    db.SetComboTextAndID(u"items"_s, u"name"_s, u"id"_s, list);
+    // Stops at the NULL; what was added stays.
+    QCOMPARE(list.texts, (QStringList{u"seven"_s, u"big"_s}));
+    QCOMPARE(list.data, (QList<qint64>{7, 5000000000LL}));
+    QVERIFY(!db.GetErrInfo().isEmpty());
+
+    QCOMPARE(db.ExecNoQuery(u"Delete From Items Where Name Is Null"_s), QString());
+    db.SetComboTextAndID(u"Items"_s, u"Name"_s, u"ID"_s, list);
+    QCOMPARE(list.texts, (QStringList{u"seven"_s, u"big"_s, u"last"_s}));
+    QCOMPARE(list.current, 0);
+
+    // A failed query leaves the list as it was.
+    db.SetComboTextAndID(u"Items"_s, u"Nope"_s, u"ID"_s, list);
+    QCOMPARE(list.count(), 3);
+    QCOMPARE(db.GetErrInfo(), u"no such column: Nope"_s);
+}
+
+void TestRecordStore::everyCallFailsAfterCloseDB()
+{
+    DBClass db(file());
+    QCOMPARE(db.InsertRec(u"TaxValues"_s, declaration(u"kept"_s, u"2007-05-01"_s, u"1"_s)), QString());
+    db.CloseDB();
+    QVERIFY(!db.isConnected());
+
+    QVERIFY(!db.SelectRec(u"Select * From TaxValues"_s));
+    QVERIFY(!db.GetErrInfo().isEmpty());
+
+    const std::function<QString()> calls[] = {
+        [&] { return db.InsertRec(u"TaxValues"_s, declaration(u"x"_s, QString(), u"1"_s)); },
+        [&] {
+            qint64 rid = 0;
+            return db.InsertRecRID(u"TaxValues"_s, declaration(u"x"_s, QString(), u"1"_s), u"ID"_s, rid);
+        },
+        [&] { return db.UpdateRec(u"TaxValues"_s, FieldTable{{u"EID"_s, u"2"_s}}, u"ID"_s, u"1"_s); },
+        [&] {
+            qint64 n = 0;
+            return db.UpdateRecRID(u"TaxValues"_s, FieldTable{{u"EID"_s, u"2"_s}}, u"ID"_s, u"1"_s, u"ID"_s, n);
+        },
+        [&] { return db.DeleteRec(u"TaxValues"_s, u"ID"_s, u"1"_s); },
+        [&] { return db.ExecNoQuery(u"Delete From TaxValues"_s); },
+    };
+    for (const auto& call : calls) {
+        const QString error = call();
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(db.GetErrInfo(), error);
+    }
+    bool ok = true;
+    QVERIFY(!db.PayloadContains(u"kept"_s, &ok));
+    QVERIFY(!ok);
+    FakeList list;
+    list.addItem(u"untouched"_s, 1);
+    db.SetComboTextAndID(u"TaxValues"_s, u"TaxValues"_s, u"ID"_s, list);
+    QCOMPARE(list.count(), 1);
+    db.CloseDB();
+
+    // Nothing reached the file.
+    DBClass again(file());
+    QCOMPARE(rowCount(again), 1);
+}
+
+void TestRecordStore::openFailuresLeaveTheFileAlone()
+{
+    DBClass missingFolder(m_dir->filePath(u"no/such/folder/BizData.dbf"_s));
+    QVERIFY(!missingFolder.isConnected());
+    QVERIFY(!missingFolder.SelectRec(u"Select * From TaxValues"_s));
+    QVERIFY(missingFolder.GetErrInfo().contains(u"no/such/folder"_s));
+    QVERIFY(!missingFolder.InsertRec(u"TaxValues"_s, declaration(u"x"_s, QString(), u"1"_s)).isEmpty());
+
+    // A file of another kind (the old Jet files had this name) is not overwritten.
+    const QByteArray jet = QByteArray("\x00\x01\x00\x00Standard Jet DB", 19) + QByteArray(2048, 'J');
+    {
+        QFile f(file());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(jet);
+    }
+    {
+        DBClass db(file());
+        QVERIFY(!db.isConnected());
+        const QString error = db.ExecNoQuery(u"Delete From TaxValues"_s);
+        QVERIFY2(error.contains(u"not a database"_s), qPrintable(error));
+    }
+    QFile f(file());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), jet);
+}
+
+void TestRecordStore::olderFileIsMigrated()
+{
+    // A file made before the payload index: the first schema step only.
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"raw"_s);
+        raw.setDatabaseName(file());
+        QVERIFY(raw.open());
+        QSqlQuery q(raw);
+        QVERIFY(q.exec(u"CREATE TABLE TaxValues (ID INTEGER PRIMARY KEY AUTOINCREMENT, TaxValues TEXT, "
+                       "FillDate DATE, EID INTEGER)"_s));
+        QVERIFY(q.exec(u"INSERT INTO TaxValues (TaxValues, FillDate, EID) VALUES "
+                       "('LSVAB4187E2012345', '2007-05-01', 1), ('LFV3A21K8D3000001', '2007-05-01', 2)"_s));
+        QVERIFY(q.exec(u"PRAGMA user_version = 1"_s));
+        q.finish();
+        raw.close();
+    }
+    QSqlDatabase::removeDatabase(u"raw"_s);
+
+    DBClass db(file());
+    QVERIFY2(db.isConnected(), qPrintable(db.GetErrInfo()));
+    QCOMPARE(db.SelectRec(u"PRAGMA user_version"_s)->value(0).toInt(), 2);
+    QVERIFY(db.PayloadContains(u"AB4187E"_s));
+    QVERIFY(db.PayloadContains(u"3a21k8d"_s));
+    QVERIFY(!db.PayloadContains(u"LSVAB4187E2099999"_s));
+}
+
+QTEST_GUILESS_MAIN(TestRecordStore)
+#include "tst_recordstore.moc"

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "SchemaMigration.h"
+
+#include <QList>
+
+// The tables of BizData.dbf, the stored declarations.
+class BizDataSchema
+{
+public:
+    static QList<SchemaMigration> migrations();
+};

@@ -1,0 +1,588 @@
+#include "RecordStore.h"
+
+#include "ComboList.h"
+#include "JetDialect.h"
+
+#include <QAtomicInt>
+#include <QDate>
+#include <QDateTime>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Busy writers in another program are waited for this long before a
+// statement gives up with "database is locked".
+constexpr int BusyTimeoutMs = 10000;
+
+QString errorText(const QSqlError& e)
+{
+    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
+}
+
+QString quoted(const QString& identifier)
+{
+    return u'"' + QString(identifier).replace(u'"', u"\"\""_s) + u'"';
+}
+
+QString mismatch(const QString& column, const QString& text)
+{
+    return u"datatype mismatch: column %1 does not take '%2'"_s.arg(column, text);
+}
+
+// The value a typed text stands for in a column of the given class.
+std::optional<QVariant> boundValue(FieldClass fieldClass, const QString& column, const QString& text,
+                                   QString* error)
+{
+    switch (fieldClass) {
+    case FieldClass::Number: {
+        const QString t = text.trimmed();
+        if (t.isEmpty())
+            return QVariant(qint64(0));
+        bool ok = false;
+        const qint64 whole = t.toLongLong(&ok);
+        if (ok)
+            return QVariant(whole);
+        const double real = t.toDouble(&ok);
+        if (ok && std::isfinite(real))
+            return QVariant(real);
+        *error = mismatch(column, text);
+        return std::nullopt;
+    }
+    case FieldClass::Date: {
+        if (text.trimmed().isEmpty())
+            return QVariant();
+        const QString date = JetDialect::normalizeDate(text);
+        if (date.isEmpty()) {
+            *error = mismatch(column, text);
+            return std::nullopt;
+        }
+        return QVariant(date);
+    }
+    case FieldClass::Text:
+        return QVariant(text.isNull() ? u""_s : text);
+    case FieldClass::Bare:
+        if (text.isEmpty()) {
+            *error = u"incomplete input: no value for column %1"_s.arg(column);
+            return std::nullopt;
+        }
+        return QVariant(text);
+    }
+    return std::nullopt;
+}
+
+// Dates and times travel as the ISO text they are stored as.
+QVariant forBinding(const QVariant& v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::QDate:
+        return v.toDate().toString(u"yyyy-MM-dd"_s);
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
+    default:
+        return v;
+    }
+}
+
+QVariant asDate(const QVariant& v)
+{
+    if (v.isNull() || v.metaType().id() != QMetaType::QString)
+        return v;
+    const QString s = v.toString();
+    const QDate date = QDate::fromString(s, u"yyyy-MM-dd"_s);
+    if (date.isValid())
+        return date;
+    const QDateTime stamp = QDateTime::fromString(s, u"yyyy-MM-dd HH:mm:ss"_s);
+    if (stamp.isValid())
+        return stamp;
+    return v;
+}
+
+FieldClass classOfValueType(QMetaType type)
+{
+    switch (type.id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+        return FieldClass::Number;
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+        return FieldClass::Text;
+    default:
+        return FieldClass::Bare;
+    }
+}
+
+QAtomicInt connectionCounter;
+
+} // namespace
+
+const RecordStore::Column* RecordStore::Table::column(const QString& name) const
+{
+    for (const Column& c : columns) {
+        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &c;
+    }
+    return nullptr;
+}
+
+RecordStore::RecordStore(const QString& databaseFile, const QList<SchemaMigration>& migrations,
+                         bool spareLastColumn)
+    : m_file(databaseFile), m_spareLastColumn(spareLastColumn)
+{
+    m_connectionName = u"vardeck-store-%1"_s.arg(connectionCounter.fetchAndAddRelaxed(1));
+    m_db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_connectionName);
+    m_db.setDatabaseName(databaseFile);
+    m_db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=%1"_s.arg(BusyTimeoutMs));
+    if (!m_db.open()) {
+        m_unconnectedText = errorText(m_db.lastError()) + u": "_s + databaseFile;
+        closeConnection();
+        return;
+    }
+    m_connected = true;
+    // WAL lets the three programs read while one writes. A file that cannot
+    // switch (read-only) keeps its journal; the statements below still tell.
+    exec(u"PRAGMA journal_mode=WAL"_s);
+    const QString error = migrate(migrations);
+    if (!error.isEmpty()) {
+        m_unconnectedText = error + u": "_s + databaseFile;
+        closeConnection();
+    }
+}
+
+RecordStore::~RecordStore()
+{
+    closeConnection();
+}
+
+void RecordStore::CloseDB()
+{
+    if (!m_connected)
+        return;
+    closeConnection();
+    m_unconnectedText = u"database connection is closed: "_s + m_file;
+}
+
+void RecordStore::closeConnection()
+{
+    m_connected = false;
+    if (m_connectionName.isEmpty())
+        return;
+    if (m_db.isOpen())
+        m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connectionName);
+    m_connectionName.clear();
+}
+
+QString RecordStore::fail(const QString& text)
+{
+    m_errInfo = text;
+    return text;
+}
+
+QString RecordStore::exec(const QString& sql, const QVariantList& params, int* rowsAffected, qint64* rowId)
+{
+    if (!m_connected)
+        return fail(m_unconnectedText);
+    QSqlQuery q(m_db);
+    bool ok = false;
+    if (params.isEmpty()) {
+        ok = q.exec(sql);
+    } else if (q.prepare(sql)) {
+        for (const QVariant& p : params)
+            q.addBindValue(forBinding(p));
+        ok = q.exec();
+    }
+    if (!ok)
+        return fail(errorText(q.lastError()));
+    if (rowsAffected)
+        *rowsAffected = q.numRowsAffected();
+    if (rowId)
+        *rowId = q.lastInsertId().toLongLong();
+    return {};
+}
+
+std::optional<RecordSet> RecordStore::select(const QString& sql, const QVariantList& params)
+{
+    if (!m_connected) {
+        fail(m_unconnectedText);
+        return std::nullopt;
+    }
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    bool ok = false;
+    if (params.isEmpty()) {
+        ok = q.exec(sql);
+    } else if (q.prepare(sql)) {
+        for (const QVariant& p : params)
+            q.addBindValue(forBinding(p));
+        ok = q.exec();
+    }
+    if (!ok) {
+        fail(errorText(q.lastError()));
+        return std::nullopt;
+    }
+
+    const QSqlRecord record = q.record();
+    QStringList names;
+    QList<FieldClass> classes;
+    QHash<QString, std::optional<Table>> tables;
+    for (int i = 0; i < record.count(); ++i) {
+        const QSqlField field = record.field(i);
+        names.append(field.name());
+        FieldClass fieldClass = classOfValueType(field.metaType());
+        // A column taken straight from a table has the class it was declared with.
+        const QString tableName = field.tableName();
+        if (!tableName.isEmpty()) {
+            if (!tables.contains(tableName)) {
+                QString ignored;
+                tables.insert(tableName, tableInfo(tableName, &ignored));
+            }
+            const std::optional<Table>& table = tables[tableName];
+            if (table) {
+                if (const Column* c = table->column(field.name()))
+                    fieldClass = c->fieldClass;
+            }
+        }
+        classes.append(fieldClass);
+    }
+
+    QList<QVariantList> rows;
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(record.count());
+        for (int i = 0; i < record.count(); ++i) {
+            const QVariant v = q.value(i);
+            row.append(classes.at(i) == FieldClass::Date ? asDate(v) : v);
+        }
+        rows.append(row);
+    }
+    if (q.lastError().isValid()) {
+        fail(errorText(q.lastError()));
+        return std::nullopt;
+    }
+    q.finish();
+    return RecordSet(names, classes, std::move(rows));
+}
+
+std::optional<RecordStore::Table> RecordStore::tableInfo(const QString& table, QString* error)
+{
+    if (!m_connected) {
+        *error = m_unconnectedText;
+        return std::nullopt;
+    }
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    q.prepare(u"SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE"_s);
+    q.addBindValue(table);
+    if (!q.exec()) {
+        *error = errorText(q.lastError());
+        return std::nullopt;
+    }
+    if (!q.next()) {
+        *error = u"no such table: "_s + table;
+        return std::nullopt;
+    }
+    Table info;
+    info.name = q.value(0).toString();
+    q.finish();
+    q.prepare(u"SELECT name, type, pk FROM pragma_table_info(?)"_s);
+    q.addBindValue(info.name);
+    if (!q.exec()) {
+        *error = errorText(q.lastError());
+        return std::nullopt;
+    }
+    while (q.next()) {
+        const QString type = q.value(1).toString();
+        // Only an INTEGER PRIMARY KEY is the rowid itself.
+        const bool rowidAlias = q.value(2).toInt() == 1 && type.compare(u"INTEGER"_s, Qt::CaseInsensitive) == 0;
+        info.columns.append({q.value(0).toString(), type, fieldClassOfDeclaredType(type), rowidAlias});
+    }
+    return info;
+}
+
+std::optional<RecordSet> RecordStore::SelectRec(const QString& sSelect)
+{
+    return select(JetDialect::toSqlite(sSelect), {});
+}
+
+std::optional<RecordSet> RecordStore::SelectRec(const QString& sSelect, const QVariantList& params)
+{
+    return select(JetDialect::toSqlite(sSelect), params);
+}
+
+QString RecordStore::ExecNoQuery(const QString& statement)
+{
+    return exec(JetDialect::toSqlite(statement));
+}
+
+QString RecordStore::ExecNoQuery(const QString& statement, const QVariantList& params)
+{
+    return exec(JetDialect::toSqlite(statement), params);
+}
+
+QString RecordStore::insertRow(const QString& table, const FieldTable& D, int columns, qint64* rowId)
+{
+    QString error;
+    const std::optional<Table> info = tableInfo(table, &error);
+    if (!info)
+        return fail(error);
+    if (columns <= 0)
+        return fail(u"no column to insert into table "_s + info->name);
+    QStringList names, marks;
+    QVariantList values;
+    for (int i = 0; i < columns; ++i) {
+        const Column* c = info->column(D.name(i));
+        if (!c)
+            return fail(u"table %1 has no column named %2"_s.arg(info->name, D.name(i)));
+        const std::optional<QVariant> v = boundValue(c->fieldClass, c->name, D.value(i), &error);
+        if (!v)
+            return fail(error);
+        names.append(quoted(c->name));
+        marks.append(u"?"_s);
+        values.append(*v);
+    }
+    const QString sql = u"INSERT INTO "_s + quoted(info->name) + u" ("_s + names.join(u',') + u") VALUES ("_s +
+                        marks.join(u',') + u')';
+    return exec(sql, values, nullptr, rowId);
+}
+
+QString RecordStore::InsertRec(const QString& sTableName, const FieldTable& D)
+{
+    if (!m_connected)
+        return fail(m_unconnectedText);
+    int columns = D.columnCount();
+    if (m_spareLastColumn) {
+        // The callers size D one column larger than the pairs they fill. A
+        // last column that holds something is a caller's slip; dropping it
+        // would lose that value without a word.
+        if (columns == 0 || !D.isEmptyColumn(columns - 1))
+            return fail(u"the last column of the field table must be the empty spare column"_s);
+        --columns;
+    }
+    return insertRow(sTableName, D, columns, nullptr);
+}
+
+QString RecordStore::InsertRecRID(const QString& sTableName, const FieldTable& D, const QString& sFieldR,
+                                  qint64& ReturnCID)
+{
+    if (!m_connected)
+        return fail(m_unconnectedText);
+    QString error;
+    const std::optional<Table> info = tableInfo(sTableName, &error);
+    if (!info)
+        return fail(error);
+    const Column* key = info->column(sFieldR);
+    if (!key)
+        return fail(u"no such column: "_s + sFieldR);
+
+    int columns = D.columnCount();
+    if (m_spareLastColumn) {
+        if (columns == 0 || !D.isEmptyColumn(columns - 1))
+            return fail(u"the last column of the field table must be the empty spare column"_s);
+        --columns;
+    }
+    qint64 rowId = 0;
+    error = insertRow(sTableName, D, columns, &rowId);
+    if (!error.isEmpty())
+        return error;
+    // The row this connection just inserted, not the greatest key: another
+    // program may have added a row in between.
+    if (key->rowidAlias) {
+        ReturnCID = rowId;
+        return {};
+    }
+    const std::optional<RecordSet> rs =
+        select(u"SELECT "_s + quoted(key->name) + u" FROM "_s + quoted(info->name) + u" WHERE rowid = ?"_s,
+               {rowId});
+    if (!rs)
+        return m_errInfo; // the row stays; the caller learns its key is unknown
+    if (!rs->atEnd())
+        ReturnCID = rs->value(0).toLongLong();
+    return {};
+}
+
+QString RecordStore::updateRows(const QString& table, const FieldTable& D, const QString& whereField,
+                                const QVariant& whereValue, int* rowsAffected)
+{
+    QString error;
+    const std::optional<Table> info = tableInfo(table, &error);
+    if (!info)
+        return fail(error);
+    if (D.columnCount() == 0)
+        return fail(u"no column to update in table "_s + info->name);
+    const Column* where = info->column(whereField);
+    if (!where)
+        return fail(u"no such column: "_s + whereField);
+    QStringList sets;
+    QVariantList values;
+    for (int i = 0; i < D.columnCount(); ++i) {
+        const Column* c = info->column(D.name(i));
+        if (!c)
+            return fail(u"no such column: "_s + D.name(i));
+        const std::optional<QVariant> v = boundValue(c->fieldClass, c->name, D.value(i), &error);
+        if (!v)
+            return fail(error);
+        sets.append(quoted(c->name) + u"=?"_s);
+        values.append(*v);
+    }
+    values.append(whereValue);
+    const QString sql = u"UPDATE "_s + quoted(info->name) + u" SET "_s + sets.join(u',') + u" WHERE "_s +
+                        quoted(where->name) + u" = ?"_s;
+    return exec(sql, values, rowsAffected);
+}
+
+QString RecordStore::UpdateRec(const QString& sTableName, const FieldTable& D, const QString& sField,
+                               const QString& sValue)
+{
+    if (!m_connected)
+        return fail(m_unconnectedText);
+    const std::optional<QVariant> where = JetDialect::parseLiteral(sValue);
+    if (!where)
+        return fail(u"not a single value in the where clause: "_s + sValue);
+    return updateRows(sTableName, D, sField, *where, nullptr);
+}
+
+QString RecordStore::UpdateRecRID(const QString& sTableName, const FieldTable& D, const QString& sField,
+                                  const QString& sValue, const QString& sReturnField, qint64& nReturnValue)
+{
+    const QString error = UpdateRec(sTableName, D, sField, sValue);
+    if (!error.isEmpty())
+        return error;
+    QString lookupError;
+    const std::optional<Table> info = tableInfo(sTableName, &lookupError);
+    const Column* c = info ? info->column(sReturnField) : nullptr;
+    if (!c)
+        return {}; // the update ran; only the greatest value is unknown
+    const std::optional<RecordSet> rs =
+        select(u"SELECT max("_s + quoted(c->name) + u") FROM "_s + quoted(info->name), {});
+    if (rs && !rs->atEnd() && !rs->value(0).isNull())
+        nReturnValue = rs->value(0).toLongLong();
+    return {};
+}
+
+QString RecordStore::deleteRows(const QString& table, const QString& field, const QVariant& value)
+{
+    QString error;
+    const std::optional<Table> info = tableInfo(table, &error);
+    if (!info)
+        return fail(error);
+    const Column* c = info->column(field);
+    if (!c)
+        return fail(u"no such column: "_s + field);
+    return exec(u"DELETE FROM "_s + quoted(info->name) + u" WHERE "_s + quoted(c->name) + u" = ?"_s, {value});
+}
+
+void RecordStore::SetComboTextAndID(const QString& sTable, const QString& sTextField, const QString& sIDField,
+                                    ComboList& cmbObj)
+{
+    QString error;
+    const std::optional<Table> info = tableInfo(sTable, &error);
+    if (!info) {
+        fail(error);
+        return;
+    }
+    const Column* text = info->column(sTextField);
+    const Column* id = info->column(sIDField);
+    if (!text || !id) {
+        fail(u"no such column: "_s + (text ? sIDField : sTextField));
+        return;
+    }
+    std::optional<RecordSet> rs =
+        select(u"SELECT "_s + quoted(text->name) + u',' + quoted(id->name) + u" FROM "_s + quoted(info->name), {});
+    if (!rs)
+        return;
+    cmbObj.clear();
+    for (; !rs->atEnd(); rs->moveNext()) {
+        if (rs->value(0).isNull() || rs->value(1).isNull()) {
+            fail(u"invalid use of NULL in table %1"_s.arg(info->name));
+            return;
+        }
+        cmbObj.addItem(rs->value(0).toString(), rs->value(1).toLongLong());
+    }
+    if (cmbObj.count() > 0)
+        cmbObj.setCurrentIndex(0);
+}
+
+QString RecordStore::beginImmediate()
+{
+    return exec(u"BEGIN IMMEDIATE"_s);
+}
+
+QString RecordStore::commit()
+{
+    return exec(u"COMMIT"_s);
+}
+
+void RecordStore::rollback()
+{
+    if (!m_connected)
+        return;
+    QSqlQuery q(m_db);
+    q.exec(u"ROLLBACK"_s); // nothing to undo when the transaction never began
+}
+
+int RecordStore::userVersion(QString* error)
+{
+    const std::optional<RecordSet> rs = select(u"PRAGMA user_version"_s, {});
+    if (!rs) {
+        *error = m_errInfo;
+        return -1;
+    }
+    return rs->value(0).toInt();
+}
+
+QString RecordStore::migrate(const QList<SchemaMigration>& migrations)
+{
+    if (migrations.isEmpty())
+        return {};
+    const int latest = migrations.last().version;
+    QString error;
+    // Most opens find the file up to date and need no write lock.
+    const int seen = userVersion(&error);
+    if (seen < 0)
+        return error;
+    if (seen >= latest)
+        return {};
+
+    error = beginImmediate();
+    if (!error.isEmpty())
+        return error;
+    // Another program may have migrated the file while this one waited.
+    const int current = userVersion(&error);
+    if (current < 0) {
+        rollback();
+        return error;
+    }
+    for (const SchemaMigration& step : migrations) {
+        if (step.version <= current)
+            continue;
+        for (const QString& statement : step.statements) {
+            error = exec(statement);
+            if (!error.isEmpty()) {
+                rollback();
+                return error;
+            }
+        }
+    }
+    if (current < latest) {
+        error = exec(u"PRAGMA user_version = %1"_s.arg(latest));
+        if (!error.isEmpty()) {
+            rollback();
+            return error;
+        }
+    }
+    error = commit();
+    if (!error.isEmpty())
+        rollback();
+    return error;
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "FieldTable.h"
+#include "RecordSet.h"
+#include "SchemaMigration.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantList>
+
+#include <optional>
+
+class ComboList;
+
+// What DBClass and EDBClass share: one SQLite connection for the instance's
+// life, the statements in the Jet dialect, values bound by the column's class.
+// Every operation answers with an error text, empty on success; the last error
+// stays in GetErrInfo. Without a connection (the open failed, or CloseDB ran)
+// every operation answers with an error text.
+class RecordStore
+{
+public:
+    virtual ~RecordStore();
+    RecordStore(const RecordStore&) = delete;
+    RecordStore& operator=(const RecordStore&) = delete;
+
+    // Runs a query; no value when it failed.
+    std::optional<RecordSet> SelectRec(const QString& sSelect);
+    // The same with ? placeholders bound to params, for outside input.
+    std::optional<RecordSet> SelectRec(const QString& sSelect, const QVariantList& params);
+
+    QString InsertRec(const QString& sTableName, const FieldTable& D);
+    // ReturnCID receives the key (column sFieldR) of the row just inserted, only on success.
+    QString InsertRecRID(const QString& sTableName, const FieldTable& D, const QString& sFieldR,
+                         qint64& ReturnCID);
+    // sValue is an SQL literal: a number, 'text' or #date#.
+    QString UpdateRec(const QString& sTableName, const FieldTable& D, const QString& sField,
+                      const QString& sValue);
+    // On success nReturnValue receives the greatest value of sReturnField.
+    QString UpdateRecRID(const QString& sTableName, const FieldTable& D, const QString& sField,
+                         const QString& sValue, const QString& sReturnField, qint64& nReturnValue);
+    QString ExecNoQuery(const QString& statement);
+    QString ExecNoQuery(const QString& statement, const QVariantList& params);
+    // Fills the list with the texts of sTextField and the ids of sIDField and
+    // selects the first item.
+    void SetComboTextAndID(const QString& sTable, const QString& sTextField, const QString& sIDField,
+                           ComboList& cmbObj);
+
+    QString GetErrInfo() const { return m_errInfo; }
+    void CloseDB();
+
+    bool isConnected() const { return m_connected; }
+    QString databaseFile() const { return m_file; }
+
+protected:
+    // Opens (and creates when missing) the file and brings its schema up to
+    // the last migration. spareLastColumn: InsertRec ignores D's last column,
+    // which the callers leave empty.
+    RecordStore(const QString& databaseFile, const QList<SchemaMigration>& migrations, bool spareLastColumn);
+
+    QString deleteRows(const QString& table, const QString& field, const QVariant& value);
+    QString insertRow(const QString& table, const FieldTable& D, int columns, qint64* rowId);
+    QString updateRows(const QString& table, const FieldTable& D, const QString& whereField,
+                       const QVariant& whereValue, int* rowsAffected);
+    // A statement already in SQLite's dialect.
+    std::optional<RecordSet> select(const QString& sql, const QVariantList& params);
+
+    // BEGIN IMMEDIATE: for a read followed by a write that must not
+    // interleave with another program's write.
+    QString beginImmediate();
+    QString commit();
+    void rollback();
+
+    // Keeps the text as the last error and gives it back.
+    QString fail(const QString& text);
+    QString unconnectedText() const { return m_unconnectedText; }
+
+private:
+    struct Column
+    {
+        QString name;
+        QString declaredType;
+        FieldClass fieldClass;
+        bool rowidAlias;
+    };
+    struct Table
+    {
+        QString name;
+        QList<Column> columns;
+        const Column* column(const QString& name) const;
+    };
+
+    std::optional<Table> tableInfo(const QString& table, QString* error);
+    QString exec(const QString& sql, const QVariantList& params = {}, int* rowsAffected = nullptr,
+                 qint64* rowId = nullptr);
+    QString migrate(const QList<SchemaMigration>& migrations);
+    int userVersion(QString* error);
+    void closeConnection();
+
+    QString m_file;
+    QString m_connectionName;
+    QSqlDatabase m_db;
+    QString m_errInfo;
+    QString m_unconnectedText;
+    bool m_connected = false;
+    bool m_spareLastColumn = false;
+};
