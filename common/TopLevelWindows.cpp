@@ -1,0 +1,9 @@
+#include "TopLevelWindows.h"
+
+#include "X11TopLevelWindows.h"
+
+// A Windows build adds its own implementation and picks it here.
+std::unique_ptr<TopLevelWindows> TopLevelWindows::createForPlatform()
+{
+    return std::make_unique<X11TopLevelWindows>();
+}
