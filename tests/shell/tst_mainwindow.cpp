@@ -1,0 +1,208 @@
+#include "DBClass.h"
+#include "DeclarationPanel.h"
+#include "EDBClass.h"
+#include "MainForm.h"
+#include "MainWindow.h"
+#include "PictureButton.h"
+#include "declaration/DeclarationFixture.h"
+#include "mock/MockClock.h"
+#include "mock/MockUserPrompt.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    struct Fixture
+    {
+        explicit Fixture(bool withDealer = true)
+        {
+            if (withDealer) {
+                const QHash<QString, QString> d = sampleDealerRow();
+                enterprises.SetIniData(u"甲汽车销售公司"_s, d[u"Address"_s], d[u"Telephone"_s], d[u"TaxerNo"_s],
+                                       d[u"DirectorNo"_s], u"银行"_s, u"1"_s, d[u"TradeNo"_s], d[u"RegistNo"_s],
+                                       &dealerId);
+            }
+            window.openWindow();
+        }
+        QTemporaryDir dir;
+        DBClass business{dir.filePath(u"BizData.dbf"_s)};
+        EDBClass enterprises{dir.filePath(u"Enterprise.dbf"_s)};
+        qint64 dealerId = 0;
+        MockUserPrompt prompt;
+        MockClock clock{QDate(2007, 5, 1)};
+        MainForm form{1, business, enterprises, prompt, clock};
+        MainWindow window{form, prompt};
+
+        QLineEdit* line(const QString& name) { return window.panel()->lineEdit(name); }
+        QComboBox* combo(const QString& name) { return window.panel()->comboBox(name); }
+    };
+
+private slots:
+    void defaultsAfterOpening()
+    {
+        Fixture f;
+        QCOMPARE(f.combo(u"fkfs"_s)->currentText(), u"现金"_s);
+        QVERIFY(f.line(u"khyh"_s)->isHidden());
+        QVERIFY(f.window.panel()->caption(u"zh"_s)->isHidden());
+        QCOMPARE(f.combo(u"zzssl"_s)->currentText(), u"17%"_s);
+        QCOMPARE(f.combo(u"cmbCarType"_s)->currentText(), u"汽车"_s);
+        QCOMPARE(f.combo(u"nsrzjzlmc"_s)->currentData().toInt(), 10);
+        QCOMPARE(f.window.panel()->dateEdit()->date(), QDate(2007, 5, 1));
+        QCOMPARE(f.form.model().startDate(), QDate(2007, 4, 16));
+        QCOMPARE(f.form.model().endDate(), QDate(2007, 5, 2));
+        QCOMPARE(f.line(u"dw"_s)->text(), u"0"_s);
+        QCOMPARE(f.line(u"scqymc"_s)->text(), u" "_s);
+        QCOMPARE(f.line(u"dz"_s)->text(), sampleDealerRow().value(u"Address"_s));
+        QVERIFY(f.line(u"dz"_s)->isReadOnly());
+        QCOMPARE(f.line(u"dz"_s)->palette().color(QPalette::Text), DeclarationPanel::dealerTextColour());
+        QCOMPARE(f.line(u"ghdw"_s)->maxLength(), 48);
+        QVERIFY(!f.form.model().canPrintFront());
+        QVERIFY(f.window.markTimer().isActive());
+        QCOMPARE(f.window.size(), QSize(802, 600));
+    }
+
+    void missingDealerLeavesTheDealerFieldsEmpty()
+    {
+        Fixture f(false);
+        QCOMPARE(f.line(u"nsrsbh"_s)->text(), QString());
+        MockUserPrompt& prompt = f.prompt;
+        fillValidDeclaration(f.form.model());
+        f.form.model().setDealer({});
+        QVERIFY(!f.form.CheckInput());
+        QCOMPARE(prompt.lastText(), u"黄色背景为必填项！"_s);
+        QCOMPARE(f.window.panel()->background(u"dz"_s), DeclarationPanel::faultColour());
+    }
+
+    void paymentRuleShowsAndEmptiesTheBankFields()
+    {
+        Fixture f;
+        f.window.show();
+        f.combo(u"fkfs"_s)->setCurrentIndex(1);
+        QVERIFY(f.line(u"khyh"_s)->isVisible());
+        QTest::keyClicks(f.line(u"khyh"_s), u"ICBC"_s);
+        QCOMPARE(f.form.model().text(u"khyh"_s), u"ICBC"_s);
+        f.combo(u"fkfs"_s)->setCurrentIndex(0);
+        QVERIFY(!f.line(u"khyh"_s)->isVisible());
+        f.combo(u"fkfs"_s)->setCurrentIndex(1);
+        QCOMPARE(f.line(u"khyh"_s)->text(), QString());
+    }
+
+    void focusColours_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("colours");
+        QTest::addColumn<bool>("selects");
+        QTest::newRow("buyer name: colour, caret stays") << u"ghdw"_s << true << false;
+        QTest::newRow("telephone: colour and selection") << u"nsrdh"_s << true << true;
+        QTest::newRow("tonnage: colour and selection") << u"dw"_s << true << true;
+    }
+
+    void focusColours()
+    {
+        QFETCH(QString, field);
+        QFETCH(bool, colours);
+        QFETCH(bool, selects);
+        Fixture f;
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QLineEdit* edit = f.line(field);
+        edit->setText(u"12"_s);
+        f.form.model().setText(field, u"12"_s);
+        edit->setCursorPosition(1);
+        edit->setFocus();
+        QTRY_COMPARE(f.window.panel()->background(field),
+                     colours ? DeclarationPanel::focusColour() : DeclarationPanel::normalColour());
+        QTRY_COMPARE(edit->hasSelectedText(), selects);
+        f.line(u"fpdm"_s)->setFocus();
+        QTRY_COMPARE(f.window.panel()->background(field), DeclarationPanel::normalColour());
+    }
+
+    void marksClearAfterTheTimer()
+    {
+        Fixture f;
+        fillValidDeclaration(f.form.model());
+        f.form.model().setText(u"jshj"_s, u"abc"_s);
+        f.form.model().setText(u"dw"_s, u"x"_s);
+        QVERIFY(!f.form.CheckInput());
+        QCOMPARE(f.window.panel()->background(u"jshj"_s), DeclarationPanel::faultColour());
+        QCOMPARE(f.window.panel()->background(u"dw"_s), DeclarationPanel::correctedColour());
+        QCOMPARE(f.line(u"dw"_s)->text(), u"0"_s);
+        QVERIFY(f.window.markTimer().isActive());
+        QCOMPARE(f.window.markTimer().interval(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.window.panel()->background(u"jshj"_s), DeclarationPanel::normalColour(), 7000);
+        QCOMPARE(f.window.panel()->background(u"dw"_s), DeclarationPanel::normalColour());
+    }
+
+    void clearButtonClearsTheForm()
+    {
+        Fixture f;
+        fillValidDeclaration(f.form.model());
+        f.combo(u"zzssl"_s)->setCurrentIndex(2);
+        f.form.model().setCurRecId(5);
+        f.clock.setToday(QDate(2007, 6, 1));
+        QTest::mouseClick(f.window.button(u"Image8"_s), Qt::LeftButton);
+        QCOMPARE(f.line(u"ghdw"_s)->text(), QString());
+        QCOMPARE(f.line(u"dw"_s)->text(), QString());
+        QCOMPARE(f.combo(u"zzssl"_s)->currentText(), u"6%"_s);
+        QCOMPARE(f.window.panel()->dateEdit()->date(), QDate(2007, 6, 1));
+        QCOMPARE(f.form.model().startDate(), QDate(2007, 6, 1));
+        QCOMPARE(f.form.model().curRecId(), qint64(0));
+        QCOMPARE(f.line(u"nsrsbh"_s)->text(), sampleDealerRow().value(u"TaxerNo"_s));
+    }
+
+    void pressReleasedOutsideStartsNothing()
+    {
+        Fixture f;
+        fillValidDeclaration(f.form.model());
+        PictureButton* clear = f.window.button(u"Image8"_s);
+        QTest::mousePress(clear, Qt::LeftButton);
+        QCOMPARE(clear->state(), ButtonPictures::State::Pressed);
+        QTest::mouseRelease(clear, Qt::LeftButton, {}, QPoint(-20, -20));
+        QCOMPARE(clear->state(), ButtonPictures::State::Normal);
+        QCOMPARE(f.line(u"ghdw"_s)->text(), u"王五"_s);
+    }
+
+    void hoverMovesBetweenButtons()
+    {
+        Fixture f;
+        emit f.window.button(u"Image2"_s)->hovered();
+        QCOMPARE(f.window.button(u"Image2"_s)->state(), ButtonPictures::State::Hover);
+        emit f.window.button(u"Image3"_s)->hovered();
+        QCOMPARE(f.window.button(u"Image2"_s)->state(), ButtonPictures::State::Normal);
+        QCOMPARE(f.window.button(u"Image3"_s)->state(), ButtonPictures::State::Hover);
+    }
+
+    void exitAsksFirst()
+    {
+        Fixture f;
+        f.window.show();
+        f.prompt.setNextAnswers({false});
+        QVERIFY(!f.window.close());
+        QVERIFY(f.window.isVisible());
+        QCOMPARE(f.prompt.lastText(), u"真的要退出系统吗？"_s);
+    }
+
+    void screenshot()
+    {
+        // Kept for looking at the window: VARDECK_SCREENSHOT=file.png saves it.
+        const QString target = qEnvironmentVariable("VARDECK_SCREENSHOT");
+        if (target.isEmpty())
+            QSKIP("set VARDECK_SCREENSHOT to save a picture of the window");
+        Fixture f;
+        fillValidDeclaration(f.form.model());
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QVERIFY(f.window.grab().save(target));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

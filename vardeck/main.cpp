@@ -1,0 +1,108 @@
+// Vardeck: prepares, stores and prints vehicle purchase tax declarations.
+
+#include "Clock.h"
+#include "CommonClass.h"
+#include "DBClass.h"
+#include "DataFolder.h"
+#include "EDBClass.h"
+#include "EnterpriseChoice.h"
+#include "MainForm.h"
+#include "MainWindow.h"
+#include "NoticeWindow.h"
+#include "PlatformServices.h"
+#include "Registry.h"
+#include "SelectEnterpriseWindow.h"
+#include "WidgetUserPrompt.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFont>
+#include <QProcess>
+#include <QStyleFactory>
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+// Everything the main window needs, made once the dealer is chosen.
+struct Session
+{
+    Session(const CurrentEnterprise& enterprise, UserPrompt& prompt)
+        : business(DataFolder::bizDataFile()), enterprises(DataFolder::enterpriseFile()),
+          form(enterprise.id, business, enterprises, prompt, clock), window(form, prompt)
+    {
+    }
+    SystemClock clock;
+    DBClass business;
+    EDBClass enterprises;
+    MainForm form;
+    MainWindow window;
+};
+
+void installFontSubstitutions()
+{
+    // The form names the Windows faces; map them to the CJK faces installed here.
+    const QStringList song = {u"Noto Serif CJK SC"_s, u"Noto Sans CJK SC"_s};
+    const QStringList hei = {u"Noto Sans CJK SC"_s, u"Noto Serif CJK SC"_s};
+    for (const QString& name : {u"宋体"_s, u"SimSun"_s})
+        QFont::insertSubstitutions(name, song);
+    for (const QString& name : {u"黑体"_s, u"SimHei"_s})
+        QFont::insertSubstitutions(name, hei);
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(u"Vardeck"_s);
+    QApplication::setStyle(QStyleFactory::create(u"Fusion"_s));
+    installFontSubstitutions();
+
+    CommonClass common;
+    common.setAppTitle(u"纳税人申报表生成程序"_s);
+    if (common.FindRunForm(common.AppTitle()))
+        return 0;
+
+    std::unique_ptr<SettingsStore> settings = PlatformServices::createSettingsStore();
+    Registry registry(*settings);
+    WidgetUserPrompt prompt;
+    EDBClass enterprises(DataFolder::enterpriseFile());
+    EnterpriseChoice choice(enterprises, registry, prompt);
+
+    std::unique_ptr<Session> session;
+    std::unique_ptr<NoticeWindow> notice;
+    auto openMain = [&](const CurrentEnterprise& enterprise, bool fromChoice) {
+        session = std::make_unique<Session>(enterprise, prompt);
+        prompt.setParent(&session->window);
+        session->window.setWindowTitle(EnterpriseChoice::mainCaption(enterprise, fromChoice));
+        session->window.openWindow();
+        session->window.show();
+    };
+
+    auto* selectWindow = new SelectEnterpriseWindow(choice);
+    selectWindow->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(selectWindow, &SelectEnterpriseWindow::dealerEditorRequested, [] {
+        QProcess::startDetached(QDir(QCoreApplication::applicationDirPath()).filePath(u"Selvane"_s), {});
+    });
+    QObject::connect(selectWindow, &SelectEnterpriseWindow::chosen,
+                     [&](const CurrentEnterprise& enterprise, bool showNotice) {
+                         if (!showNotice) {
+                             openMain(enterprise, true);
+                             return;
+                         }
+                         notice = std::make_unique<NoticeWindow>();
+                         QObject::connect(notice.get(), &NoticeWindow::accepted, [&, enterprise](bool turnOff) {
+                             if (turnOff)
+                                 registry.TurnNoticeOff();
+                             openMain(enterprise, false);
+                         });
+                         notice->show();
+                     });
+    selectWindow->show();
+
+    const QString curDataSource = registry.StartupDataSourceStep();
+    Q_UNUSED(curDataSource);
+
+    return app.exec();
+}

@@ -1,0 +1,84 @@
+#include "SelectEnterpriseWindow.h"
+
+#include "ButtonPictures.h"
+#include "PictureButton.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+
+using namespace Qt::Literals::StringLiterals;
+
+SelectEnterpriseWindow::SelectEnterpriseWindow(EnterpriseChoice& choice, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      m_choice(choice)
+{
+    setWindowTitle(u"选择企业名称"_s);
+    setFixedSize(380, 264);
+    setAttribute(Qt::WA_QuitOnClose, true);
+
+    auto* caption = new QLabel(u"选择企业名称："_s, this);
+    caption->setGeometry(40, 70, 300, 22);
+    m_names = new QComboBox(this);
+    m_names->setEditable(false);
+    m_names->setGeometry(40, 96, 300, 26);
+
+    m_editDealers = new QPushButton(u"设置企业信息…"_s, this);
+    m_editDealers->setToolTip(u"打开经销商信息设置程序，添加或修改本企业的信息"_s);
+    m_editDealers->setGeometry(40, 200, 120, 28);
+    connect(m_editDealers, &QPushButton::clicked, this, &SelectEnterpriseWindow::dealerEditorRequested);
+
+    m_ok = new PictureButton(u"确定"_s, ButtonPictures::Glyph::None, QSize(90, 34), this);
+    m_ok->move(270, 196);
+    connect(m_ok, &PictureButton::hovered, this, [this] { m_ok->setState(ButtonPictures::State::Hover); });
+    connect(m_ok, &PictureButton::clicked, this, &SelectEnterpriseWindow::ok);
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    LoadEnterpriseList();
+}
+
+void SelectEnterpriseWindow::LoadEnterpriseList()
+{
+    const QString current = m_names->currentText();
+    m_names->clear();
+    for (const EnterpriseChoice::Item& item : m_choice.LoadEnterpriseList())
+        m_names->addItem(item.name, item.id);
+    if (m_names->count() > 0) {
+        const int keep = m_names->findText(current);
+        m_names->setCurrentIndex(keep >= 0 ? keep : 0);
+    }
+    // The way to the dealer editor stands out while there is nothing to choose.
+    m_editDealers->setDefault(m_names->count() == 0);
+}
+
+void SelectEnterpriseWindow::ok()
+{
+    std::optional<EnterpriseChoice::Item> selected;
+    if (m_names->currentIndex() >= 0)
+        selected = EnterpriseChoice::Item{m_names->currentText(), m_names->currentData().toLongLong()};
+    CurrentEnterprise enterprise;
+    const EnterpriseChoice::Next next = m_choice.Ok(selected, enterprise);
+    if (next == EnterpriseChoice::Next::Stay)
+        return;
+    emit chosen(enterprise, next == EnterpriseChoice::Next::Notice);
+    close();
+}
+
+void SelectEnterpriseWindow::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.drawPixmap(0, 0, ButtonPictures::background(size(), u"车辆购置税纳税申报"_s));
+}
+
+bool SelectEnterpriseWindow::event(QEvent* e)
+{
+    // Coming back from the dealer editor shows the dealers added there.
+    if (e->type() == QEvent::WindowActivate)
+        LoadEnterpriseList();
+    return QWidget::event(e);
+}
