@@ -1,0 +1,99 @@
+#include "Pdf417Encoder.h"
+
+#include "Pdf417ErrorCorrection.h"
+
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+int ceilDiv(int a, int b)
+{
+    return (a + b - 1) / b;
+}
+
+} // namespace
+
+QList<int> Pdf417Encoder::byteCompaction(const QByteArray& bytes)
+{
+    const qsizetype n = bytes.size();
+    QList<int> codewords;
+    codewords.reserve(1 + n / 6 * 5 + n % 6);
+    codewords.append(n % 6 == 0 ? kByteLatchSixes : kByteLatch);
+    qsizetype i = 0;
+    for (; i + 6 <= n; i += 6) {
+        quint64 value = 0;
+        for (int j = 0; j < 6; ++j)
+            value = (value << 8) | quint8(bytes[i + j]);
+        int digits[5];
+        for (int d = 4; d >= 0; --d) {
+            digits[d] = int(value % 900);
+            value /= 900;
+        }
+        codewords.append(QList<int>(std::begin(digits), std::end(digits)));
+    }
+    for (; i < n; ++i)
+        codewords.append(quint8(bytes[i]));
+    return codewords;
+}
+
+Pdf417Symbol Pdf417Encoder::encode(const QByteArray& bytes, Error* error) const
+{
+    auto fail = [error](Error e) {
+        if (error)
+            *error = e;
+        return Pdf417Symbol();
+    };
+    if (m_columns < 1 || m_columns > Pdf417Symbol::kMaxColumns || m_minimumRows > Pdf417Symbol::kMaxRows
+        || m_errorCorrectionLevel < 0 || m_errorCorrectionLevel > Pdf417ErrorCorrection::kMaxLevel)
+        return fail(Error::InvalidSettings);
+
+    // Guard before building anything: a text far too long must not cost
+    // a full compaction.
+    const int correction = Pdf417ErrorCorrection::codewordCount(m_errorCorrectionLevel);
+    const qsizetype n = bytes.size();
+    if (n > 6 * kMaxCodewords)
+        return fail(Error::TooManyCodewords);
+    const QList<int> compacted = byteCompaction(bytes);
+    const int dataCount = 1 + int(compacted.size()); // with the length descriptor
+    if (dataCount + correction > kMaxCodewords)
+        return fail(Error::TooManyCodewords);
+
+    int columns = m_columns;
+    int rows = std::max(Pdf417Symbol::kMinRows, ceilDiv(dataCount + correction, columns));
+    while (rows > Pdf417Symbol::kMaxRows) {
+        ++columns;
+        rows = ceilDiv(dataCount + correction, columns);
+    }
+    rows = std::max(rows, m_minimumRows);
+    // Padding can push the grid past what a symbol may hold (and what a
+    // reader accepts) even when the data alone fits.
+    if (columns > Pdf417Symbol::kMaxColumns || rows * columns > kMaxCodewords)
+        return fail(Error::TooManyCodewords);
+
+    const int lengthDescriptor = rows * columns - correction;
+    QList<int> codewords;
+    codewords.reserve(rows * columns);
+    codewords.append(lengthDescriptor);
+    codewords.append(compacted);
+    codewords.append(QList<int>(lengthDescriptor - dataCount, kPadCodeword));
+    codewords.append(Pdf417ErrorCorrection::compute(codewords, m_errorCorrectionLevel));
+    if (error)
+        *error = Error::None;
+    return Pdf417Symbol(rows, columns, m_errorCorrectionLevel, codewords);
+}
+
+QString Pdf417Encoder::errorString(Error error)
+{
+    switch (error) {
+    case Error::None:
+        return QString();
+    case Error::TooManyCodewords:
+        return u"The data needs more codewords than one PDF417 symbol holds (928)."_s;
+    case Error::InvalidSettings:
+        return u"The PDF417 settings are out of range (1 to 30 columns, at most 90 rows, "
+               u"error correction level 0 to 8)."_s;
+    }
+    return QString();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Pdf417Symbol.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// Turns bytes into a PDF417 symbol the way the declaration's barcode needs:
+// byte compaction of everything, a fixed error correction level and a fixed
+// number of data columns, raised only when the rows would exceed 90.
+class Pdf417Encoder
+{
+public:
+    enum class Error { None, TooManyCodewords, InvalidSettings };
+
+    static constexpr int kMaxCodewords = 928; // rows * columns, correction included
+    static constexpr int kPadCodeword = 900;
+    static constexpr int kByteLatch = 901;
+    static constexpr int kByteLatchSixes = 924;
+
+    int columns() const { return m_columns; }
+    void setColumns(int columns) { m_columns = columns; }
+    int minimumRows() const { return m_minimumRows; }
+    void setMinimumRows(int rows) { m_minimumRows = rows; }
+    int errorCorrectionLevel() const { return m_errorCorrectionLevel; }
+    void setErrorCorrectionLevel(int level) { m_errorCorrectionLevel = level; }
+
+    // Returns a null symbol and sets error when the bytes do not fit.
+    Pdf417Symbol encode(const QByteArray& bytes, Error* error = nullptr) const;
+
+    // The mode latch and the byte compaction codewords of bytes: 924 and
+    // 5 codewords per 6 bytes when the count is a multiple of 6, else 901,
+    // the full groups of 6 the same way and one codeword per byte left over.
+    static QList<int> byteCompaction(const QByteArray& bytes);
+    static QString errorString(Error error);
+
+private:
+    int m_columns = 10;
+    int m_minimumRows = 10;
+    int m_errorCorrectionLevel = 2;
+};
