@@ -14,7 +14,7 @@ class TopLevelWindows;
 //
 // No operation throws or crashes on any input: bad input gives the empty text,
 // no value (std::nullopt) or false. No value and the empty text are different
-// results. Integers are 16-bit, as callers of the original interface pass them.
+// results. Integer arguments are 16-bit, the width every caller passes.
 class CommonClass
 {
 public:

@@ -32,12 +32,12 @@ private slots:
     void noDisplayFindsNothing();
 
 private:
-    // spec: "kind:caption"; kinds name (WM_NAME), net (_NET_WM_NAME only),
+    // recipe: "kind:caption"; kinds name (WM_NAME), net (_NET_WM_NAME only),
     // both (WM_NAME|_NET_WM_NAME), owned (transient for the window made before),
     // hidden (never mapped), override (override-redirect), bare (no caption),
     // and framed, framed-iconic, framed-withdrawn: a client with WM_STATE inside
     // a frame, as a reparenting window manager leaves it.
-    ::Window createWindow(const QString& spec);
+    ::Window createWindow(const QString& recipe);
     ::Window createFramed(const QString& kind, const QString& caption);
     void stopPlayingWindowManager();
     ::Window topmostMapped() const;
@@ -45,7 +45,7 @@ private:
 
     Display* m_display = nullptr;
     QList<::Window> m_created;
-    QHash<TopLevelWindows::Handle, QString> m_specs;
+    QHash<TopLevelWindows::Handle, QString> m_recipes;
     ::Window m_wmCheck = 0;
 };
 
@@ -69,17 +69,17 @@ void tst_WindowSearch::cleanup()
         XDestroyWindow(m_display, w);
     XSync(m_display, False);
     m_created.clear();
-    m_specs.clear();
+    m_recipes.clear();
 }
 
-::Window tst_WindowSearch::createWindow(const QString& spec)
+::Window tst_WindowSearch::createWindow(const QString& recipe)
 {
-    const QString kind = spec.section(u':', 0, 0);
-    const QString caption = spec.section(u':', 1);
+    const QString kind = recipe.section(u':', 0, 0);
+    const QString caption = recipe.section(u':', 1);
     const ::Window root = DefaultRootWindow(m_display);
     if (kind.startsWith(u"framed")) {
         const ::Window client = createFramed(kind, caption);
-        m_specs.insert(client, spec);
+        m_recipes.insert(client, recipe);
         return client;
     }
 
@@ -109,7 +109,7 @@ void tst_WindowSearch::cleanup()
     XSync(m_display, False);
 
     m_created.append(w);
-    m_specs.insert(w, spec);
+    m_recipes.insert(w, recipe);
     return w;
 }
 
@@ -177,7 +177,7 @@ void tst_WindowSearch::findPartWindow_data()
     QTest::addColumn<QStringList>("windows"); // bottom to top
     QTest::addColumn<QString>("search");
     QTest::addColumn<qint16>("mode");
-    QTest::addColumn<QString>("expected"); // spec of the window found, empty for none
+    QTest::addColumn<QString>("expected"); // recipe of the window found, empty for none
 
     const QString form1 = u"name:Form1"_s, myForm = u"name:My Form"_s;
     const QString longCaption = u"name:"_s + QString(300, u'A');
@@ -228,12 +228,12 @@ void tst_WindowSearch::findPartWindow()
     QFETCH(qint16, mode);
     QFETCH(QString, expected);
 
-    for (const QString& spec : windows)
-        createWindow(spec);
+    for (const QString& recipe : windows)
+        createWindow(recipe);
 
     X11TopLevelWindows desktop;
     const TopLevelWindows::Handle found = MFindPartLoop(desktop).FindPartWindow(search, mode);
-    QCOMPARE(m_specs.value(found), expected);
+    QCOMPARE(m_recipes.value(found), expected);
     QCOMPARE(found == 0, expected.isEmpty());
 }
 
