@@ -8,8 +8,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace
-{
+namespace {
 
 const QString CrLf = u"\r\n"_s;
 
@@ -42,8 +41,7 @@ bool isExportBlank(const QString& name)
 // Fields the export form of a document leaves empty.
 bool isEmptyInExportForm(const QString& name)
 {
-    static const QStringList names = {u"cpxh"_s, u"jshj"_s, u"cmbCarType"_s,
-                                      u"khyh"_s, u"dw"_s,   u"zypz"_s};
+    static const QStringList names = {u"cpxh"_s, u"jshj"_s, u"cmbCarType"_s, u"khyh"_s, u"dw"_s, u"zypz"_s};
     return names.contains(name);
 }
 
@@ -67,7 +65,8 @@ std::optional<QString> findElement(const QString& name, const QString& doc, qint
 
 } // namespace
 
-CommonClass::CommonClass() : CommonClass(std::shared_ptr<TopLevelWindows>(TopLevelWindows::createForPlatform()))
+CommonClass::CommonClass()
+    : CommonClass(std::shared_ptr<TopLevelWindows>(TopLevelWindows::createForPlatform()))
 {
 }
 

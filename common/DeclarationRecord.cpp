@@ -4,11 +4,9 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace DeclarationRecord
-{
+namespace DeclarationRecord {
 
-namespace
-{
+namespace {
 
 QList<Field> buildFields()
 {
@@ -188,9 +186,9 @@ QStringList listItems(const QString& name)
 const QList<DealerField>& dealerFields()
 {
     static const QList<DealerField> list = {
-        {u"dz"_s, u"address"_s, true},          {u"dh"_s, u"telephone"_s, true},
-        {u"nsrsbh"_s, u"taxerNo"_s, true},      {u"zgswjgDm"_s, u"directorNo"_s, true},
-        {u"zclxdm"_s, u"RegistNo"_s, false},    {u"hydm"_s, u"TradeNo"_s, false},
+        {u"dz"_s, u"address"_s, true},       {u"dh"_s, u"telephone"_s, true},
+        {u"nsrsbh"_s, u"taxerNo"_s, true},   {u"zgswjgDm"_s, u"directorNo"_s, true},
+        {u"zclxdm"_s, u"RegistNo"_s, false}, {u"hydm"_s, u"TradeNo"_s, false},
     };
     return list;
 }

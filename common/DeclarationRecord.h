@@ -6,8 +6,7 @@
 
 // The one table of the declaration's 29 fields. The window, the input check,
 // the codec and the report all read it; nothing else holds the field order.
-namespace DeclarationRecord
-{
+namespace DeclarationRecord {
 
 constexpr int FieldCount = 29;
 
@@ -30,16 +29,16 @@ enum class Group
 
 struct Field
 {
-    int position;          // 1..29: payload, document and FieldNames order
-    QString name;          // exact case: zgswjgDm and zgswjgdm are different
-    QString caption;       // window caption; empty for the hidden fields
-    QString meaning;       // English gloss for readers of the code
+    int position;    // 1..29: payload, document and FieldNames order
+    QString name;    // exact case: zgswjgDm and zgswjgdm are different
+    QString caption; // window caption; empty for the hidden fields
+    QString meaning; // English gloss for readers of the code
     Kind kind;
     int limit;             // maximum length, in GBK bytes for the check; 0 = none
     char requiredClass;    // 'Y', 'N', 'M', or 0 for none
     bool requiredEnforced; // class "Y" that the check enforces (not nsrdh, nsrdz, nsryb)
     Group group;
-    int windowOrder;       // 1..29: the order in which the window walks its fields
+    int windowOrder; // 1..29: the order in which the window walks its fields
 
     bool isText() const { return kind == Kind::Text || kind == Kind::ReadOnlyText; }
     bool isList() const { return kind == Kind::List; }
@@ -85,8 +84,8 @@ struct CardType
 
 // nsrzjzlmc: identity document kinds; the record holds the code, not the text.
 const QList<CardType>& cardTypes();
-int cardCode(const QString& text);   // 0 when the text is not an item
-QString cardText(int code);          // empty when the code is not listed (there is no 80)
+int cardCode(const QString& text); // 0 when the text is not an item
+QString cardText(int code);        // empty when the code is not listed (there is no 80)
 
 // The item texts of a list field (for nsrzjzlmc the kind texts); empty for other names.
 QStringList listItems(const QString& name);

@@ -1,7 +1,6 @@
 #include "MFindPartLoop.h"
 
-namespace
-{
+namespace {
 
 // Latin letters only: Chinese and other characters compare as they are, and
 // the text keeps its length.

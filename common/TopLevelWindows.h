@@ -16,7 +16,7 @@ public:
     struct Window
     {
         Handle handle = 0;
-        QString caption; // empty when the window has none
+        QString caption;    // empty when the window has none
         bool owned = false; // an owned pop-up or dialog (transient for another window)
     };
 

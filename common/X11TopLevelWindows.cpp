@@ -9,8 +9,7 @@
 #include <algorithm>
 #include <memory>
 
-namespace
-{
+namespace {
 
 // A window can vanish between two requests; its BadWindow must not end the process.
 int ignoreXError(Display*, XErrorEvent*)
@@ -163,7 +162,8 @@ QString captionOf(Display* display, ::Window window, const Atoms& atoms)
 
 bool windowManagerRuns(Display* display, const Atoms& atoms)
 {
-    return cardinalProperty(display, DefaultRootWindow(display), atoms.netSupportingWmCheck, XA_WINDOW, 0) != 0;
+    return cardinalProperty(display, DefaultRootWindow(display), atoms.netSupportingWmCheck, XA_WINDOW, 0) !=
+           0;
 }
 
 } // namespace

@@ -6,8 +6,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace
-{
+namespace {
 
 const QString Lf = u"\n"_s;
 
@@ -180,14 +179,15 @@ void tst_CommonClass::roundTrip_data()
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("example, full") << ExamplePayload << qint16(1) << ExamplePayload;
-    QTest::newRow("example, export")
-        << ExamplePayload << qint16(0)
-        << payloadWith(ExamplePayload.split(u'\n'), {12, 16, 20, 21, 22, 23, 26, 28}, {{19, u"0.17"_s}});
+    QTest::newRow("example, export") << ExamplePayload << qint16(0)
+                                     << payloadWith(ExamplePayload.split(u'\n'),
+                                                    {12, 16, 20, 21, 22, 23, 26, 28}, {{19, u"0.17"_s}});
 
     const QStringList filled = filledValues();
     QTest::newRow("filled, full") << filled.join(u'\n') << qint16(1) << payloadWith(filled, {22, 23});
     QTest::newRow("filled, export") << filled.join(u'\n') << qint16(0)
-                                    << payloadWith(filled, {12, 16, 20, 21, 22, 23, 26, 28}, {{19, u"0.17"_s}});
+                                    << payloadWith(filled, {12, 16, 20, 21, 22, 23, 26, 28},
+                                                   {{19, u"0.17"_s}});
 
     // Values pass unchanged: no trimming, no escaping; one-character values survive
     // the closing-tag search that starts at the value's second character.
@@ -241,15 +241,15 @@ void tst_CommonClass::lookup_data()
     QTest::newRow("one character") << u"dw"_s << u"<dw>5</dw>"_s << qint16(1) << text(u"5"_s);
     QTest::newRow("empty value, closing tag again later")
         << u"jshj"_s << u"<jshj></jshj><jshj>5</jshj>"_s << qint16(1) << text(u"</jshj><jshj>5"_s);
-    QTest::newRow("two elements, index 1") << u"cpxh"_s << u"<cpxh>A</cpxh><cpxh>B</cpxh>"_s << qint16(1)
-                                           << text(u"A"_s);
-    QTest::newRow("two elements, index 2") << u"cpxh"_s << u"<cpxh>A</cpxh><cpxh>B</cpxh>"_s << qint16(2)
-                                           << text(u"A"_s);
+    QTest::newRow("two elements, index 1")
+        << u"cpxh"_s << u"<cpxh>A</cpxh><cpxh>B</cpxh>"_s << qint16(1) << text(u"A"_s);
+    QTest::newRow("two elements, index 2")
+        << u"cpxh"_s << u"<cpxh>A</cpxh><cpxh>B</cpxh>"_s << qint16(2) << text(u"A"_s);
     QTest::newRow("index 0") << u"jshj"_s << withJshj << qint16(0) << text(QString());
     QTest::newRow("index -1") << u"jshj"_s << withJshj << qint16(-1) << text(QString());
     QTest::newRow("index = length") << u"jshj"_s << withJshj << qint16(withJshj.size()) << text(u"123.00"_s);
-    QTest::newRow("index past length") << u"jshj"_s << withJshj << qint16(withJshj.size() + 1)
-                                       << text(QString());
+    QTest::newRow("index past length")
+        << u"jshj"_s << withJshj << qint16(withJshj.size() + 1) << text(QString());
     QTest::newRow("index past length, no element") << u"fphm"_s << withJshj << qint16(999) << none;
     QTest::newRow("case matters") << u"zgswjgDm"_s << u"<ZGSWJGDM>1</ZGSWJGDM>"_s << qint16(1) << none;
     QTest::newRow("dz not inside nsrdz") << u"dz"_s << u"<nsrdz>abc</nsrdz>"_s << qint16(1) << none;
@@ -285,14 +285,16 @@ void tst_CommonClass::exportLookup_data()
     const QString example = fixture(u"example-full.xml"_s);
 
     QTest::newRow("fkfs holding 现金") << u"fkfs"_s << example << std::optional<QString>(QString());
-    QTest::newRow("cmbCarType holding 汽车") << u"cmbCarType"_s << example << std::optional<QString>(QString());
+    QTest::newRow("cmbCarType holding 汽车")
+        << u"cmbCarType"_s << example << std::optional<QString>(QString());
     QTest::newRow("zypz absent") << u"zypz"_s << u"<dw>5</dw>"_s << std::optional<QString>(QString());
-    QTest::newRow("hydm, document of line breaks") << u"hydm"_s << u"\n"_s << std::optional<QString>(QString());
+    QTest::newRow("hydm, document of line breaks")
+        << u"hydm"_s << u"\n"_s << std::optional<QString>(QString());
     QTest::newRow("fkfs, blank document") << u"fkfs"_s << u"  "_s << none;
     QTest::newRow("other names as looked up") << u"ghdw"_s << example << std::optional<QString>(u"王五"_s);
     QTest::newRow("other names, empty value") << u"fpdm"_s << example << none;
-    QTest::newRow("names compared exactly") << u"FKFS"_s << u"<FKFS>1</FKFS>"_s
-                                            << std::optional<QString>(u"1"_s);
+    QTest::newRow("names compared exactly")
+        << u"FKFS"_s << u"<FKFS>1</FKFS>"_s << std::optional<QString>(u"1"_s);
 }
 
 void tst_CommonClass::exportLookup()
@@ -325,8 +327,10 @@ void tst_CommonClass::validity_data()
 
     QTest::newRow("all filled") << elements(allFieldsFilled()) << true;
     QTest::newRow("zypz and scqymc empty") << without({u"zypz"_s, u"scqymc"_s}, false) << true;
-    QTest::newRow("the six missing")
-        << without({u"zclxdm"_s, u"hydm"_s, u"cmbCarType"_s, u"scqymc"_s, u"zypz"_s, u"fkfs"_s}, true) << true;
+    QTest::newRow("the six missing") << without({u"zclxdm"_s, u"hydm"_s, u"cmbCarType"_s, u"scqymc"_s,
+                                                 u"zypz"_s, u"fkfs"_s},
+                                                true)
+                                     << true;
     QTest::newRow("nsryb empty") << without({u"nsryb"_s}, false) << false;
     QTest::newRow("kprq missing") << without({u"kprq"_s}, true) << false;
     QTest::newRow("last checked field empty") << without({u"sbslswjgDm"_s}, false) << false;
@@ -444,8 +448,8 @@ void tst_CommonClass::documentsBeyond32767Characters()
 // and only a 29-value payload decodes.
 void tst_CommonClass::garbageNeverBreaksTheInvariants()
 {
-    const QStringList parts = {u"<dw>"_s, u"</dw>"_s, u"<dw"_s, u"/dw>"_s, u"5"_s, u" "_s, u"\n"_s, u"\r"_s,
-                               u"\b"_s,   u"<"_s,     u">"_s,   u"王"_s};
+    const QStringList parts = {u"<dw>"_s, u"</dw>"_s, u"<dw"_s, u"/dw>"_s, u"5"_s, u" "_s,
+                               u"\n"_s,   u"\r"_s,    u"\b"_s,  u"<"_s,    u">"_s, u"王"_s};
     QRandomGenerator random(20070501);
     const CommonClass common;
     for (int round = 0; round < 3000; ++round) {

@@ -145,11 +145,11 @@ void tst_DeclarationRecord::lookupIsExact()
 void tst_DeclarationRecord::windowOrder()
 {
     const QStringList expected = {
-        u"kprq"_s,   u"nsrzjzlmc"_s, u"zzssl"_s, u"cmbCarType"_s, u"fkfs"_s,   u"scqymc"_s,
-        u"sbslswjgDm"_s, u"xcrs"_s,  u"zypz"_s,  u"zclxdm"_s,     u"hydm"_s,   u"dz"_s,
-        u"nsrsbh"_s, u"dh"_s,        u"zgswjgDm"_s, u"khyh"_s,    u"zh"_s,     u"cpxh"_s,
-        u"dw"_s,     u"cjhm"_s,      u"fdjhm"_s, u"jshj"_s,       u"fpdm"_s,   u"fphm"_s,
-        u"ghdw"_s,   u"sfzhm"_s,     u"nsrdz"_s, u"nsrdh"_s,      u"nsryb"_s,
+        u"kprq"_s,       u"nsrzjzlmc"_s, u"zzssl"_s,    u"cmbCarType"_s, u"fkfs"_s,  u"scqymc"_s,
+        u"sbslswjgDm"_s, u"xcrs"_s,      u"zypz"_s,     u"zclxdm"_s,     u"hydm"_s,  u"dz"_s,
+        u"nsrsbh"_s,     u"dh"_s,        u"zgswjgDm"_s, u"khyh"_s,       u"zh"_s,    u"cpxh"_s,
+        u"dw"_s,         u"cjhm"_s,      u"fdjhm"_s,    u"jshj"_s,       u"fpdm"_s,  u"fphm"_s,
+        u"ghdw"_s,       u"sfzhm"_s,     u"nsrdz"_s,    u"nsrdh"_s,      u"nsryb"_s,
     };
     QStringList order;
     int expectedWindowOrder = 1;
@@ -172,7 +172,8 @@ void tst_DeclarationRecord::windowOrder()
 
 void tst_DeclarationRecord::codeLists()
 {
-    QCOMPARE(DeclarationRecord::carTypes(), (QStringList{u"汽车"_s, u"摩托车"_s, u"电车"_s, u"挂车"_s, u"农用运输车"_s}));
+    QCOMPARE(DeclarationRecord::carTypes(),
+             (QStringList{u"汽车"_s, u"摩托车"_s, u"电车"_s, u"挂车"_s, u"农用运输车"_s}));
     QCOMPARE(DeclarationRecord::taxRates(), (QStringList{u"17%"_s, u"13%"_s, u"6%"_s, u"4%"_s, u"不含税"_s}));
     QCOMPARE(DeclarationRecord::payTypes(), (QStringList{u"现金"_s, u"银行转帐"_s}));
     QCOMPARE(DeclarationRecord::payTypeBankTransfer(), u"银行转帐"_s);

@@ -85,8 +85,9 @@ void tst_WindowSearch::cleanup()
 
     XSetWindowAttributes attributes{};
     attributes.override_redirect = kind == u"override" ? True : False;
-    const ::Window w = XCreateWindow(m_display, root, 10 * int(m_created.size()), 10, 200, 100, 0, CopyFromParent,
-                                     InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+    const ::Window w =
+        XCreateWindow(m_display, root, 10 * int(m_created.size()), 10, 200, 100, 0, CopyFromParent,
+                      InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
 
     const auto setNetName = [&](const QString& text) {
         const QByteArray utf8 = text.toUtf8();
@@ -121,9 +122,9 @@ void tst_WindowSearch::cleanup()
     XStoreName(m_display, client, caption.toLatin1().constData());
 
     const Atom wmState = XInternAtom(m_display, "WM_STATE", False);
-    const long state[2] = {kind == u"framed-iconic" ? IconicState
+    const long state[2] = {kind == u"framed-iconic"      ? IconicState
                            : kind == u"framed-withdrawn" ? WithdrawnState
-                                                          : NormalState,
+                                                         : NormalState,
                            0};
     XChangeProperty(m_display, client, wmState, wmState, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(state), 2);
@@ -184,37 +185,40 @@ void tst_WindowSearch::findPartWindow_data()
 
     QTest::newRow("begins with") << QStringList{form1, myForm} << u"Form"_s << qint16(0) << form1;
     QTest::newRow("begins with, not inside") << QStringList{myForm} << u"Form"_s << qint16(0) << QString();
-    QTest::newRow("contains, topmost first") << QStringList{form1, myForm} << u"Form"_s << qint16(1) << myForm;
+    QTest::newRow("contains, topmost first")
+        << QStringList{form1, myForm} << u"Form"_s << qint16(1) << myForm;
     QTest::newRow("contains, inside") << QStringList{form1, myForm} << u"y Fo"_s << qint16(1) << myForm;
     QTest::newRow("mode 2 matches nothing") << QStringList{form1} << u"Form"_s << qint16(2) << QString();
     QTest::newRow("mode -1 matches nothing") << QStringList{form1} << u"Form"_s << qint16(-1) << QString();
     QTest::newRow("no match") << QStringList{form1, myForm} << u"Zeta"_s << qint16(1) << QString();
-    QTest::newRow("case-insensitive search") << QStringList{u"name:Program ABC"_s} << u"abc"_s << qint16(1)
-                                             << u"name:Program ABC"_s;
-    QTest::newRow("case-insensitive caption") << QStringList{u"name:form1"_s} << u"FORM"_s << qint16(0)
-                                              << u"name:form1"_s;
-    QTest::newRow("UTF-8 caption")
-        << QStringList{u"net:纳税人申报表生成程序 - 天成汽车"_s} << u"纳税人申报表生成程序"_s << qint16(0)
-        << u"net:纳税人申报表生成程序 - 天成汽车"_s;
-    QTest::newRow("_NET_WM_NAME before WM_NAME, old") << QStringList{u"both:Old Title|New Title"_s}
-                                                      << u"Old"_s << qint16(1) << QString();
-    QTest::newRow("_NET_WM_NAME before WM_NAME, new") << QStringList{u"both:Old Title|New Title"_s}
-                                                      << u"New"_s << qint16(0) << u"both:Old Title|New Title"_s;
+    QTest::newRow("case-insensitive search")
+        << QStringList{u"name:Program ABC"_s} << u"abc"_s << qint16(1) << u"name:Program ABC"_s;
+    QTest::newRow("case-insensitive caption")
+        << QStringList{u"name:form1"_s} << u"FORM"_s << qint16(0) << u"name:form1"_s;
+    QTest::newRow("UTF-8 caption") << QStringList{u"net:纳税人申报表生成程序 - 天成汽车"_s}
+                                   << u"纳税人申报表生成程序"_s << qint16(0)
+                                   << u"net:纳税人申报表生成程序 - 天成汽车"_s;
+    QTest::newRow("_NET_WM_NAME before WM_NAME, old")
+        << QStringList{u"both:Old Title|New Title"_s} << u"Old"_s << qint16(1) << QString();
+    QTest::newRow("_NET_WM_NAME before WM_NAME, new")
+        << QStringList{u"both:Old Title|New Title"_s} << u"New"_s << qint16(0)
+        << u"both:Old Title|New Title"_s;
     QTest::newRow("empty search skips caption-less windows")
         << QStringList{form1, u"bare:"_s} << QString() << qint16(0) << form1;
-    QTest::newRow("empty search, contains") << QStringList{form1, u"bare:"_s} << QString() << qint16(1) << form1;
+    QTest::newRow("empty search, contains")
+        << QStringList{form1, u"bare:"_s} << QString() << qint16(1) << form1;
     QTest::newRow("owned windows skipped") << QStringList{u"name:Main Window"_s, u"owned:Main Dialog"_s}
                                            << u"Main"_s << qint16(0) << u"name:Main Window"_s;
     QTest::newRow("withdrawn windows skipped")
         << QStringList{form1, u"hidden:Form2"_s} << u"Form"_s << qint16(0) << form1;
     QTest::newRow("override-redirect windows skipped")
         << QStringList{form1, u"override:Form2"_s} << u"Form"_s << qint16(0) << form1;
-    QTest::newRow("client inside a frame") << QStringList{form1, u"framed:Form2"_s} << u"Form"_s << qint16(0)
-                                           << u"framed:Form2"_s;
-    QTest::newRow("iconic client found") << QStringList{form1, u"framed-iconic:Form2"_s} << u"Form"_s
-                                         << qint16(0) << u"framed-iconic:Form2"_s;
-    QTest::newRow("withdrawn client skipped") << QStringList{form1, u"framed-withdrawn:Form2"_s} << u"Form"_s
-                                              << qint16(0) << form1;
+    QTest::newRow("client inside a frame")
+        << QStringList{form1, u"framed:Form2"_s} << u"Form"_s << qint16(0) << u"framed:Form2"_s;
+    QTest::newRow("iconic client found")
+        << QStringList{form1, u"framed-iconic:Form2"_s} << u"Form"_s << qint16(0) << u"framed-iconic:Form2"_s;
+    QTest::newRow("withdrawn client skipped")
+        << QStringList{form1, u"framed-withdrawn:Form2"_s} << u"Form"_s << qint16(0) << form1;
     QTest::newRow("caption compared up to 255 bytes")
         << QStringList{longCaption} << QString(255, u'a') << qint16(0) << longCaption;
     QTest::newRow("caption cut after 255 bytes")
