@@ -78,11 +78,13 @@ void TestPdf417Encoder::byteCompaction_data()
     QTest::addColumn<QList<int>>("expected");
 
     QTest::newRow("empty") << QByteArray() << QList<int>{924};
-    QTest::newRow("one group of zeros and a one") << QByteArray("\0\0\0\0\0\1", 6) << QList<int>{924, 0, 0, 0, 0, 1};
+    QTest::newRow("one group of zeros and a one")
+        << QByteArray("\0\0\0\0\0\1", 6) << QList<int>{924, 0, 0, 0, 0, 1};
     QTest::newRow("largest group") << QByteArray(6, char(0xFF)) << QList<int>{924, 429, 11, 71, 222, 855};
-    QTest::newRow("group then leftover") << QByteArray("\b\n\n\n\n\n\r", 7)
-                                         << QList<int>{901, 13, 425, 106, 294, 658, 13};
-    QTest::newRow("leftover only") << QByteArray("\xd5\xc5\xc8\xfd\xb7", 5) << QList<int>{901, 213, 197, 200, 253, 183};
+    QTest::newRow("group then leftover")
+        << QByteArray("\b\n\n\n\n\n\r", 7) << QList<int>{901, 13, 425, 106, 294, 658, 13};
+    QTest::newRow("leftover only") << QByteArray("\xd5\xc5\xc8\xfd\xb7", 5)
+                                   << QList<int>{901, 213, 197, 200, 253, 183};
 }
 
 void TestPdf417Encoder::byteCompaction()
@@ -108,10 +110,10 @@ void TestPdf417Encoder::sizing_data()
     QTest::newRow("107 bytes fill 10 x 10") << bytesOfLength(107) << 10 << 901 << 90 << 10 << 10;
     QTest::newRow("108 bytes fill 10 x 10") << bytesOfLength(108) << 10 << 924 << 90 << 10 << 10;
     QTest::newRow("109 bytes need an 11th row") << bytesOfLength(109) << 10 << 901 << 91 << 11 << 10;
-    QTest::newRow("560-byte declaration") << fixture(QStringLiteral("declaration-medium.gbk")) << 10 << 901 << 467
-                                          << 48 << 10;
-    QTest::newRow("longest declaration") << fixture(QStringLiteral("declaration-longest.gbk")) << 10 << 901 << 775
-                                         << 79 << 10;
+    QTest::newRow("560-byte declaration")
+        << fixture(QStringLiteral("declaration-medium.gbk")) << 10 << 901 << 467 << 48 << 10;
+    QTest::newRow("longest declaration")
+        << fixture(QStringLiteral("declaration-longest.gbk")) << 10 << 901 << 775 << 79 << 10;
     QTest::newRow("one column") << emptyDeclaration() << 1 << 924 << 25 << 35 << 1;
     QTest::newRow("thirty columns") << emptyDeclaration() << 30 << 924 << 25 << 10 << 30;
     // 1074 bytes: 895 + 2 + 8 = 905 codewords, 91 rows of 10: one more column.
@@ -235,7 +237,8 @@ void TestPdf417Encoder::correctionCodewordsAreRoots()
     QVERIFY(!symbol.isNull());
     const int k = 2 << level;
     QList<int> codewords = symbol.codewords();
-    QCOMPARE(codewords.mid(codewords.size() - k), Pdf417ErrorCorrection::compute(codewords.first(codewords.size() - k), level));
+    QCOMPARE(codewords.mid(codewords.size() - k),
+             Pdf417ErrorCorrection::compute(codewords.first(codewords.size() - k), level));
     for (int i = 1; i <= k; ++i)
         QCOMPARE(evaluate(codewords, power(3, i)), 0);
 

@@ -45,8 +45,8 @@ Pdf417Symbol Pdf417Encoder::encode(const QByteArray& bytes, Error* error) const
             *error = e;
         return Pdf417Symbol();
     };
-    if (m_columns < 1 || m_columns > Pdf417Symbol::kMaxColumns || m_minimumRows > Pdf417Symbol::kMaxRows
-        || m_errorCorrectionLevel < 0 || m_errorCorrectionLevel > Pdf417ErrorCorrection::kMaxLevel)
+    if (m_columns < 1 || m_columns > Pdf417Symbol::kMaxColumns || m_minimumRows > Pdf417Symbol::kMaxRows ||
+        m_errorCorrectionLevel < 0 || m_errorCorrectionLevel > Pdf417ErrorCorrection::kMaxLevel)
         return fail(Error::InvalidSettings);
 
     // Guard before building anything: a text far too long must not cost

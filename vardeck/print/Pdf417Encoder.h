@@ -12,7 +12,12 @@
 class Pdf417Encoder
 {
 public:
-    enum class Error { None, TooManyCodewords, InvalidSettings };
+    enum class Error
+    {
+        None,
+        TooManyCodewords,
+        InvalidSettings
+    };
 
     static constexpr int kMaxCodewords = 928; // rows * columns, correction included
     static constexpr int kPadCodeword = 900;

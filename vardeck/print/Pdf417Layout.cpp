@@ -11,7 +11,8 @@ Pdf417Layout Pdf417Layout::fit(const Pdf417Symbol& symbol, const QRectF& box, do
     if (symbol.isNull() || box.isEmpty() || unitsPerMm <= 0 || maxModuleWidthMm <= 0 || rowRatio <= 0)
         return layout;
     const double quiet = 2 * kQuietZoneModules;
-    const double byWidth = std::min(maxModuleWidthMm * unitsPerMm, box.width() / (symbol.moduleWidth() + quiet));
+    const double byWidth =
+        std::min(maxModuleWidthMm * unitsPerMm, box.width() / (symbol.moduleWidth() + quiet));
     auto byHeight = [&](double ratio) { return box.height() / (symbol.rows() * ratio + quiet); };
 
     double ratio = rowRatio;

@@ -73,7 +73,8 @@ void Pdf417Painter::paint(QPainter& painter, const Pdf417Symbol& symbol, const Q
             const int start = x;
             while (x < symbol.moduleWidth() && symbol.module(row, x))
                 ++x;
-            painter.drawRect(QRectF(target.left() + start * moduleWidth, y, (x - start) * moduleWidth, rowHeight));
+            painter.drawRect(
+                QRectF(target.left() + start * moduleWidth, y, (x - start) * moduleWidth, rowHeight));
         }
     }
     painter.restore();

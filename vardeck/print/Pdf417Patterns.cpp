@@ -10,6 +10,7 @@ namespace {
 // reproduces the standard's choice of 929 out of the 1002 to 1484 possible
 // patterns of each cluster, so the tables are data; tst_pdf417patterns checks
 // their structure and has zxing read every entry back.
+// clang-format off
 const std::array<std::array<quint32, Pdf417Patterns::kCodewordCount>, 3> kSequences = {{
     // Cluster 0
     {{
@@ -300,6 +301,7 @@ const std::array<std::array<quint32, Pdf417Patterns::kCodewordCount>, 3> kSequen
         16321121, 15412121, 24511112, 24511211, 15421112, 14512112, 15421211, 14512211, 33611111,           // 920
     }},
 }};
+// clang-format on
 
 quint32 sequenceToModules(quint32 sequence)
 {

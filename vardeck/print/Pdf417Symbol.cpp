@@ -5,8 +5,8 @@
 Pdf417Symbol::Pdf417Symbol(int rows, int columns, int errorCorrectionLevel, const QList<int>& codewords)
 {
     // Anything the row indicators cannot describe stays a null symbol.
-    if (rows < kMinRows || rows > kMaxRows || columns < 1 || columns > kMaxColumns || errorCorrectionLevel < 0
-        || errorCorrectionLevel > 8 || codewords.size() != qsizetype(rows) * columns)
+    if (rows < kMinRows || rows > kMaxRows || columns < 1 || columns > kMaxColumns ||
+        errorCorrectionLevel < 0 || errorCorrectionLevel > 8 || codewords.size() != qsizetype(rows) * columns)
         return;
     for (int c : codewords) {
         if (c < 0 || c >= Pdf417Patterns::kCodewordCount)
