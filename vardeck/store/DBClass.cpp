@@ -10,7 +10,7 @@ DBClass::DBClass(const QString& bizDataFile) : RecordStore(bizDataFile, BizDataS
 QString DBClass::DeleteRec(const QString& sTable, const QString& sField, const QString& sValue)
 {
     if (!isConnected())
-        return fail(unconnectedText());
+        return fail(connectionError());
     const std::optional<QVariant> value = JetDialect::parseLiteral(sValue);
     if (!value)
         return fail(u"not a single value in the where clause: "_s + sValue);

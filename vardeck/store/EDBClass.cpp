@@ -31,7 +31,7 @@ QString EDBClass::duplicateNameText()
 QString EDBClass::DeleteRec(const QString& sTable, const QString& sField, qint64 sValue)
 {
     if (!isConnected())
-        return fail(unconnectedText());
+        return fail(connectionError());
     return deleteRows(sTable, sField, sValue);
 }
 
@@ -51,7 +51,7 @@ bool EDBClass::SetIniData(const QString& name, const QString& address, const QSt
 {
     m_lastIniOutcome = IniOutcome::Failed;
     if (!isConnected()) {
-        fail(unconnectedText());
+        fail(connectionError());
         return false;
     }
     // The check and the insert in one write transaction: two programs adding
@@ -86,7 +86,7 @@ bool EDBClass::ModifyIniData(const QString& name, const QString& address, const 
 {
     m_lastIniOutcome = IniOutcome::Failed;
     if (!isConnected()) {
-        fail(unconnectedText());
+        fail(connectionError());
         return false;
     }
     if (!beginImmediate().isEmpty())

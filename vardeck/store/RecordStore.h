@@ -51,6 +51,8 @@ public:
     void CloseDB();
 
     bool isConnected() const { return m_connected; }
+    // Why there is no connection; empty while connected.
+    QString connectionError() const { return m_connected ? QString() : m_unconnectedText; }
     QString databaseFile() const { return m_file; }
 
 protected:
@@ -74,7 +76,6 @@ protected:
 
     // Keeps the text as the last error and gives it back.
     QString fail(const QString& text);
-    QString unconnectedText() const { return m_unconnectedText; }
 
 private:
     struct Column

@@ -1,0 +1,207 @@
+#include "DealerWindow.h"
+
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+constexpr int WindowWidth = 537;
+constexpr int WindowHeight = 385;
+} // namespace
+
+DealerWindow::DealerWindow(const QString& enterpriseFile, UserPrompt& prompt, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_editor(enterpriseFile, prompt)
+{
+    setObjectName(u"frmMain"_s);
+    setWindowTitle(u"经销商信息"_s);
+    setFixedSize(WindowWidth, WindowHeight);
+    QFont font(u"SimSun"_s, 9);
+    font.setBold(true);
+    setFont(font);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    setAutoFillBackground(true);
+
+    buildControls();
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    m_editor.reportOpenFailure();
+    ShowEnterprise(u"qu"_s);
+    FillNameList();
+}
+
+void DealerWindow::buildControls()
+{
+    auto* lblSelect = new QLabel(u"选择企业名称："_s, this);
+    lblSelect->setGeometry(12, 10, 170, 20);
+
+    m_lstName = new QListWidget(this);
+    m_lstName->setObjectName(u"lstName"_s);
+    m_lstName->setGeometry(12, 32, 170, 306);
+    m_lstName->setSortingEnabled(false);
+    QFont listFont(u"Arial"_s);
+    listFont.setPointSizeF(10.5);
+    listFont.setBold(false); // not the window's bold
+    m_lstName->setFont(listFont);
+    QPalette grey = m_lstName->palette();
+    grey.setColor(QPalette::Base, QColor(0xF3, 0xF3, 0xF3));
+    m_lstName->setPalette(grey);
+    connect(m_lstName, &QListWidget::currentRowChanged, this, &DealerWindow::onNameChosen);
+    connect(m_lstName, &QListWidget::itemClicked, this, &DealerWindow::onNameChosen);
+
+    m_frame1 = new QGroupBox(u"企业信息"_s, this);
+    m_frame1->setObjectName(u"Frame1"_s);
+    m_frame1->setGeometry(194, 6, 331, 332);
+
+    for (int i = 0; i < EnterpriseEditor::FieldCount; ++i)
+        m_txtValue.append(nullptr);
+    int row = 0;
+    QWidget* previous = m_lstName;
+    for (const EnterpriseEditor::Field& f : EnterpriseEditor::fields()) {
+        const int y = 24 + row++ * 33;
+        auto* label = new QLabel(f.label, m_frame1);
+        label->setGeometry(8, y, 126, 22);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        auto* box = new QLineEdit(m_frame1);
+        box->setObjectName(u"txtValue%1"_s.arg(f.index));
+        box->setGeometry(136, y, 186, 22);
+        box->setMaxLength(f.maxLength);
+        box->setToolTip(f.toolTip);
+        label->setBuddy(box);
+        m_txtValue[f.index] = box;
+        setTabOrder(previous, box);
+        previous = box;
+    }
+
+    struct ButtonSpec
+    {
+        QPushButton** button;
+        const char16_t* name;
+        QString caption;
+        int x, width;
+        void (DealerWindow::*slot)();
+    };
+    const ButtonSpec buttons[] = {
+        {&m_cmdSave, u"cmdSave", u"添加/保存(&S)"_s, 194, 104, &DealerWindow::onSave},
+        {&m_cmdModify, u"cmdModify", u"修改(&M)"_s, 303, 72, &DealerWindow::onModify},
+        {&m_cmdDel, u"cmdDel", u"删除(&D)"_s, 380, 72, &DealerWindow::onDelete},
+        {&m_cmdCancel, u"cmdCancel", u"关闭(&C)"_s, 457, 68, &DealerWindow::onClose},
+    };
+    for (const ButtonSpec& spec : buttons) {
+        auto* button = new QPushButton(spec.caption, this);
+        button->setObjectName(QString::fromUtf16(spec.name));
+        button->setGeometry(spec.x, 346, spec.width, 28);
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this, spec.slot);
+        *spec.button = button;
+        setTabOrder(previous, button);
+        previous = button;
+    }
+
+    // The window sees every key first, as Enter moves on from any control.
+    const QList<QWidget*> children = findChildren<QWidget*>();
+    for (QWidget* child : children)
+        child->installEventFilter(this);
+}
+
+bool DealerWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // On to the next control; a text box it lands on has its text selected.
+            focusNextChild();
+            if (auto* box = qobject_cast<QLineEdit*>(focusWidget()))
+                box->selectAll();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DealerWindow::pushValues()
+{
+    for (int i = 0; i < EnterpriseEditor::FieldCount; ++i)
+        m_editor.setValue(i, m_txtValue[i]->text());
+}
+
+void DealerWindow::pullValues()
+{
+    for (int i = 0; i < EnterpriseEditor::FieldCount; ++i)
+        m_txtValue[i]->setText(m_editor.value(i));
+}
+
+void DealerWindow::focusBox(int index)
+{
+    if (index >= 0)
+        m_txtValue[index]->setFocus(Qt::OtherFocusReason);
+}
+
+void DealerWindow::ShowEnterprise(const QString& id)
+{
+    m_editor.ShowEnterprise(id);
+    pullValues();
+}
+
+void DealerWindow::FillNameList()
+{
+    const QSignalBlocker quiet(m_lstName); // refilling is no choice of the clerk's
+    m_lstName->clear();
+    for (const EnterpriseEditor::NameItem& item : m_editor.FillNameList()) {
+        auto* entry = new QListWidgetItem(item.name, m_lstName);
+        entry->setData(Qt::UserRole, item.id);
+    }
+    m_lstName->setCurrentRow(-1);
+}
+
+void DealerWindow::onNameChosen()
+{
+    const QListWidgetItem* item = m_lstName->currentItem();
+    if (!item || !item->isSelected())
+        return;
+    const qint64 id = item->data(Qt::UserRole).toLongLong();
+    ShowEnterprise(QString::number(id));
+    m_editor.setCurRecEnterpriseID(id);
+}
+
+void DealerWindow::onSave()
+{
+    pushValues();
+    int focus = -1;
+    if (m_editor.save(&focus))
+        FillNameList();
+    focusBox(focus);
+}
+
+void DealerWindow::onModify()
+{
+    pushValues();
+    int focus = -1;
+    if (m_editor.modify(&focus))
+        FillNameList();
+    focusBox(focus);
+}
+
+void DealerWindow::onClose()
+{
+    close();
+}
+
+void DealerWindow::onDelete()
+{
+    if (!m_editor.remove())
+        return;
+    pullValues();
+    FillNameList();
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "EnterpriseEditor.h"
+
+#include <QList>
+#include <QWidget>
+
+class QGroupBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class UserPrompt;
+
+// Selvane's one window: the dealers on the left, the nine particulars of the
+// current one on the right, and the add, change, delete and close buttons.
+// The rules are EnterpriseEditor's; this shows them.
+class DealerWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    DealerWindow(const QString& enterpriseFile, UserPrompt& prompt, QWidget* parent = nullptr);
+
+    EnterpriseEditor& editor() { return m_editor; }
+    QLineEdit* textBox(int index) const { return m_txtValue.value(index); }
+    QListWidget* nameList() const { return m_lstName; }
+
+    void ShowEnterprise(const QString& id);
+    void FillNameList();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private slots:
+    void onSave();
+    void onModify();
+    void onDelete();
+    void onClose();
+    void onNameChosen();
+
+private:
+    void buildControls();
+    void pushValues();
+    void pullValues();
+    void focusBox(int index);
+
+    EnterpriseEditor m_editor;
+    QListWidget* m_lstName = nullptr;
+    QGroupBox* m_frame1 = nullptr;
+    QList<QLineEdit*> m_txtValue; // by box index
+    QPushButton* m_cmdSave = nullptr;
+    QPushButton* m_cmdModify = nullptr;
+    QPushButton* m_cmdDel = nullptr;
+    QPushButton* m_cmdCancel = nullptr;
+};

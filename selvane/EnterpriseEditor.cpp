@@ -1,0 +1,232 @@
+#include "EnterpriseEditor.h"
+
+#include "UserPrompt.h"
+
+#include <QRegularExpression>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+int characterCount(const QString& text)
+{
+    return static_cast<int>(text.toUcs4().size());
+}
+
+// What converts to a number: digits with an optional sign, decimal point
+// and exponent. A dash or a blank inside (0888-6666) is no number.
+bool isNumber(const QString& text)
+{
+    static const QRegularExpression number(u"^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"_s);
+    return number.match(text).hasMatch();
+}
+
+} // namespace
+
+const QList<EnterpriseEditor::Field>& EnterpriseEditor::fields()
+{
+    static const QList<Field> list{
+        {0, u"企业名称："_s, u"Name"_s, 40,
+         u"“企业名称”必需和机动车开票软件里面的“销售单位名称”完全相同，否则不能自动获取数据"_s},
+        {1, u"企业地址："_s, u"Address"_s, 29, {}},
+        {2, u"企业电话："_s, u"Telephone"_s, 15, {}},
+        {3, u"纳税人识别号："_s, u"TaxerNo"_s, 20,
+         u"“纳税人识别号”必需和机动车开票软件里面的“纳税人识别号”完全相同，否则不能自动获取数据"_s},
+        {4, u"主管税务机关代码："_s, u"DirectorNo"_s, 9, {}},
+        {6, u"开户银行："_s, u"bankName"_s, 25, {}},
+        {7, u"银行帐号："_s, u"bankNo"_s, 30, {}},
+        {8, u"行业代码："_s, u"TradeNo"_s, 17, {}},
+        {5, u"注册类型代码："_s, u"RegistNo"_s, 17, {}},
+    };
+    return list;
+}
+
+const EnterpriseEditor::Field& EnterpriseEditor::field(int index)
+{
+    for (const Field& f : fields()) {
+        if (f.index == index)
+            return f;
+    }
+    Q_UNREACHABLE();
+}
+
+QList<int> EnterpriseEditor::columnOrder()
+{
+    return {0, 1, 2, 3, 4, 6, 7, 8, 5};
+}
+
+QString EnterpriseEditor::missingDealerText()
+{
+    return u"该企业已不存在，没有修改任何信息！"_s;
+}
+
+EnterpriseEditor::EnterpriseEditor(const QString& enterpriseFile, UserPrompt& prompt)
+    : m_prompt(prompt), m_db(std::make_unique<EDBClass>(enterpriseFile, &prompt))
+{
+    for (int i = 0; i < FieldCount; ++i)
+        m_values.append(QString());
+}
+
+void EnterpriseEditor::setValue(int index, const QString& text)
+{
+    if (index >= 0 && index < FieldCount)
+        m_values[index] = text;
+}
+
+QStringList EnterpriseEditor::columnValues() const
+{
+    QStringList out;
+    for (int index : columnOrder())
+        out.append(m_values.at(index));
+    return out;
+}
+
+void EnterpriseEditor::setColumnValues(const QStringList& values)
+{
+    const QList<int> order = columnOrder();
+    for (int i = 0; i < order.size(); ++i)
+        setValue(order.at(i), values.value(i));
+}
+
+bool EnterpriseEditor::reportOpenFailure()
+{
+    if (m_db->isConnected())
+        return true;
+    m_prompt.error(m_db->connectionError());
+    return false;
+}
+
+void EnterpriseEditor::ShowEnterprise(const QString& id)
+{
+    std::optional<RecordSet> rs;
+    if (id == u"qu"_s) {
+        rs = m_db->SelectRec(u"Select top 1 * From Enterprise order by ID desc"_s);
+    } else {
+        bool isKey = false;
+        const qint64 key = id.toLongLong(&isKey);
+        rs = m_db->SelectRec(u"Select * From Enterprise where ID=?"_s, {isKey ? QVariant(key) : QVariant(id)});
+    }
+    if (!rs || rs->atEnd()) {
+        for (QString& v : m_values)
+            v.clear();
+        return;
+    }
+    const QStringList columns{u"name"_s,     u"address"_s, u"telephone"_s, u"taxerNo"_s, u"directorNo"_s,
+                              u"bankName"_s, u"bankNo"_s,  u"TradeNo"_s,   u"RegistNo"_s};
+    const QList<int> order = columnOrder();
+    for (int i = 0; i < order.size(); ++i)
+        m_values[order.at(i)] = rs->text(columns.at(i));
+    m_curRecEnterpriseID = rs->value(u"ID"_s).toLongLong();
+}
+
+QList<EnterpriseEditor::NameItem> EnterpriseEditor::FillNameList()
+{
+    QList<NameItem> items;
+    std::optional<RecordSet> rs = m_db->SelectRec(u"Select * From Enterprise order by ID desc"_s);
+    if (!rs)
+        return items;
+    for (; !rs->atEnd(); rs->moveNext())
+        items.append({rs->text(u"name"_s), rs->value(u"ID"_s).toLongLong()});
+    return items;
+}
+
+bool EnterpriseEditor::CheckEnterpriseInput(int* focusIndex)
+{
+    auto refuse = [&](const QString& text, int index) {
+        m_prompt.warning(text);
+        if (focusIndex)
+            *focusIndex = index;
+        return false;
+    };
+    if (focusIndex)
+        *focusIndex = -1;
+    for (const QString& v : m_values) {
+        if (v.trimmed().isEmpty())
+            return refuse(u"请将信息填写完整后再保存！"_s, -1);
+    }
+    if (!isNumber(m_values.at(2).trimmed()))
+        return refuse(u"企业电话必须是数字！"_s, 2);
+    if (characterCount(m_values.at(3).trimmed()) < 15)
+        return refuse(u"纳税人识别号必须大于等于15位！"_s, 3);
+    if (characterCount(m_values.at(4).trimmed()) != 9)
+        return refuse(u"主管税务机关代码必须为9位！"_s, 4);
+    return true;
+}
+
+bool EnterpriseEditor::CheckFieldLengths(int* focusIndex)
+{
+    if (focusIndex)
+        *focusIndex = -1;
+    for (const Field& f : fields()) {
+        if (characterCount(m_values.at(f.index)) <= f.maxLength)
+            continue;
+        QString label = f.label;
+        label.chop(1); // the colon
+        m_prompt.warning(u"%1不能超过%2个字符！"_s.arg(label).arg(f.maxLength));
+        if (focusIndex)
+            *focusIndex = f.index;
+        return false;
+    }
+    return true;
+}
+
+bool EnterpriseEditor::AddEnterprise(int* focusIndex, qint64* newId)
+{
+    m_storeRan = false;
+    if (!CheckEnterpriseInput(focusIndex))
+        return false;
+    m_storeRan = true;
+    const QStringList v = columnValues();
+    return m_db->SetIniData(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], newId);
+}
+
+bool EnterpriseEditor::ModifyEnterprise(int* focusIndex)
+{
+    m_storeRan = false;
+    if (!CheckEnterpriseInput(focusIndex))
+        return false;
+    m_storeRan = true;
+    const QStringList v = columnValues();
+    return m_db->ModifyIniData(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], m_curRecEnterpriseID);
+}
+
+void EnterpriseEditor::reportStoreFailure()
+{
+    if (m_storeRan && m_db->LastIniOutcome() == EDBClass::IniOutcome::Failed)
+        m_prompt.error(m_db->GetErrInfo());
+}
+
+bool EnterpriseEditor::save(int* focusIndex)
+{
+    if (!AddEnterprise(focusIndex)) {
+        reportStoreFailure();
+        return false;
+    }
+    m_prompt.information(u"添加成功！"_s);
+    return true;
+}
+
+bool EnterpriseEditor::modify(int* focusIndex)
+{
+    if (!ModifyEnterprise(focusIndex)) {
+        reportStoreFailure();
+        return false;
+    }
+    // Someone deleted the dealer meanwhile, or there was none to begin with.
+    if (m_db->LastIniOutcome() == EDBClass::IniOutcome::NoSuchRow)
+        m_prompt.warning(missingDealerText());
+    else
+        m_prompt.information(u"修改成功！"_s);
+    return true;
+}
+
+bool EnterpriseEditor::remove()
+{
+    if (!m_prompt.ask(u"是否要删除当前企业！"_s))
+        return false;
+    const QString error = m_db->DeleteRec(u"Enterprise"_s, u"ID"_s, m_curRecEnterpriseID);
+    if (!error.isEmpty())
+        m_prompt.error(error);
+    ShowEnterprise(u"qu"_s);
+    return true;
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "EDBClass.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class UserPrompt;
+
+// The dealer editor without its window: the nine values, the dealer they
+// belong to, the input check and the add, change and delete commands with
+// their messages. The window shows it; vardeck-cli runs its checks.
+class EnterpriseEditor
+{
+public:
+    static constexpr int FieldCount = 9;
+
+    struct Field
+    {
+        int index;       // the box's index, which ties it to its column
+        QString label;
+        QString column;
+        int maxLength;   // characters the box takes
+        QString toolTip;
+    };
+    // The nine boxes, top to bottom.
+    static const QList<Field>& fields();
+    static const Field& field(int index);
+    // Box indexes in column order Name, Address, Telephone, TaxerNo,
+    // DirectorNo, bankName, bankNo, TradeNo, RegistNo.
+    static QList<int> columnOrder();
+
+    struct NameItem
+    {
+        QString name;
+        qint64 id;
+    };
+
+    EnterpriseEditor(const QString& enterpriseFile, UserPrompt& prompt);
+
+    EDBClass& db() { return *m_db; }
+
+    QString value(int index) const { return m_values.value(index); }
+    void setValue(int index, const QString& text);
+    // The nine values in column order.
+    QStringList columnValues() const;
+    void setColumnValues(const QStringList& values);
+
+    qint64 CurRecEnterpriseID() const { return m_curRecEnterpriseID; }
+    void setCurRecEnterpriseID(qint64 id) { m_curRecEnterpriseID = id; }
+
+    // Loads dealer id (decimal text), or the newest for "qu". With no such
+    // dealer the values are emptied and the current dealer stays.
+    void ShowEnterprise(const QString& id);
+    // The dealers, newest first.
+    QList<NameItem> FillNameList();
+
+    // Shows the first fault; focusIndex receives the box to focus, -1 for none.
+    bool CheckEnterpriseInput(int* focusIndex = nullptr);
+    // The boxes stop typing at their limits; input from elsewhere is held to
+    // the same limits here.
+    bool CheckFieldLengths(int* focusIndex = nullptr);
+    bool AddEnterprise(int* focusIndex = nullptr, qint64* newId = nullptr);
+    bool ModifyEnterprise(int* focusIndex = nullptr);
+    // After a failed AddEnterprise or ModifyEnterprise: shows the database's
+    // error when that was the cause (the check and the duplicate refusal
+    // have shown theirs).
+    void reportStoreFailure();
+
+    // The buttons. save and modify: true when the list must be refilled.
+    bool save(int* focusIndex = nullptr);
+    bool modify(int* focusIndex = nullptr);
+    // true when the dealer was asked about and the fields and list must be refreshed.
+    bool remove();
+
+    // Tells when the database could not be opened; true when it is open.
+    bool reportOpenFailure();
+
+    static QString missingDealerText();
+
+private:
+    UserPrompt& m_prompt;
+    std::unique_ptr<EDBClass> m_db;
+    QStringList m_values;
+    qint64 m_curRecEnterpriseID = 0;
+    bool m_storeRan = false;
+};

@@ -1,0 +1,15 @@
+#include "DataFolder.h"
+#include "DealerWindow.h"
+#include "WidgetUserPrompt.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    WidgetUserPrompt prompt;
+    DealerWindow window(DataFolder::enterpriseFile(), prompt);
+    prompt.setParent(&window);
+    window.show();
+    return app.exec();
+}

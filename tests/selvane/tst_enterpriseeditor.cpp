@@ -1,0 +1,331 @@
+#include "EnterpriseEditor.h"
+#include "mock/MockUserPrompt.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Column order: Name, Address, Telephone, TaxerNo, DirectorNo, bankName, bankNo, TradeNo, RegistNo.
+QStringList dealer(const QString& name)
+{
+    return {name, u"长江路1号"_s, u"08886666"_s, u"530102123456789"_s, u"153010200"_s, u"工商银行"_s,
+            u"2502011009000123456"_s, u"5261"_s, u"173"_s};
+}
+
+} // namespace
+
+class TestEnterpriseEditor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void checkEnterpriseInput_data();
+    void checkEnterpriseInput();
+    void checkFieldLengths_data();
+    void checkFieldLengths();
+    void startsEmptyOnAnEmptyTable();
+    void showEnterpriseAndNameList();
+    void saveKeepsTheCurrentDealer();
+    void saveRefusesADuplicate();
+    void modify();
+    void modifyOfAMissingDealerSaysSo();
+    void deleteAsksFirst();
+    void databaseErrorsAreShown();
+    void openFailureIsShown();
+
+private:
+    QString file() const { return m_dir->filePath(u"Enterprise.dbf"_s); }
+    int dealers()
+    {
+        const auto rs = m_editor->db().SelectRec(u"Select count(*) From Enterprise"_s);
+        return rs ? rs->value(0).toInt() : -1;
+    }
+    qint64 add(const QString& name)
+    {
+        qint64 id = 0;
+        const QStringList v = dealer(name);
+        m_editor->db().SetIniData(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], &id);
+        return id;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    MockUserPrompt m_prompt;
+    std::unique_ptr<EnterpriseEditor> m_editor;
+};
+
+void TestEnterpriseEditor::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_prompt.clear();
+    m_prompt.answers.clear();
+    m_editor = std::make_unique<EnterpriseEditor>(file(), m_prompt);
+    QVERIFY(m_editor->db().isConnected());
+}
+
+void TestEnterpriseEditor::cleanup()
+{
+    m_editor.reset();
+    m_dir.reset();
+}
+
+void TestEnterpriseEditor::checkEnterpriseInput_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("focus");
+
+    const QString incomplete = u"请将信息填写完整后再保存！"_s;
+    const QString telephone = u"企业电话必须是数字！"_s;
+    const QString taxerNo = u"纳税人识别号必须大于等于15位！"_s;
+    const QString directorNo = u"主管税务机关代码必须为9位！"_s;
+
+    QTest::newRow("all filled") << 0 << u"华丰汽车"_s << QString() << -1;
+    QTest::newRow("name of spaces only") << 0 << u"   "_s << incomplete << -1;
+    QTest::newRow("registration code empty") << 8 << QString() << incomplete << -1;
+    QTest::newRow("industry code a blank") << 7 << u" "_s << incomplete << -1;
+    QTest::newRow("telephone with leading zero") << 2 << u"08886666"_s << QString() << -1;
+    QTest::newRow("telephone with blanks around") << 2 << u" 08886666 "_s << QString() << -1;
+    QTest::newRow("telephone sign, point, exponent") << 2 << u"+8.5e3"_s << QString() << -1;
+    QTest::newRow("telephone with a dash") << 2 << u"0888-6666"_s << telephone << 2;
+    QTest::newRow("telephone with a blank inside") << 2 << u"0888 6666"_s << telephone << 2;
+    QTest::newRow("telephone with letters") << 2 << u"0888x"_s << telephone << 2;
+    QTest::newRow("taxpayer number of 14") << 3 << u"53010212345678"_s << taxerNo << 3;
+    QTest::newRow("taxpayer number of 14 in blanks") << 3 << u"  53010212345678  "_s << taxerNo << 3;
+    QTest::newRow("taxpayer number of 15") << 3 << u"530102123456789"_s << QString() << -1;
+    QTest::newRow("taxpayer number of 20") << 3 << u"53010212345678901234"_s << QString() << -1;
+    QTest::newRow("tax office code of 8") << 4 << u"15301020"_s << directorNo << 4;
+    QTest::newRow("tax office code of 10") << 4 << u"1530102000"_s << directorNo << 4;
+}
+
+void TestEnterpriseEditor::checkEnterpriseInput()
+{
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(int, focus);
+
+    QStringList values = dealer(u"华丰汽车"_s);
+    values[column] = typed;
+    m_editor->setColumnValues(values);
+    int focusIndex = -99;
+    const bool saved = m_editor->save(&focusIndex);
+    QCOMPARE(saved, message.isEmpty());
+    QCOMPARE(focusIndex, focus);
+    QCOMPARE(m_prompt.shown.size(), 1);
+    if (message.isEmpty()) {
+        QCOMPARE(m_prompt.shown[0].icon, UserPrompt::Icon::Information);
+        QCOMPARE(m_prompt.shown[0].text, u"添加成功！"_s);
+        // Stored as typed, blanks and leading zeros kept.
+        const auto rs = m_editor->db().SelectRec(u"Select * From Enterprise"_s);
+        QVERIFY(rs && !rs->atEnd());
+        QCOMPARE(rs->text(EnterpriseEditor::field(EnterpriseEditor::columnOrder()[column]).column), typed);
+    } else {
+        QCOMPARE(m_prompt.shown[0].icon, UserPrompt::Icon::Warning);
+        QCOMPARE(m_prompt.shown[0].text, message);
+        QCOMPARE(m_prompt.shown[0].title, u"系统提示"_s);
+        QCOMPARE(dealers(), 0);
+    }
+}
+
+void TestEnterpriseEditor::checkFieldLengths_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("focus");
+
+    QTest::newRow("name of 40 Chinese characters") << 0 << QString(40, QChar(0x534E)) << QString() << -1;
+    QTest::newRow("name of 41") << 0 << QString(41, u'x') << u"企业名称不能超过40个字符！"_s << 0;
+    QTest::newRow("taxpayer number of 21") << 3 << QString(21, u'1') << u"纳税人识别号不能超过20个字符！"_s << 3;
+    QTest::newRow("registration code of 18") << 8 << QString(18, u'1') << u"注册类型代码不能超过17个字符！"_s << 5;
+    QTest::newRow("bank account of 30") << 6 << QString(30, u'1') << QString() << -1;
+}
+
+void TestEnterpriseEditor::checkFieldLengths()
+{
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(int, focus);
+
+    QStringList values = dealer(u"华丰汽车"_s);
+    values[column] = typed;
+    m_editor->setColumnValues(values);
+    int focusIndex = -99;
+    QCOMPARE(m_editor->CheckFieldLengths(&focusIndex), message.isEmpty());
+    QCOMPARE(focusIndex, focus);
+    QCOMPARE(m_prompt.lastText(), message);
+}
+
+void TestEnterpriseEditor::startsEmptyOnAnEmptyTable()
+{
+    m_editor->setValue(0, u"left over"_s);
+    m_editor->setCurRecEnterpriseID(5);
+    m_editor->ShowEnterprise(u"qu"_s);
+    for (int i = 0; i < EnterpriseEditor::FieldCount; ++i)
+        QCOMPARE(m_editor->value(i), QString());
+    QCOMPARE(m_editor->CurRecEnterpriseID(), qint64(5));
+    QVERIFY(m_editor->FillNameList().isEmpty());
+
+    // A delete then deletes nothing and reports nothing.
+    m_editor->setCurRecEnterpriseID(0);
+    QVERIFY(m_editor->remove());
+    QCOMPARE(m_prompt.texts(), QStringList{u"是否要删除当前企业！"_s});
+}
+
+void TestEnterpriseEditor::showEnterpriseAndNameList()
+{
+    const qint64 a = add(u"Alpha"_s);
+    const qint64 b = add(u"Beta"_s);
+    m_editor->ShowEnterprise(u"qu"_s);
+    QCOMPARE(m_editor->CurRecEnterpriseID(), b);
+    QCOMPARE(m_editor->columnValues(), dealer(u"Beta"_s));
+
+    m_editor->ShowEnterprise(QString::number(a));
+    QCOMPARE(m_editor->CurRecEnterpriseID(), a);
+    QCOMPARE(m_editor->value(0), u"Alpha"_s);
+    // The registration code is box 5 though its column comes last.
+    QCOMPARE(m_editor->value(5), u"173"_s);
+    QCOMPARE(m_editor->value(8), u"5261"_s);
+
+    m_editor->ShowEnterprise(u"999"_s);
+    QCOMPARE(m_editor->value(0), QString());
+    QCOMPARE(m_editor->CurRecEnterpriseID(), a);
+
+    const QList<EnterpriseEditor::NameItem> names = m_editor->FillNameList();
+    QCOMPARE(names.size(), 2);
+    QCOMPARE(names[0].name, u"Beta"_s);
+    QCOMPARE(names[0].id, b);
+    QCOMPARE(names[1].name, u"Alpha"_s);
+    QCOMPARE(names[1].id, a);
+}
+
+void TestEnterpriseEditor::saveKeepsTheCurrentDealer()
+{
+    const qint64 a = add(u"Alpha"_s);
+    m_editor->ShowEnterprise(u"qu"_s);
+    m_editor->setValue(0, u"  Gamma  "_s);
+    QVERIFY(m_editor->save());
+    QCOMPARE(m_editor->CurRecEnterpriseID(), a);
+    QCOMPARE(m_editor->value(0), u"  Gamma  "_s);
+    QCOMPARE(m_editor->FillNameList().first().name, u"  Gamma  "_s);
+}
+
+void TestEnterpriseEditor::saveRefusesADuplicate()
+{
+    add(u"Li's Motors"_s);
+    m_editor->setColumnValues(dealer(u" li's motors "_s));
+    QVERIFY(!m_editor->save());
+    QCOMPARE(m_prompt.texts(), QStringList{u"该企业已存在！"_s});
+    QCOMPARE(dealers(), 1);
+}
+
+void TestEnterpriseEditor::modify()
+{
+    const qint64 a = add(u"Alpha"_s);
+    add(u"Beta"_s);
+    m_editor->ShowEnterprise(QString::number(a));
+    m_editor->setValue(1, u"新地址"_s);
+    QVERIFY(m_editor->modify());
+    QCOMPARE(m_prompt.shown.last().icon, UserPrompt::Icon::Information);
+    QCOMPARE(m_prompt.lastText(), u"修改成功！"_s);
+    QCOMPARE(m_editor->db().SelectRec(u"Select Address From Enterprise Where ID = ?"_s, {a})->value(0).toString(),
+             u"新地址"_s);
+
+    m_editor->setValue(0, u"BETA"_s);
+    QVERIFY(!m_editor->modify());
+    QCOMPARE(m_prompt.lastText(), u"该企业已存在！"_s);
+}
+
+void TestEnterpriseEditor::modifyOfAMissingDealerSaysSo()
+{
+    // Nothing stored: the fields were typed into an empty window.
+    m_editor->setColumnValues(dealer(u"Alpha"_s));
+    QVERIFY(m_editor->modify());
+    QCOMPARE(m_prompt.texts(), QStringList{EnterpriseEditor::missingDealerText()});
+    QCOMPARE(m_prompt.shown.last().icon, UserPrompt::Icon::Warning);
+    QCOMPARE(dealers(), 0);
+
+    // Deleted by another program after it was shown.
+    const qint64 a = add(u"Alpha"_s);
+    m_editor->ShowEnterprise(u"qu"_s);
+    EDBClass other(file());
+    QCOMPARE(other.DeleteRec(u"Enterprise"_s, u"ID"_s, a), QString());
+    m_prompt.clear();
+    QVERIFY(m_editor->modify());
+    QCOMPARE(m_prompt.texts(), QStringList{EnterpriseEditor::missingDealerText()});
+}
+
+void TestEnterpriseEditor::deleteAsksFirst()
+{
+    add(u"Alpha"_s);
+    const qint64 b = add(u"Beta"_s);
+    const qint64 c = add(u"Gamma"_s);
+    m_editor->ShowEnterprise(QString::number(b));
+
+    m_prompt.setNextAnswers({false});
+    QVERIFY(!m_editor->remove());
+    QCOMPARE(dealers(), 3);
+    QCOMPARE(m_prompt.shown.last().icon, UserPrompt::Icon::Question);
+    QCOMPARE(m_prompt.shown.last().text, u"是否要删除当前企业！"_s);
+
+    m_prompt.setNextAnswers({true});
+    QVERIFY(m_editor->remove());
+    QCOMPARE(dealers(), 2);
+    // The newest remaining dealer becomes current.
+    QCOMPARE(m_editor->CurRecEnterpriseID(), c);
+    QCOMPARE(m_editor->value(0), u"Gamma"_s);
+}
+
+void TestEnterpriseEditor::databaseErrorsAreShown()
+{
+    add(u"Alpha"_s);
+    m_editor->ShowEnterprise(u"qu"_s);
+    m_editor->db().CloseDB();
+
+    m_editor->setValue(0, u"Beta"_s);
+    QVERIFY(!m_editor->save());
+    QCOMPARE(m_prompt.shown.size(), 1);
+    QCOMPARE(m_prompt.shown[0].icon, UserPrompt::Icon::Error);
+    QCOMPARE(m_prompt.shown[0].text, m_editor->db().GetErrInfo());
+    QVERIFY(!m_prompt.shown[0].text.isEmpty());
+
+    m_prompt.clear();
+    QVERIFY(!m_editor->modify());
+    QCOMPARE(m_prompt.shown.size(), 1);
+    QCOMPARE(m_prompt.shown[0].icon, UserPrompt::Icon::Error);
+
+    // A refused check after a failed store shows only the check's message.
+    m_prompt.clear();
+    m_editor->setValue(2, u"0888-6666"_s);
+    QVERIFY(!m_editor->save());
+    QCOMPARE(m_prompt.texts(), QStringList{u"企业电话必须是数字！"_s});
+
+    m_prompt.clear();
+    QVERIFY(m_editor->remove());
+    QCOMPARE(m_prompt.shown.size(), 2);
+    QCOMPARE(m_prompt.shown[1].icon, UserPrompt::Icon::Error);
+}
+
+void TestEnterpriseEditor::openFailureIsShown()
+{
+    EnterpriseEditor broken(m_dir->filePath(u"missing/folder/Enterprise.dbf"_s), m_prompt);
+    QVERIFY(!broken.reportOpenFailure());
+    QCOMPARE(m_prompt.shown.size(), 1);
+    QCOMPARE(m_prompt.shown[0].icon, UserPrompt::Icon::Error);
+    QVERIFY(m_prompt.shown[0].text.contains(u"missing/folder"_s));
+    QVERIFY(m_editor->reportOpenFailure());
+}
+
+QTEST_GUILESS_MAIN(TestEnterpriseEditor)
+#include "tst_enterpriseeditor.moc"
