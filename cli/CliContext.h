@@ -1,0 +1,43 @@
+#pragma once
+
+#include "StreamPrompt.h"
+
+#include <QString>
+
+class QTextStream;
+
+// What a subcommand works with: the output and message streams, the prompt
+// that turns message boxes into lines on standard error, and the data files.
+class CliContext
+{
+public:
+    // The exit statuses.
+    static constexpr int Done = 0;
+    static constexpr int Refused = 1;
+    static constexpr int WrongUsage = 2;
+
+    CliContext(QTextStream& out, QTextStream& err, const QString& usageLine);
+
+    QTextStream& out() { return m_out; }
+    QTextStream& err() { return m_err; }
+    UserPrompt& prompt() { return m_prompt; }
+
+    // The data files; the first call creates both with their tables when
+    // missing, as the windows do.
+    QString bizDataFile();
+    QString enterpriseFile();
+
+    // Writes the message on standard error and gives Refused.
+    int refuse(const QString& message);
+    // Writes this subcommand's usage line and gives WrongUsage.
+    int wrongUsage();
+
+private:
+    void prepareDataFiles();
+
+    QTextStream& m_out;
+    QTextStream& m_err;
+    StreamPrompt m_prompt;
+    QString m_usageLine;
+    bool m_prepared = false;
+};

@@ -1,0 +1,75 @@
+#include "CommandDispatcher.h"
+
+#include "CliContext.h"
+#include "DataFolder.h"
+
+#include <QTextStream>
+
+using namespace Qt::Literals::StringLiterals;
+
+void CommandDispatcher::add(const QString& name, const QString& arguments, Handler handler)
+{
+    m_commands.append({name, arguments, std::move(handler)});
+}
+
+const CommandDispatcher::Command* CommandDispatcher::find(const QString& name) const
+{
+    for (const Command& c : m_commands) {
+        if (c.name == name)
+            return &c;
+    }
+    return nullptr;
+}
+
+QString CommandDispatcher::usageLine(const QString& name) const
+{
+    const Command* c = find(name);
+    QString line = u"usage: vardeck-cli [--data DIR] "_s + name;
+    if (c && !c->arguments.isEmpty())
+        line += u' ' + c->arguments;
+    return line;
+}
+
+int CommandDispatcher::generalUsage(QTextStream& stream, int status) const
+{
+    stream << "usage: vardeck-cli [--data DIR] SUBCOMMAND ARGS...\n";
+    for (const Command& c : m_commands)
+        stream << "  " << c.name << (c.arguments.isEmpty() ? QString() : u' ' + c.arguments) << '\n';
+    stream.flush();
+    return status;
+}
+
+int CommandDispatcher::run(const QStringList& arguments, QTextStream& out, QTextStream& err) const
+{
+    QStringList args = arguments;
+    QString dataFolder;
+    bool dataGiven = false;
+    while (!args.isEmpty() && args.first().startsWith(u"--"_s)) {
+        const QString option = args.takeFirst();
+        if (option == u"--help"_s)
+            return generalUsage(out, CliContext::Done);
+        if (option == u"--data"_s && !args.isEmpty()) {
+            dataFolder = args.takeFirst();
+        } else if (option.startsWith(u"--data="_s)) {
+            dataFolder = option.mid(7);
+        } else {
+            return generalUsage(err, CliContext::WrongUsage);
+        }
+        if (dataFolder.isEmpty())
+            return generalUsage(err, CliContext::WrongUsage);
+        dataGiven = true;
+    }
+    if (args.isEmpty())
+        return generalUsage(err, CliContext::WrongUsage);
+    const Command* command = find(args.first());
+    if (!command)
+        return generalUsage(err, CliContext::WrongUsage);
+    if (dataGiven)
+        DataFolder::setOverride(dataFolder);
+
+    CliContext context(out, err, usageLine(command->name));
+    const int status = command->handler(context, args.mid(1));
+    out.flush();
+    err.flush();
+    return status;
+}

@@ -1,0 +1,21 @@
+#include "CommandDispatcher.h"
+#include "EnterpriseCommands.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    out.setEncoding(QStringConverter::Utf8);
+    err.setEncoding(QStringConverter::Utf8);
+
+    CommandDispatcher dispatcher;
+    EnterpriseCommands::registerIn(dispatcher);
+
+    return dispatcher.run(QCoreApplication::arguments().mid(1), out, err);
+}
