@@ -19,8 +19,10 @@ MainForm::~MainForm() = default;
 void MainForm::Open()
 {
     m_model.fillLists();
+    LoadRecentList();
     const QDate today = m_clock.today();
     m_model.setInvoiceDate(today);
+    LoadAllList();
     LoadDealer();
     m_model.setPeriod(today.addDays(-15), today.addDays(1));
     m_model.setCanPrintFront(false);

@@ -2,20 +2,24 @@
 
 #include "CommonClass.h"
 #include "DeclarationModel.h"
+#include "DeclarationRecords.h"
 #include "FormBinding.h"
 #include "InputCheck.h"
+#include "XmlFileExport.h"
 
 #include <QString>
 
 class Clock;
 class DBClass;
 class EDBClass;
+class FileChooser;
+class OwnerChooser;
 class ReportLabelSink;
 class UserPrompt;
 
 // The main window's declaration without its widgets: opening for the current
-// dealer, the input check, the binding and (through the classes that build on
-// it) the record commands. The window and vardeck-cli both drive this class.
+// dealer, the input check, the binding, the stored declarations (records())
+// and the export. The window and vardeck-cli both drive this class.
 class MainForm
 {
 public:
@@ -37,8 +41,27 @@ public:
     void setReport(ReportLabelSink* report) { m_report = report; }
     ReportLabelSink* report() const { return m_report; }
 
-    // What the window does when it opens (lists, dates, the dealer's fields,
-    // the print flags). The declaration lists are loaded by the record commands.
+    // The dialogs the record commands and the export open; the window passes
+    // its own, tests and vardeck-cli theirs.
+    void setOwnerChooser(OwnerChooser* chooser) { m_records.setOwnerChooser(chooser); }
+    void setFileChooser(FileChooser* chooser) { m_export.setFileChooser(chooser); }
+
+    // The declaration lists and the add, modify, delete, refresh, new and
+    // query commands.
+    DeclarationRecords& records() { return m_records; }
+    const DeclarationRecords& records() const { return m_records; }
+    bool LoadRecentList() { return m_records.LoadRecentList(); }
+    bool LoadAllList() { return m_records.LoadAllList(); }
+    bool EncodeExists() { return m_records.EncodeExists(); }
+
+    void ExportXMLFile() { m_export.ExportXMLFile(); }
+    const XmlFileExport& xmlExport() const { return m_export; }
+
+    // Hides the two print choices; the record commands run it first.
+    void disPrint() { m_model.setPrintChoicesShown(false); }
+
+    // What the window does when it opens (lists, the declaration lists, dates,
+    // the dealer's fields, the print flags).
     void Open();
     // Reads the current dealer's row into the six dealer fields; false (the
     // fields stay as they are) when there is no such row.
@@ -63,4 +86,6 @@ private:
     InputCheck m_check;
     FormBinding m_binding;
     ReportLabelSink* m_report = nullptr;
+    DeclarationRecords m_records{*this};
+    XmlFileExport m_export{*this};
 };

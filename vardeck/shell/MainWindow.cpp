@@ -4,7 +4,10 @@
 #include "DeclarationPanel.h"
 #include "MainForm.h"
 #include "PictureButton.h"
+#include "QueryBox.h"
 #include "UserPrompt.h"
+#include "WidgetFileChooser.h"
+#include "WidgetOwnerChooser.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -12,6 +15,8 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 
@@ -23,6 +28,8 @@ constexpr int px(int twips)
 {
     return twips / kTwipsPerPixel;
 }
+// Image7 moves this far right and down while the mouse holds it.
+constexpr int kQueryButtonShift = px(20);
 const QStringList kToolbarButtons = {u"Image1"_s, u"Image2"_s, u"Image3"_s, u"Image4"_s,  u"Image5"_s,
                                      u"Image8"_s, u"Image6"_s, u"Image9"_s, u"Image11"_s, u"Image100"_s};
 } // namespace
@@ -56,7 +63,25 @@ MainWindow::MainWindow(MainForm& form, UserPrompt& prompt, QWidget* parent)
     m_query = new QComboBox(this);
     m_query->setObjectName(u"cmbQueryValue"_s);
     m_query->setEditable(true);
+    // Enter runs the query; it never adds the typed text to the list.
+    m_query->setInsertPolicy(QComboBox::NoInsert);
     m_query->setGeometry(px(150) + 80, px(900), 260, 24);
+    m_queryButton = new QLabel(this);
+    m_queryButton->setObjectName(u"Image7"_s);
+    m_queryButton->setCursor(Qt::PointingHandCursor);
+    m_queryButton->setToolTip(u"查询"_s);
+    m_queryButton->setGeometry(m_query->geometry().right() + 6, px(900), 24, 24);
+    QPixmap glass(24, 24);
+    glass.fill(Qt::transparent);
+    {
+        QPainter p(&glass);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(40, 80, 150), 2.5));
+        p.drawEllipse(QRectF(3, 3, 12, 12));
+        p.setPen(QPen(QColor(40, 80, 150), 3.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(14, 14), QPointF(20.5, 20.5));
+    }
+    m_queryButton->setPixmap(glass);
 
     m_panel = new DeclarationPanel(m_form.model(), this);
     m_panel->setGeometry(0, px(900) + 34, 796, 520);
@@ -64,16 +89,97 @@ MainWindow::MainWindow(MainForm& form, UserPrompt& prompt, QWidget* parent)
     m_markTimer.setInterval(5000);
     connect(&m_markTimer, &QTimer::timeout, this, &MainWindow::resetMarks);
     connect(&m_form.model(), &DeclarationModel::markResetRequested, this, [this] { m_markTimer.start(); });
-    connect(&m_form.model(), &DeclarationModel::queryCleared, this, [this] {
-        m_query->setCurrentIndex(-1);
-        m_query->setEditText(QString());
-    });
-    connect(m_buttons.value(u"Image8"_s), &PictureButton::clicked, this, [this] {
-        m_form.model().setPrintChoicesShown(false);
-        m_form.ClearForm();
-    });
+    wireRecordCommands();
 
     qApp->installEventFilter(this);
+}
+
+MainWindow::~MainWindow()
+{
+    qApp->removeEventFilter(this);
+}
+
+void MainWindow::wireRecordCommands()
+{
+    m_ownerChooser = std::make_unique<WidgetOwnerChooser>(m_prompt, this);
+    m_fileChooser = std::make_unique<WidgetFileChooser>(this);
+    m_form.setOwnerChooser(m_ownerChooser.get());
+    m_form.setFileChooser(m_fileChooser.get());
+
+    DeclarationRecords& records = m_form.records();
+    const QList<std::pair<QString, void (DeclarationRecords::*)()>> commands = {
+        {u"Image2"_s, &DeclarationRecords::AddDeclaration},    {u"Image3"_s, &DeclarationRecords::ModifyDeclaration},
+        {u"Image4"_s, &DeclarationRecords::DeleteDeclaration}, {u"Image5"_s, &DeclarationRecords::RefreshLists},
+        {u"Image8"_s, &DeclarationRecords::NewDeclaration},
+    };
+    for (const auto& [name, command] : commands)
+        connect(m_buttons.value(name), &PictureButton::clicked, this, [&records, command = command] {
+            (records.*command)();
+        });
+    connect(m_buttons.value(u"Image6"_s), &PictureButton::clicked, this, [this] { m_form.ExportXMLFile(); });
+
+    QueryBox& box = records.cmbQueryValue();
+    connect(&box, &QueryBox::itemsChanged, this, &MainWindow::showQueryItems);
+    connect(&box, &QueryBox::currentChanged, this, &MainWindow::showQuerySelection);
+    connect(m_query->lineEdit(), &QLineEdit::textEdited, this, &MainWindow::queryTyped);
+    // A click that leaves an item selected shows that declaration.
+    connect(m_query, &QComboBox::activated, this, [this, &box](int index) {
+        box.setCurrentIndex(index);
+        m_form.records().LoadSelectedRecord();
+    });
+    showQueryItems();
+}
+
+void MainWindow::showQueryItems()
+{
+    const QSignalBlocker block(m_query);
+    const DeclarationList& items = m_form.records().cmbQueryValue().items();
+    m_query->clear();
+    for (int i = 0; i < items.count(); ++i)
+        m_query->addItem(items.text(i), items.id(i));
+    showQuerySelection();
+}
+
+void MainWindow::showQuerySelection()
+{
+    const QSignalBlocker block(m_query);
+    const QueryBox& box = m_form.records().cmbQueryValue();
+    if (m_query->currentIndex() != box.currentIndex())
+        m_query->setCurrentIndex(box.currentIndex());
+    if (m_query->currentText() != box.text())
+        m_query->setEditText(box.text());
+}
+
+void MainWindow::queryTyped(const QString& text)
+{
+    // Typing leaves no item selected; the caret stays where the clerk types.
+    QLineEdit* edit = m_query->lineEdit();
+    const int caret = edit->cursorPosition();
+    m_form.records().cmbQueryValue().setText(text);
+    edit->setCursorPosition(caret);
+}
+
+bool MainWindow::queryButtonEvent(QEvent* event)
+{
+    const QPoint shift(kQueryButtonShift, kQueryButtonShift);
+    if (event->type() == QEvent::MouseButtonPress) {
+        if (!m_queryButtonDown) {
+            m_queryButton->move(m_queryButton->pos() + shift);
+            m_queryButtonDown = true;
+        }
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (m_queryButtonDown) {
+            m_queryButton->move(m_queryButton->pos() - shift);
+            m_queryButtonDown = false;
+        }
+        if (mouse->button() == Qt::LeftButton && m_queryButton->rect().contains(mouse->position().toPoint()))
+            m_form.records().QueryRecord();
+        return true;
+    }
+    return false;
 }
 
 PictureButton* MainWindow::addToolButton(const QString& name, const QString& label, int leftTwips, int glyph)
@@ -131,6 +237,19 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_queryButton && queryButtonEvent(event))
+        return true;
+    // Enter in the query box shows the chosen or searched declaration when it
+    // goes down; its release then moves on like anywhere else.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && widget
+            && widget == QApplication::focusWidget() && (widget == m_query || widget == m_query->lineEdit())) {
+            m_form.records().LoadSelectedRecord();
+            return true;
+        }
+    }
     // Enter anywhere in the window moves to the next control, as Tab does.
     if (event->type() == QEvent::KeyRelease) {
         auto* key = static_cast<QKeyEvent*>(event);

@@ -1,0 +1,286 @@
+#include "DeclarationRecords.h"
+
+#include "Clock.h"
+#include "DBClass.h"
+#include "DeclarationRecord.h"
+#include "FieldTable.h"
+#include "InputCheck.h"
+#include "MainForm.h"
+#include "OwnerChooser.h"
+#include "UserPrompt.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+const QString kTable = u"TaxValues"_s;
+constexpr int kRecentCount = 8;
+constexpr int kBuyerPosition = 4; // ghdw
+constexpr int kVinPosition = 11;  // cjhm
+} // namespace
+
+DeclarationRecords::DeclarationRecords(MainForm& form) : m_form(form)
+{
+    // Clearing the form leaves the query box without a selection.
+    QObject::connect(&m_form.model(), &DeclarationModel::queryCleared, &m_cmbQueryValue,
+                     [this] { m_cmbQueryValue.setCurrentIndex(-1); });
+}
+
+QString DeclarationRecords::payloadValue(const QString& payload, int position)
+{
+    if (position < 1 || payload.isEmpty())
+        return QString();
+    qsizetype start = 0;
+    for (int i = 1; i < position; ++i) {
+        const qsizetype lf = payload.indexOf(u'\n', start);
+        if (lf < 0)
+            return QString();
+        start = lf + 1;
+    }
+    const qsizetype end = payload.indexOf(u'\n', start);
+    return payload.mid(start, end < 0 ? -1 : end - start);
+}
+
+bool DeclarationRecords::loadList(int limit, DeclarationList& into)
+{
+    // Only the two columns the lists need; the (EID, ID) index gives the rows
+    // newest first without sorting.
+    const QString top = limit > 0 ? u"top "_s + QString::number(limit) + u' ' : QString();
+    const std::optional<RecordSet> rs =
+        m_form.business().SelectRec(u"Select "_s + top + u"ID, TaxValues From TaxValues where EID=? order by ID desc"_s,
+                                    {m_form.enterpriseId()});
+    if (!rs)
+        return false;
+    DeclarationList list;
+    list.reserve(rs->recordCount());
+    for (RecordSet row = *rs; !row.atEnd(); row.moveNext()) {
+        const QString payload = row.value(1).toString();
+        // A payload without a line feed is no declaration; it stays out of the lists.
+        if (!payload.contains(u'\n'))
+            continue;
+        list.append(payloadValue(payload, kBuyerPosition), row.value(0).toLongLong(),
+                    payloadValue(payload, kVinPosition));
+    }
+    into = std::move(list);
+    return true;
+}
+
+bool DeclarationRecords::LoadRecentList()
+{
+    DeclarationList recent;
+    if (!loadList(kRecentCount, recent))
+        return false;
+    m_cmbQueryValue.setItems(recent);
+    return true;
+}
+
+bool DeclarationRecords::LoadAllList()
+{
+    return loadList(0, m_QueryEntvalueAll);
+}
+
+bool DeclarationRecords::EncodeExists(bool* ok)
+{
+    const std::optional<RecordSet> rs = m_form.business().SelectRec(
+        u"Select top 1 ID From TaxValues Where TaxValues = ?"_s, {m_form.BuildEncodeFromForm()});
+    if (ok)
+        *ok = rs.has_value();
+    return rs && !rs->atEnd();
+}
+
+bool DeclarationRecords::chooseRecord(const DeclarationList& list)
+{
+    if (m_cmbQueryValue.currentIndex() >= 0) {
+        m_form.model().setCurRecId(m_cmbQueryValue.currentId());
+        return true;
+    }
+    const QList<OwnerChooser::Line> lines = list.search(m_cmbQueryValue.text());
+    if (lines.isEmpty()) {
+        m_form.prompt().warning(u"没有找到包含此信息的记录！"_s);
+        return false;
+    }
+    // Closed without a choice: the declaration shown before stays current.
+    if (m_ownerChooser) {
+        if (const std::optional<qint64> id = m_ownerChooser->chooseOwner(lines))
+            m_form.model().setCurRecId(*id);
+    }
+    return true;
+}
+
+std::optional<QString> DeclarationRecords::readCurrentPayload()
+{
+    const std::optional<RecordSet> rs = m_form.business().SelectRec(
+        u"Select TaxValues From TaxValues Where ID = ?"_s, {m_form.model().curRecId()});
+    if (!rs) {
+        reportStoreError();
+        return std::nullopt;
+    }
+    // A row that has gone meanwhile shows nothing.
+    if (rs->atEnd())
+        return std::nullopt;
+    return rs->text(kTable);
+}
+
+void DeclarationRecords::LoadSelectedRecord()
+{
+    m_form.ClearDeclarationFields();
+    if (!chooseRecord(m_cmbQueryValue.items()))
+        return;
+    const std::optional<QString> payload = readCurrentPayload();
+    if (!payload)
+        return;
+    const CommonClass& common = m_form.common();
+    if (InputCheck::trimSpaces(common.Decode2DBarCodeToXMLDoc(*payload, 0)).isEmpty()) {
+        m_form.prompt().warning(u"错误的源数据信息,系统无法读取！"_s);
+        return;
+    }
+    m_form.FillFormFromXML(common.Decode2DBarCodeToXMLDoc(*payload, 1));
+}
+
+void DeclarationRecords::QueryRecord()
+{
+    if (!chooseRecord(m_QueryEntvalueAll))
+        return;
+    const std::optional<QString> payload = readCurrentPayload();
+    if (!payload)
+        return;
+    // A payload that does not decode gives an empty document, which fills nothing.
+    m_form.FillFormFromXML(m_form.common().Decode2DBarCodeToXMLDoc(*payload, 1));
+}
+
+bool DeclarationRecords::prepareForStore()
+{
+    if (!m_form.CheckInput())
+        return false;
+    if (!m_form.CheckVin())
+        return false;
+    // Cash: the bank fields are emptied before the payload is built, so no
+    // stored declaration carries bank data with cash payment.
+    DeclarationModel& model = m_form.model();
+    if (model.listText(u"fkfs"_s) == DeclarationRecord::payTypeCash()) {
+        model.setText(u"khyh"_s, QString());
+        model.setText(u"zh"_s, QString());
+    }
+    return true;
+}
+
+void DeclarationRecords::reportStoreError()
+{
+    m_form.prompt().error(m_form.business().GetErrInfo());
+}
+
+void DeclarationRecords::AddDeclaration()
+{
+    m_form.disPrint();
+    if (!prepareForStore())
+        return;
+    bool ok = false;
+    const bool exists = EncodeExists(&ok);
+    if (!ok) {
+        reportStoreError();
+        return;
+    }
+    if (exists) {
+        m_form.prompt().warning(u"此申报信息已经存在，不能重复增加！"_s);
+        return;
+    }
+    if (!m_form.prompt().ask(u"是否要增加记录？"_s))
+        return;
+
+    FieldTable row;
+    row.append(kTable, m_form.BuildEncodeFromForm());
+    row.append(u"FillDate"_s, m_form.clock().today().toString(u"yyyy-MM-dd"_s));
+    row.append(u"EID"_s, QString::number(m_form.enterpriseId()));
+    row.appendSpare();
+    qint64 newId = 0;
+    if (!m_form.business().InsertRecRID(kTable, row, u"ID"_s, newId).isEmpty()) {
+        // The clerk must know the declaration was not stored.
+        reportStoreError();
+        return;
+    }
+    m_form.model().setCurRecId(newId);
+    m_form.prompt().information(u"增加成功！"_s);
+    LoadRecentList();
+    LoadAllList();
+}
+
+void DeclarationRecords::ModifyDeclaration()
+{
+    m_form.disPrint();
+    DeclarationModel& model = m_form.model();
+    if (model.curRecId() == 0) {
+        m_form.prompt().warning(u"没有选择信息，不能修改！"_s);
+        return;
+    }
+    if (!prepareForStore())
+        return;
+    bool ok = false;
+    const bool exists = EncodeExists(&ok);
+    if (!ok) {
+        reportStoreError();
+        return;
+    }
+    if (exists) {
+        m_form.prompt().warning(u"您没有做任何修改！"_s);
+        return;
+    }
+    // An update of a row that has gone changes nothing; the clerk would be
+    // told it succeeded while the changes are stored nowhere.
+    const std::optional<RecordSet> current =
+        m_form.business().SelectRec(u"Select ID From TaxValues Where ID = ?"_s, {model.curRecId()});
+    if (!current) {
+        reportStoreError();
+        return;
+    }
+    if (current->atEnd()) {
+        m_form.prompt().warning(u"当前记录已不存在，不能修改！"_s);
+        return;
+    }
+    if (!m_form.prompt().ask(u"是否要修改记录？"_s))
+        return;
+
+    FieldTable row;
+    row.append(kTable, m_form.BuildEncodeFromForm());
+    row.append(u"FillDate"_s, m_form.clock().today().toString(u"yyyy-MM-dd"_s));
+    if (!m_form.business().UpdateRec(kTable, row, u"ID"_s, QString::number(model.curRecId())).isEmpty()) {
+        reportStoreError();
+        return;
+    }
+    m_form.prompt().information(u"修改成功！"_s);
+    LoadRecentList();
+    LoadAllList();
+}
+
+void DeclarationRecords::DeleteDeclaration()
+{
+    m_form.disPrint();
+    const qint64 id = m_form.model().curRecId();
+    if (id == 0) {
+        m_form.prompt().warning(u"没有选择信息，不能删除！"_s);
+        return;
+    }
+    if (!m_form.prompt().ask(u"是否要删除当前记录！"_s))
+        return;
+    // A row that has already gone counts as deleted: what the clerk asked for holds.
+    if (!m_form.business().DeleteRec(kTable, u"ID"_s, QString::number(id)).isEmpty()) {
+        reportStoreError();
+        return;
+    }
+    m_form.ClearForm();
+    LoadRecentList();
+    LoadAllList();
+}
+
+void DeclarationRecords::RefreshLists()
+{
+    m_form.disPrint();
+    const bool recent = LoadRecentList();
+    const bool all = LoadAllList();
+    if (!recent || !all)
+        reportStoreError();
+}
+
+void DeclarationRecords::NewDeclaration()
+{
+    m_form.disPrint();
+    m_form.ClearForm();
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "DeclarationList.h"
+#include "QueryBox.h"
+
+#include <QString>
+
+#include <optional>
+
+class MainForm;
+class OwnerChooser;
+
+// The dealer's stored declarations as the main window works with them: the
+// recent list in the query box and the full list behind the query button, the
+// search and the choice of one declaration, and the commands that add, modify
+// and delete the declaration on the window.
+//
+// Every outside text meets SQL as a bound parameter.
+class DeclarationRecords
+{
+public:
+    explicit DeclarationRecords(MainForm& form);
+
+    QueryBox& cmbQueryValue() { return m_cmbQueryValue; }
+    const QueryBox& cmbQueryValue() const { return m_cmbQueryValue; }
+    const DeclarationList& QueryEntvalueAll() const { return m_QueryEntvalueAll; }
+
+    // None: a search that finds declarations ends as if closed without a choice.
+    void setOwnerChooser(OwnerChooser* chooser) { m_ownerChooser = chooser; }
+
+    // Refill the list pairs from the store, newest first. False, the lists
+    // unchanged and the store's error in GetErrInfo, when the store could not
+    // be read.
+    bool LoadRecentList();
+    bool LoadAllList();
+
+    // Whether some stored row, of any dealer, holds exactly the window's
+    // payload. ok is false when the store could not be asked.
+    bool EncodeExists(bool* ok = nullptr);
+
+    // The query box's choice (a click on an item, or Enter).
+    void LoadSelectedRecord();
+    // The query button.
+    void QueryRecord();
+
+    // The toolbar commands.
+    void AddDeclaration();
+    void ModifyDeclaration();
+    void DeleteDeclaration();
+    void RefreshLists();
+    void NewDeclaration();
+
+    // The values the lists show, taken from a payload as GetValueByEncode
+    // would give them without splitting the whole payload.
+    static QString payloadValue(const QString& payload, int position);
+
+private:
+    bool loadList(int limit, DeclarationList& into);
+    // Sets CurRecID from the selected item, or from the search over the list
+    // pair; false when the search found nothing.
+    bool chooseRecord(const DeclarationList& list);
+    // The stored payload of CurRecID; no value when the row is gone or the
+    // store failed (the clerk is told).
+    std::optional<QString> readCurrentPayload();
+    // The input check, the VIN check and the cash rule that precede storing.
+    bool prepareForStore();
+    void reportStoreError();
+
+    MainForm& m_form;
+    QueryBox m_cmbQueryValue;
+    DeclarationList m_QueryEntvalueAll;
+    OwnerChooser* m_ownerChooser = nullptr;
+};

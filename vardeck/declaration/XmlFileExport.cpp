@@ -1,0 +1,63 @@
+#include "XmlFileExport.h"
+
+#include "CommonClass.h"
+#include "FileChooser.h"
+#include "GbkCodec.h"
+#include "MainForm.h"
+#include "UserPrompt.h"
+
+#include <QSaveFile>
+
+using namespace Qt::Literals::StringLiterals;
+
+XmlFileExport::XmlFileExport(MainForm& form) : m_form(form), m_fileName(u"exchange.xml"_s) {}
+
+QString XmlFileExport::exchangeDocument(const CommonClass& common, const QString& payload)
+{
+    // Escaping the values before the document is made keeps every tag as the
+    // document has it; the export form blanks or fixes the same positions
+    // whatever a value holds.
+    QStringList values = payload.split(u'\n');
+    for (QString& v : values)
+        v.replace(u'&', u"&amp;"_s).replace(u'<', u"&lt;"_s).replace(u'>', u"&gt;"_s);
+    return common.Decode2DBarCodeToXMLDoc(values.join(u'\n'), 0);
+}
+
+QString XmlFileExport::writeFile(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    if (file.write(bytes) != bytes.size()) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        return error;
+    }
+    if (!file.commit())
+        return file.errorString();
+    return {};
+}
+
+void XmlFileExport::ExportXMLFile()
+{
+    if (!m_form.CheckInput())
+        return;
+    const QString payload = m_form.BuildEncodeFromForm();
+    if (!m_fileChooser)
+        return;
+    const std::optional<QString> path =
+        m_fileChooser->saveFileName(u"导出接口文件"_s, m_fileName, u"接口文件(*.xml)"_s);
+    if (!path || path->isEmpty())
+        return;
+    m_fileName = *path;
+
+    QString unencodable;
+    const QByteArray bytes = GbkCodec::encode(exchangeDocument(m_form.common(), payload), &unencodable);
+    QString error;
+    if (!unencodable.isEmpty())
+        error = u"文件中有 GBK 无法表示的字符："_s + unencodable;
+    else
+        error = writeFile(*path, bytes);
+    if (!error.isEmpty())
+        m_form.prompt().error(u"导出文件失败：\n"_s + *path + u"\n"_s + error);
+}

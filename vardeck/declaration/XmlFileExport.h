@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+class CommonClass;
+class FileChooser;
+class MainForm;
+
+// Writes the declaration on the window to an exchange file ("接口文件") for the
+// tax administration's software: the export form of the declaration document,
+// in GBK, lines ended by CR LF. Stores nothing.
+class XmlFileExport
+{
+public:
+    explicit XmlFileExport(MainForm& form);
+
+    // None: every export ends as if the dialog was cancelled.
+    void setFileChooser(FileChooser* chooser) { m_fileChooser = chooser; }
+
+    void ExportXMLFile();
+
+    // The name the save dialog proposes: the last one chosen in this run.
+    QString proposedFileName() const { return m_fileName; }
+
+    // The document as the file holds it: &, < and > in the values written as
+    // entities, so that an XML reader takes the file; the document in memory
+    // (and the payload) keep them as typed.
+    static QString exchangeDocument(const CommonClass& common, const QString& payload);
+
+    // The bytes to path through a temporary file, so a failed write leaves
+    // any earlier file as it was. The error text when it fails.
+    static QString writeFile(const QString& path, const QByteArray& bytes);
+
+private:
+    MainForm& m_form;
+    FileChooser* m_fileChooser = nullptr;
+    QString m_fileName;
+};

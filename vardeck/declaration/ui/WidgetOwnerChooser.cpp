@@ -1,0 +1,10 @@
+#include "WidgetOwnerChooser.h"
+
+#include "SelectNameWindow.h"
+
+std::optional<qint64> WidgetOwnerChooser::chooseOwner(const QList<Line>& lines)
+{
+    SelectNameWindow window(lines, m_prompt, m_parent);
+    window.exec();
+    return window.chosenId();
+}
