@@ -1,0 +1,183 @@
+#include "BackupImport.h"
+
+#include "BackupFile.h"
+#include "Clock.h"
+#include "DBClass.h"
+#include "EDBClass.h"
+#include "FieldTable.h"
+#include "FileChooser.h"
+#include "UserPrompt.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// LIKE pattern characters in a value are meant literally.
+QString likeContains(const QString& text)
+{
+    QString escaped = text;
+    escaped.replace(u"\\"_s, u"\\\\"_s).replace(u"%"_s, u"\\%"_s).replace(u"_"_s, u"\\_"_s);
+    return u'%' + escaped + u'%';
+}
+
+} // namespace
+
+BackupImport::BackupImport(DBClass& business, const QString& enterpriseFile, UserPrompt& prompt, const Clock& clock)
+    : m_business(business), m_enterpriseFile(enterpriseFile), m_prompt(prompt), m_clock(clock)
+{
+}
+
+QString BackupImport::summaryText(int count)
+{
+    return u"    本次共导入 "_s + QString::number(count) + u" 条数据!!\r\n\r\n"_s +
+           u"由于开票系统中的数据和本系统中的数据有差异,导入后请将数据完善后点击修改按钮!!!"_s;
+}
+
+bool BackupImport::MatchEnterprise(EDBClass& enterprises, const QString& number, Enterprise* match)
+{
+    *match = Enterprise();
+    const std::optional<RecordSet> rs = enterprises.SelectRec(
+        u"select * from Enterprise where TaxerNo like ? escape '\\'"_s, {likeContains(number)});
+    if (!rs || rs->atEnd())
+        return false;
+    match->id = rs->value(u"ID"_s).toLongLong();
+    match->tradeNo = rs->text(u"TradeNo"_s).trimmed();
+    match->registNo = rs->text(u"RegistNo"_s).trimmed();
+    match->directorNo = rs->text(u"DirectorNo"_s).trimmed();
+    return true;
+}
+
+bool BackupImport::IsDuplicateVin(const QString& vin, bool* ok)
+{
+    *ok = true;
+    if (m_vinCounts.value(vin) >= 2) {
+        if (m_repeatedVins.contains(vin))
+            return true;
+        m_repeatedVins.insert(vin);
+    }
+    return m_business.PayloadContains(vin, ok);
+}
+
+bool BackupImport::storeRecord(const BackupRecord& r, const Enterprise& enterprise, QString* error)
+{
+    const QString today = m_clock.today().toString(u"yyyy-MM-dd"_s);
+    FieldTable d;
+    d.append(u"TaxValues"_s, r.payload());
+    d.append(u"FillDate"_s, today);
+    d.append(u"EID"_s, QString::number(enterprise.id));
+    d.append(u"NSRMC"_s, r.place(4));
+    d.append(u"ZJZL"_s, u" "_s);
+    d.append(u"ZJHM"_s, r.place(6).trimmed());
+    d.append(u"NSRDZ"_s, u" "_s);
+    d.append(u"NSRDH"_s, u" "_s);
+    d.append(u"NSRYB"_s, u" "_s);
+    d.append(u"FKFS"_s, u" "_s);
+    d.append(u"KHYH"_s, r.place(16));
+    d.append(u"KHYHZH"_s, r.place(17));
+    d.append(u"KPRQ"_s, r.issueDate);
+    d.append(u"FPHM"_s, r.place(3));
+    d.append(u"FPDM"_s, r.place(2));
+    d.append(u"JSHJ"_s, r.amountText);
+    d.append(u"ZZSSL"_s, r.rateText);
+    d.append(u"CLLB"_s, r.place(26));
+    d.append(u"SCQYMC"_s, u" "_s);
+    d.append(u"FDJHM"_s, r.place(10));
+    d.append(u"CLPZ"_s, u" "_s);
+    d.append(u"CLSBH"_s, r.place(11));
+    d.append(u"CPXH"_s, r.place(20));
+    d.append(u"DW"_s, r.place(21));
+    d.append(u"RKRQ"_s, today);
+    d.appendSpare();
+    qint64 id = 0;
+    *error = m_business.InsertRecRID(u"TaxValues"_s, d, u"ID"_s, id);
+    return error->isEmpty();
+}
+
+BackupImport::Result BackupImport::Run(FileChooser& chooser)
+{
+    const std::optional<QString> name = chooser.openFileName(dialogTitle(), proposedFileName(), fileFilter());
+    if (!name)
+        return {};
+    return ImportFile(name->trimmed());
+}
+
+BackupImport::Result BackupImport::ImportFile(const QString& path)
+{
+    Result result;
+    result.ending = Ending::Refused;
+
+    BackupFile file;
+    switch (file.ReadBackupFile(path)) {
+    case BackupFile::Status::Read:
+        break;
+    case BackupFile::Status::BadFormat:
+        m_prompt.error(BackupFile::formatErrorText());
+        return result;
+    case BackupFile::Status::LineTooLong:
+        m_prompt.information(BackupFile::lineTooLongText());
+        return result;
+    case BackupFile::Status::BadValue:
+        m_prompt.warning(file.problem());
+        return result;
+    }
+
+    EDBClass enterprises(m_enterpriseFile);
+    if (!enterprises.isConnected()) {
+        m_prompt.error(enterpriseDatabaseErrorText());
+        return result;
+    }
+    if (!m_business.isConnected()) {
+        m_prompt.message(UserPrompt::Icon::None, m_business.connectionError(), u"Vardeck"_s);
+        return result;
+    }
+
+    QList<BackupRecord> records = file.records();
+    m_vinCounts.clear();
+    m_repeatedVins.clear();
+    for (const BackupRecord& r : std::as_const(records))
+        ++m_vinCounts[r.vin()];
+
+    QString firstError;
+    const int total = int(records.size());
+    for (int i = 0; i < total; ++i) {
+        BackupRecord& r = records[i];
+        Enterprise enterprise;
+        // A record without a VIN cannot be told apart from one declared
+        // already, so it is not stored.
+        if (MatchEnterprise(enterprises, r.sellerNumber(), &enterprise) && !r.vin().isEmpty()) {
+            r.setPlace(18, enterprise.directorNo);
+            r.setPlace(24, enterprise.tradeNo);
+            r.setPlace(25, enterprise.registNo);
+            bool asked = false;
+            const bool duplicate = IsDuplicateVin(r.vin(), &asked);
+            QString error;
+            if (!asked)
+                error = m_business.GetErrInfo().isEmpty() ? u"the store could not be searched"_s
+                                                          : m_business.GetErrInfo();
+            else if (!duplicate)
+                storeRecord(r, enterprise, &error);
+            if (!error.isEmpty()) {
+                ++result.failed;
+                if (firstError.isEmpty())
+                    firstError = error;
+            } else if (asked && !duplicate) {
+                ++result.stored;
+            }
+        }
+        if (m_progress && !m_progress(i + 1, total)) {
+            result.stopped = true;
+            break;
+        }
+    }
+
+    if (m_reloadLists)
+        m_reloadLists();
+    if (result.failed > 0) {
+        m_prompt.error(u"有 %1 条数据没有保存成功,请排除以下问题后重新导入此文件(已导入的数据不会重复导入):\r\n"_s.arg(
+                           result.failed) +
+                       firstError);
+    }
+    m_prompt.information(summaryText(result.stored));
+    result.ending = Ending::Done;
+    return result;
+}

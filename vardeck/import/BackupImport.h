@@ -1,0 +1,87 @@
+#pragma once
+
+#include "BackupRecord.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class Clock;
+class DBClass;
+class EDBClass;
+class FileChooser;
+class UserPrompt;
+
+// The import of the invoice software's backup file (the toolbar's 导入): one
+// declaration for each invoice whose seller is a known dealer and whose
+// vehicle is not yet declared, stored under that dealer. Every line is read
+// and checked before the first store; each declaration is stored by a single
+// statement, so a run cut short leaves whole rows, and running it again
+// stores the rest without duplicates.
+class BackupImport
+{
+public:
+    enum class Ending
+    {
+        Cancelled, // the clerk closed the file dialog
+        Refused,   // the file or a database was refused with a message; nothing stored
+        Done       // the summary was shown
+    };
+    struct Result
+    {
+        Ending ending = Ending::Cancelled;
+        int stored = 0;
+        int failed = 0;   // stores the database refused
+        bool stopped = false; // the clerk stopped it part-way, or the duplicate test could not run
+    };
+    // The dealer an invoice belongs to (MatchEnterprise).
+    struct Enterprise
+    {
+        qint64 id = 0;
+        QString tradeNo;
+        QString registNo;
+        QString directorNo;
+    };
+    // Told after each record: done of total. Answers false to stop the run.
+    using Progress = std::function<bool(int done, int total)>;
+
+    BackupImport(DBClass& business, const QString& enterpriseFile, UserPrompt& prompt, const Clock& clock);
+
+    void setProgress(Progress progress) { m_progress = std::move(progress); }
+    // LoadRecentList and LoadAllList of the window, run before the summary.
+    void setListsReload(std::function<void()> reload) { m_reloadLists = std::move(reload); }
+
+    // The click on the toolbar button: asks for the file, then ImportFile.
+    Result Run(FileChooser& chooser);
+    // One run over the file at path (blanks at both ends removed).
+    Result ImportFile(const QString& path);
+
+    // The first dealer whose TaxerNo contains number; false when none does.
+    static bool MatchEnterprise(EDBClass& enterprises, const QString& number, Enterprise* match);
+
+    static QString dialogTitle() { return QStringLiteral("请选择您要导入的文本文件"); }
+    static QString proposedFileName() { return QStringLiteral("fp_bfhf.txt"); }
+    static QString fileFilter() { return QStringLiteral("*.txt"); }
+    static QString summaryText(int count);
+    static QString enterpriseDatabaseErrorText() { return QStringLiteral("数据库不存在或者被损坏!!!"); }
+
+private:
+    // True when the VIN must not be stored: a repeat in the file let through
+    // once already, or a VIN inside any stored payload. ok false: the store
+    // could not be asked.
+    bool IsDuplicateVin(const QString& vin, bool* ok);
+    bool storeRecord(const BackupRecord& record, const Enterprise& enterprise, QString* error);
+
+    DBClass& m_business;
+    QString m_enterpriseFile;
+    UserPrompt& m_prompt;
+    const Clock& m_clock;
+    Progress m_progress;
+    std::function<void()> m_reloadLists;
+    // One run's VIN list (as a count per VIN) and repeated VINs.
+    QHash<QString, int> m_vinCounts;
+    QSet<QString> m_repeatedVins;
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QList>
+#include <QMetaType>
+#include <QString>
+
+// One invoice read from the invoice software, made into what the store needs:
+// the declaration's payload and the VIN the duplicate test looks for.
+struct ImportedInvoice
+{
+    QString payload;
+    QString vin; // trimmed; empty when the invoice names none
+};
+
+using ImportedInvoiceList = QList<ImportedInvoice>;
+Q_DECLARE_METATYPE(ImportedInvoice)

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "ImportedInvoice.h"
+#include "InvoiceLogin.h"
+
+#include <QDate>
+#include <QString>
+
+class Clock;
+class DBClass;
+class InvoiceConnection;
+class UserPrompt;
+
+// The store half of the import from the invoice software's database: one new
+// declaration of the current dealer for each invoice whose vehicle is not yet
+// declared. Runs on the thread that owns the business store.
+class InvoiceImport
+{
+public:
+    struct Outcome
+    {
+        int stored = 0;
+        bool failed = false; // a store or duplicate test failed; the message was shown
+    };
+
+    InvoiceImport(DBClass& business, UserPrompt& prompt, const Clock& clock);
+
+    // The date window of every run: the last 90 days up to tomorrow.
+    static QDate startDate(const QDate& today) { return today.addDays(-90); }
+    static QDate endDate(const QDate& today) { return today.addDays(1); }
+
+    // Whether any stored payload, of any dealer, contains the VIN. ok is false
+    // when the store could not be asked.
+    bool IsVinStored(const QString& vin, bool* ok = nullptr);
+
+    // Stores the invoices in order, skipping those already declared and those
+    // without a VIN; the first failure shows "自动获取数据时出错!!" and ends.
+    Outcome store(const ImportedInvoiceList& invoices, qint64 enterpriseId);
+
+    // One whole run on this thread, for vardeck-cli: reads the dealer's
+    // invoices of the date window through the open connection and stores
+    // them. A connection or query that fails imports nothing, quietly.
+    Outcome getRecordFrom_jdcxs_db(InvoiceConnection& connection, qint64 enterpriseId,
+                                   const QString& enterpriseName);
+
+    static QString storeFailedText() { return QStringLiteral("自动获取数据时出错!!"); }
+
+private:
+    DBClass& m_business;
+    UserPrompt& m_prompt;
+    const Clock& m_clock;
+};

@@ -1,0 +1,99 @@
+#include "InvoicePoll.h"
+
+#include "Clock.h"
+#include "InvoiceReader.h"
+
+#include <QThread>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+// A connection attempt gives up after its login timeout; closing the window
+// waits at most this long for a read under way.
+constexpr unsigned long ReaderStopWaitMs = 15000;
+} // namespace
+
+InvoicePoll::InvoicePoll(DBClass& business, UserPrompt& prompt, const Clock& clock, qint64 enterpriseId,
+                         const QString& enterpriseName, QObject* parent)
+    : QObject(parent), m_import(business, prompt, clock), m_clock(clock), m_enterpriseId(enterpriseId),
+      m_enterpriseName(enterpriseName), m_thread(new QThread), m_reader(new InvoiceReader)
+{
+    m_timer.setObjectName(u"Timer2"_s);
+    m_timer.setInterval(IntervalMs);
+    connect(&m_timer, &QTimer::timeout, this, &InvoicePoll::tick);
+
+    m_thread->setObjectName(u"invoice reader"_s);
+    m_reader->moveToThread(m_thread);
+    connect(m_thread, &QThread::finished, m_reader, &QObject::deleteLater);
+    connect(m_reader, &InvoiceReader::finished, this, &InvoicePoll::onRead, Qt::QueuedConnection);
+    m_thread->start();
+}
+
+InvoicePoll::~InvoicePoll()
+{
+    m_timer.stop();
+    disconnect(m_reader, nullptr, this, nullptr);
+    m_thread->quit();
+    if (m_thread->wait(ReaderStopWaitMs)) {
+        delete m_thread;
+    } else {
+        // A driver call that never returns: leave the thread to finish on its
+        // own rather than take the program down with it.
+        m_thread->setParent(nullptr);
+        connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
+    }
+}
+
+void InvoicePoll::start()
+{
+    m_timer.start();
+}
+
+bool InvoicePoll::tick()
+{
+    return begin(false);
+}
+
+bool InvoicePoll::updateNow()
+{
+    return begin(true);
+}
+
+bool InvoicePoll::begin(bool manual)
+{
+    if (m_busy)
+        return false;
+    m_busy = true;
+    m_manual = manual;
+    const QDate today = m_clock.today();
+    const QDate start = InvoiceImport::startDate(today);
+    const QDate end = InvoiceImport::endDate(today);
+    emit periodSet(start, end);
+
+    const quint64 run = ++m_run;
+    InvoiceReader* reader = m_reader;
+    QMetaObject::invokeMethod(
+        m_reader,
+        [reader, run, dataSource = m_dataSource, login = m_login, seller = m_enterpriseName, start, end] {
+            reader->read(run, dataSource, login.user, login.password, seller, start, end);
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
+void InvoicePoll::onRead(quint64 run, bool ok, const QList<ImportedInvoice>& invoices)
+{
+    if (run != m_run || !m_busy)
+        return;
+    InvoiceImport::Outcome outcome;
+    // The store's failure message may keep this call open for a while; ticks
+    // meanwhile find the poll busy.
+    if (ok)
+        outcome = m_import.store(invoices, m_enterpriseId);
+    if (m_manual || outcome.stored > 0)
+        emit printChoicesHidden();
+    if (outcome.stored > 0)
+        emit declarationsStored(outcome.stored);
+    m_busy = false;
+    emit runFinished(outcome.stored);
+}

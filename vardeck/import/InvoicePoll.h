@@ -1,0 +1,78 @@
+#pragma once
+
+#include "InvoiceImport.h"
+#include "InvoiceLogin.h"
+
+#include <QDate>
+#include <QObject>
+#include <QTimer>
+
+class Clock;
+class DBClass;
+class InvoiceReader;
+class QThread;
+class UserPrompt;
+
+// Timer2 and the update action of the main window: every 8 seconds, and when
+// the clerk presses the data panel's update button, the current dealer's
+// invoices of the last 90 days are read from the invoice software's data
+// source and the new ones stored. Connecting and reading happen on a worker
+// thread; the duplicate test and the stores happen here, on the thread of the
+// business store. A run never starts while another is under way.
+class InvoicePoll : public QObject
+{
+    Q_OBJECT
+
+public:
+    InvoicePoll(DBClass& business, UserPrompt& prompt, const Clock& clock, qint64 enterpriseId,
+                const QString& enterpriseName, QObject* parent = nullptr);
+    ~InvoicePoll() override;
+
+    // CurDataSource: the data source the next run connects to.
+    void setDataSource(const QString& name) { m_dataSource = name; }
+    QString dataSource() const { return m_dataSource; }
+    void setLogin(const InvoiceLogin& login) { m_login = login; }
+
+    // Starts Timer2; it runs until the poll is destroyed.
+    void start();
+    const QTimer& timer() const { return m_timer; }
+    bool isBusy() const { return m_busy; }
+
+    static constexpr int IntervalMs = 8000;
+
+public slots:
+    // A tick of Timer2; false when a run is still under way and none started.
+    bool tick();
+    // The data panel's update button: the same run.
+    bool updateNow();
+
+signals:
+    // The date window of the run just started: startDate and endDate for the
+    // data panel's pickers.
+    void periodSet(const QDate& start, const QDate& end);
+    // disPrint: hide the two print choices. After the panel's update, and
+    // after a tick that stored something.
+    void printChoicesHidden();
+    // New declarations were stored: reload the recent and the full list.
+    void declarationsStored(int count);
+    // Every run ends with this, after the signals above.
+    void runFinished(int stored);
+
+
+private:
+    bool begin(bool manual);
+    void onRead(quint64 run, bool ok, const QList<ImportedInvoice>& invoices);
+
+    InvoiceImport m_import;
+    const Clock& m_clock;
+    qint64 m_enterpriseId;
+    QString m_enterpriseName;
+    QString m_dataSource;
+    InvoiceLogin m_login;
+    QTimer m_timer;
+    QThread* m_thread;
+    InvoiceReader* m_reader;
+    quint64 m_run = 0;
+    bool m_busy = false;
+    bool m_manual = false;
+};

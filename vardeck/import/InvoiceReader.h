@@ -1,0 +1,27 @@
+#pragma once
+
+#include "ImportedInvoice.h"
+
+#include <QDate>
+#include <QObject>
+#include <QString>
+
+// The reading half of one import run, made to live on a worker thread: it
+// connects to the invoice software's data source, reads the dealer's
+// invoices of the date window and lets the connection go again, so that a
+// slow or dead data source never holds the window.
+class InvoiceReader : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+public slots:
+    void read(quint64 run, const QString& dataSource, const QString& user, const QString& password,
+              const QString& sellerName, const QDate& start, const QDate& end);
+
+signals:
+    // ok is false when the connection or a query failed; nothing was read then.
+    void finished(quint64 run, bool ok, const QList<ImportedInvoice>& invoices);
+};
