@@ -1,0 +1,644 @@
+#include "CommonClass.h"
+#include "DeclarationRecord.h"
+#include "DeclarationRecords.h"
+#include "RecordsFixture.h"
+
+#include <QTest>
+
+namespace {
+using Icon = UserPrompt::Icon;
+
+QString valueAt(const QString& payload, const QString& field)
+{
+    return payload.split(u'\n').value(DeclarationRecord::position(field) - 1);
+}
+
+QStringList lineTexts(const QList<OwnerChooser::Line>& lines)
+{
+    QStringList out;
+    for (const OwnerChooser::Line& l : lines)
+        out.append(l.text);
+    return out;
+}
+
+QStringList names(const DeclarationList& list)
+{
+    QStringList out;
+    for (int i = 0; i < list.count(); ++i)
+        out.append(list.text(i));
+    return out;
+}
+} // namespace
+
+class TestDeclarationRecords : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void addStoresTheDeclarationAndMakesItCurrent()
+    {
+        RecordsFixture f;
+        const QString payload = f.form.BuildEncodeFromForm();
+        f.clock.setToday(QDate(2007, 5, 3));
+        f.form.records().AddDeclaration();
+
+        QCOMPARE(f.prompt.texts(), QStringList({u"是否要增加记录？"_s, u"增加成功！"_s}));
+        QCOMPARE(f.prompt.shown.at(1).icon, Icon::Information);
+        QCOMPARE(f.prompt.shown.at(1).title, u"系统提示"_s);
+        const qint64 id = f.model().curRecId();
+        QVERIFY(id > 0);
+        std::optional<RecordSet> rs = f.business.SelectRec(u"Select * From TaxValues Where ID = ?"_s, {id});
+        QVERIFY(rs && !rs->atEnd());
+        QCOMPARE(rs->text(u"TaxValues"_s), payload);
+        QCOMPARE(rs->value(u"EID"_s).toLongLong(), qint64(1));
+        QCOMPARE(rs->value(u"FillDate"_s).toDate(), QDate(2007, 5, 3));
+        // Both lists show it at once.
+        QCOMPARE(f.form.records().cmbQueryValue().items().count(), 1);
+        QCOMPARE(f.form.records().cmbQueryValue().items().text(0), u"王五"_s);
+        QCOMPARE(f.form.records().cmbQueryValue().items().id(0), id);
+        QCOMPARE(f.form.records().cmbQueryValue().items().copy(0), u"LSVAU033612345678"_s);
+        QCOMPARE(f.form.records().QueryEntvalueAll().id(0), id);
+    }
+
+    void duplicateIsRefusedBeforeAnyQuestion_data()
+    {
+        QTest::addColumn<qint64>("firstDealer");
+        QTest::newRow("stored by this dealer") << qint64(1);
+        QTest::newRow("stored by another dealer") << qint64(2);
+    }
+
+    void duplicateIsRefusedBeforeAnyQuestion()
+    {
+        QFETCH(qint64, firstDealer);
+        RecordsFixture f;
+        f.storeRow(f.form.BuildEncodeFromForm(), firstDealer);
+        f.form.records().AddDeclaration();
+        QCOMPARE(f.prompt.texts(), QStringList{u"此申报信息已经存在，不能重复增加！"_s});
+        QCOMPARE(f.prompt.shown.first().icon, Icon::Warning);
+        QCOMPARE(f.rowCount(), 1);
+        QCOMPARE(f.model().curRecId(), qint64(0));
+    }
+
+    void payloadWithApostropheIsComparedWhole()
+    {
+        RecordsFixture f;
+        f.model().setText(u"nsrdz"_s, u"O'Brien Street 1"_s);
+        f.form.records().AddDeclaration();
+        QCOMPARE(f.prompt.lastText(), u"增加成功！"_s);
+        f.prompt.clear();
+        f.form.records().AddDeclaration();
+        QCOMPARE(f.prompt.texts(), QStringList{u"此申报信息已经存在，不能重复增加！"_s});
+        QCOMPARE(f.rowCount(), 1);
+    }
+
+    void cashEmptiesTheBankFieldsBeforeStoring_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("add") << u"add"_s;
+        QTest::newRow("modify") << u"modify"_s;
+    }
+
+    void cashEmptiesTheBankFieldsBeforeStoring()
+    {
+        QFETCH(QString, command);
+        RecordsFixture f;
+        if (command == u"modify"_s) {
+            f.form.records().AddDeclaration();
+            f.model().setText(u"jshj"_s, u"160000"_s);
+        }
+        QCOMPARE(f.model().listText(u"fkfs"_s), u"现金"_s);
+        // Left over from an import or a text file: the payment rule never saw them.
+        f.model().setText(u"khyh"_s, u"中国工商银行"_s);
+        f.model().setText(u"zh"_s, u"6222020200012345678"_s);
+        if (command == u"add"_s)
+            f.form.records().AddDeclaration();
+        else
+            f.form.records().ModifyDeclaration();
+        QCOMPARE(f.prompt.lastText(), command == u"add"_s ? u"增加成功！"_s : u"修改成功！"_s);
+        const QString stored = f.storedPayload(f.model().curRecId());
+        QCOMPARE(valueAt(stored, u"fkfs"_s), u"现金"_s);
+        QCOMPARE(valueAt(stored, u"khyh"_s), QString());
+        QCOMPARE(valueAt(stored, u"zh"_s), QString());
+        QCOMPARE(f.model().text(u"khyh"_s), QString());
+    }
+
+    void bankTransferKeepsTheBankFields()
+    {
+        RecordsFixture f;
+        f.model().selectListText(u"fkfs"_s, u"银行转帐"_s);
+        f.model().setText(u"khyh"_s, u"中国工商银行"_s);
+        f.model().setText(u"zh"_s, u"6222020200012345678"_s);
+        f.form.records().AddDeclaration();
+        QCOMPARE(f.prompt.lastText(), u"增加成功！"_s);
+        QCOMPARE(valueAt(f.storedPayload(f.model().curRecId()), u"zh"_s), u"6222020200012345678"_s);
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("modify without change") << u"modify"_s << true << QString() << u"您没有做任何修改！"_s;
+        QTest::newRow("modify of a new declaration")
+            << u"modify"_s << false << QString() << u"没有选择信息，不能修改！"_s;
+        QTest::newRow("delete of a new declaration")
+            << u"delete"_s << false << QString() << u"没有选择信息，不能删除！"_s;
+        QTest::newRow("add failing the input check") << u"add"_s << false << u"jshj"_s << u"黄色背景必须为数字！"_s;
+        QTest::newRow("modify failing the VIN check") << u"modify"_s << true << u"cjhm"_s << QString();
+    }
+
+    void refusals()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, stored);
+        QFETCH(QString, change);
+        QFETCH(QString, message);
+        RecordsFixture f;
+        if (stored)
+            f.form.records().AddDeclaration();
+        const qint64 id = f.model().curRecId();
+        const QString before = f.storedPayload(id);
+        if (change == u"jshj"_s)
+            f.model().setText(u"jshj"_s, u"abc"_s);
+        if (change == u"cjhm"_s)
+            f.model().setText(u"cjhm"_s, u"LSVAU033612345679"_s);
+        f.prompt.clear();
+        if (command == u"add"_s)
+            f.form.records().AddDeclaration();
+        else if (command == u"modify"_s)
+            f.form.records().ModifyDeclaration();
+        else
+            f.form.records().DeleteDeclaration();
+
+        QCOMPARE(f.prompt.shown.size(), 1);
+        QVERIFY(f.prompt.shown.first().icon != Icon::Question);
+        if (!message.isEmpty())
+            QCOMPARE(f.prompt.lastText(), message);
+        QCOMPARE(f.rowCount(), stored ? 1 : 0);
+        QCOMPARE(f.model().curRecId(), id);
+        QCOMPARE(f.storedPayload(id), before);
+    }
+
+    void answeringNoChangesNothing_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("add") << u"add"_s << u"是否要增加记录？"_s;
+        QTest::newRow("modify") << u"modify"_s << u"是否要修改记录？"_s;
+        QTest::newRow("delete") << u"delete"_s << u"是否要删除当前记录！"_s;
+    }
+
+    void answeringNoChangesNothing()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, question);
+        RecordsFixture f;
+        qint64 id = 0;
+        if (command != u"add"_s) {
+            id = f.addDeclaration(u"王五"_s, sampleVin(1));
+            f.model().setText(u"jshj"_s, u"99"_s);
+        }
+        const QString before = f.storedPayload(id);
+        f.prompt.clear();
+        f.prompt.setNextAnswers({false});
+        if (command == u"add"_s)
+            f.form.records().AddDeclaration();
+        else if (command == u"modify"_s)
+            f.form.records().ModifyDeclaration();
+        else
+            f.form.records().DeleteDeclaration();
+        QCOMPARE(f.prompt.texts(), QStringList{question});
+        QCOMPARE(f.prompt.shown.first().icon, Icon::Question);
+        QCOMPARE(f.rowCount(), command == u"add"_s ? 0 : 1);
+        QCOMPARE(f.storedPayload(id), before);
+        QCOMPARE(f.model().curRecId(), id);
+        QCOMPARE(f.model().text(u"jshj"_s), command == u"add"_s ? u"150000"_s : u"99"_s);
+    }
+
+    void modifyActsOnTheRowJustAdded()
+    {
+        RecordsFixture f;
+        const qint64 older = f.addDeclaration(u"赵六"_s, sampleVin(7));
+        const qint64 id = f.addDeclaration(u"王五"_s, sampleVin(1));
+        QVERIFY(id > older);
+        f.model().setText(u"jshj"_s, u"160000"_s);
+        f.clock.setToday(QDate(2007, 5, 9));
+        f.prompt.clear();
+        f.form.records().ModifyDeclaration();
+        QCOMPARE(f.prompt.texts(), QStringList({u"是否要修改记录？"_s, u"修改成功！"_s}));
+        QCOMPARE(f.prompt.shown.last().icon, Icon::Information);
+        QCOMPARE(f.rowCount(), 2);
+        QCOMPARE(f.model().curRecId(), id);
+        QCOMPARE(valueAt(f.storedPayload(id), u"jshj"_s), u"160000.00"_s);
+        QCOMPARE(valueAt(f.storedPayload(older), u"ghdw"_s), u"赵六"_s);
+        std::optional<RecordSet> rs = f.business.SelectRec(u"Select FillDate, EID From TaxValues Where ID = ?"_s, {id});
+        QCOMPARE(rs->value(u"FillDate"_s).toDate(), QDate(2007, 5, 9));
+        QCOMPARE(rs->value(u"EID"_s).toLongLong(), qint64(1));
+    }
+
+    void modifyToEqualAnotherStoredDeclarationIsRefused()
+    {
+        RecordsFixture f;
+        f.addDeclaration(u"赵六"_s, sampleVin(7));
+        f.addDeclaration(u"王五"_s, sampleVin(1));
+        f.model().setText(u"ghdw"_s, u"赵六"_s);
+        f.model().setText(u"cjhm"_s, sampleVin(7));
+        f.prompt.clear();
+        f.form.records().ModifyDeclaration();
+        QCOMPARE(f.prompt.texts(), QStringList{u"您没有做任何修改！"_s});
+    }
+
+    void modifyOfAVanishedRowIsRefused()
+    {
+        RecordsFixture f;
+        const qint64 id = f.addDeclaration(u"王五"_s, sampleVin(1));
+        QVERIFY(f.business.DeleteRec(u"TaxValues"_s, u"ID"_s, QString::number(id)).isEmpty());
+        f.model().setText(u"jshj"_s, u"160000"_s);
+        f.prompt.clear();
+        f.form.records().ModifyDeclaration();
+        QCOMPARE(f.prompt.texts(), QStringList{u"当前记录已不存在，不能修改！"_s});
+        QCOMPARE(f.prompt.shown.first().icon, Icon::Warning);
+        QCOMPARE(f.model().curRecId(), id);
+        QCOMPARE(f.model().text(u"jshj"_s), u"160000"_s);
+        // The declaration can still be saved as a new one.
+        f.form.records().AddDeclaration();
+        QCOMPARE(f.prompt.lastText(), u"增加成功！"_s);
+        QCOMPARE(f.rowCount(), 1);
+    }
+
+    void deleteRemovesTheRowAndClearsTheForm_data()
+    {
+        QTest::addColumn<bool>("vanished");
+        QTest::newRow("stored row") << false;
+        QTest::newRow("row already gone") << true;
+    }
+
+    void deleteRemovesTheRowAndClearsTheForm()
+    {
+        QFETCH(bool, vanished);
+        RecordsFixture f;
+        const qint64 kept = f.addDeclaration(u"赵六"_s, sampleVin(7));
+        const qint64 id = f.addDeclaration(u"王五"_s, sampleVin(1));
+        if (vanished)
+            QVERIFY(f.business.DeleteRec(u"TaxValues"_s, u"ID"_s, QString::number(id)).isEmpty());
+        f.clock.setToday(QDate(2007, 6, 1));
+        f.prompt.clear();
+        f.form.records().DeleteDeclaration();
+        QCOMPARE(f.prompt.texts(), QStringList{u"是否要删除当前记录！"_s});
+        QCOMPARE(f.rowCount(), 1);
+        QCOMPARE(f.model().curRecId(), qint64(0));
+        QCOMPARE(f.model().text(u"ghdw"_s), QString());
+        QCOMPARE(f.model().invoiceDate(), QDate(2007, 6, 1));
+        QCOMPARE(f.form.records().cmbQueryValue().items().count(), 1);
+        QCOMPARE(f.form.records().cmbQueryValue().items().id(0), kept);
+        QCOMPARE(f.form.records().QueryEntvalueAll().count(), 1);
+    }
+
+    void storeFailureIsShown_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("trigger");
+        QTest::newRow("add") << u"add"_s << u"INSERT"_s;
+        QTest::newRow("modify") << u"modify"_s << u"UPDATE"_s;
+        QTest::newRow("delete") << u"delete"_s << u"DELETE"_s;
+    }
+
+    void storeFailureIsShown()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, trigger);
+        RecordsFixture f;
+        qint64 id = 0;
+        if (command != u"add"_s) {
+            id = f.addDeclaration(u"王五"_s, sampleVin(1));
+            f.model().setText(u"jshj"_s, u"160000"_s);
+        }
+        QVERIFY(f.business
+                    .ExecNoQuery(u"CREATE TRIGGER refuse BEFORE "_s + trigger
+                                 + u" ON TaxValues BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"_s)
+                    .isEmpty());
+        f.prompt.clear();
+        if (command == u"add"_s)
+            f.form.records().AddDeclaration();
+        else if (command == u"modify"_s)
+            f.form.records().ModifyDeclaration();
+        else
+            f.form.records().DeleteDeclaration();
+        QCOMPARE(f.prompt.shown.size(), 2);
+        QCOMPARE(f.prompt.shown.last().icon, Icon::Error);
+        QVERIFY2(f.prompt.lastText().contains(u"disk I/O error"_s), qPrintable(f.prompt.lastText()));
+        QCOMPARE(f.model().curRecId(), id);
+        QCOMPARE(f.model().text(u"ghdw"_s), u"王五"_s);
+        QCOMPARE(f.model().text(u"jshj"_s), command == u"add"_s ? u"150000"_s : u"160000"_s);
+    }
+
+    void recordCommandsHideThePrintChoices_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("hides");
+        QTest::newRow("add") << u"add"_s << true;
+        QTest::newRow("modify") << u"modify"_s << true;
+        QTest::newRow("delete") << u"delete"_s << true;
+        QTest::newRow("refresh") << u"refresh"_s << true;
+        QTest::newRow("new") << u"new"_s << true;
+        QTest::newRow("query") << u"query"_s << false;
+        QTest::newRow("recent list") << u"select"_s << false;
+    }
+
+    void recordCommandsHideThePrintChoices()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, hides);
+        RecordsFixture f;
+        f.model().setPrintChoicesShown(true);
+        f.model().setCanPrintFront(true);
+        DeclarationRecords& r = f.form.records();
+        const QHash<QString, std::function<void()>> run = {
+            {u"add"_s, [&] { r.AddDeclaration(); }},       {u"modify"_s, [&] { r.ModifyDeclaration(); }},
+            {u"delete"_s, [&] { r.DeleteDeclaration(); }}, {u"refresh"_s, [&] { r.RefreshLists(); }},
+            {u"new"_s, [&] { r.NewDeclaration(); }},       {u"query"_s, [&] { r.QueryRecord(); }},
+            {u"select"_s, [&] { r.LoadSelectedRecord(); }},
+        };
+        run.value(command)();
+        QCOMPARE(f.model().printChoicesShown(), !hides);
+        QVERIFY(f.model().canPrintFront());
+    }
+
+    void recentListHoldsTheEightNewest()
+    {
+        RecordsFixture f;
+        QList<qint64> ids;
+        for (int i = 1; i <= 9; ++i)
+            ids.append(f.addDeclaration(u"车主%1"_s.arg(i), sampleVin(i)));
+        const DeclarationList& recent = f.form.records().cmbQueryValue().items();
+        QCOMPARE(recent.count(), 8);
+        QCOMPARE(recent.text(0), u"车主9"_s);
+        QCOMPARE(recent.id(0), ids.at(8));
+        QCOMPARE(recent.copy(0), sampleVin(9));
+        QCOMPARE(recent.text(7), u"车主2"_s);
+        QCOMPARE(f.form.records().QueryEntvalueAll().count(), 9);
+        QCOMPARE(f.form.records().QueryEntvalueAll().text(8), u"车主1"_s);
+
+        // The window opening loads the same lists.
+        MainForm reopened(1, f.business, f.enterprises, f.prompt, f.clock);
+        reopened.Open();
+        QCOMPARE(names(reopened.records().cmbQueryValue().items()), names(recent));
+        QCOMPARE(reopened.records().QueryEntvalueAll().count(), 9);
+
+        // The oldest is found by the query button only.
+        f.form.records().NewDeclaration();
+        f.prompt.clear();
+        f.form.records().cmbQueryValue().setText(u"车主1"_s);
+        f.form.records().LoadSelectedRecord();
+        QCOMPARE(f.prompt.texts(), QStringList{u"没有找到包含此信息的记录！"_s});
+        QCOMPARE(f.prompt.shown.first().icon, Icon::Warning);
+        QVERIFY(f.owners.shown.isEmpty());
+
+        f.prompt.clear();
+        f.owners.setNextChoice(ids.at(0));
+        f.form.records().QueryRecord();
+        QVERIFY(f.prompt.shown.isEmpty());
+        QCOMPARE(lineTexts(f.owners.shown.last()), QStringList{u"车主1\t"_s + sampleVin(1)});
+        QCOMPARE(f.owners.shown.last().first().id, ids.at(0));
+        QCOMPARE(f.model().curRecId(), ids.at(0));
+        QCOMPARE(f.model().text(u"ghdw"_s), u"车主1"_s);
+        QCOMPARE(f.model().text(u"cjhm"_s), sampleVin(1));
+    }
+
+    void searchIsAnExactSubstringOfTheBuyerName_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("found");
+        const QString li = u"LI LEI\t"_s + sampleVin(1);
+        const QString wang = u"王五\t"_s + sampleVin(2);
+        const QString wangA = u"王小五\t"_s + sampleVin(3);
+        QTest::newRow("empty box lists every recent one") << QString() << QStringList{wangA, wang, li};
+        QTest::newRow("part of a name") << u"五"_s << QStringList{wangA, wang};
+        QTest::newRow("whole name") << u"王五"_s << QStringList{wang};
+        QTest::newRow("case matters") << u"lei"_s << QStringList();
+        QTest::newRow("a VIN is not searched") << sampleVin(2) << QStringList();
+    }
+
+    void searchIsAnExactSubstringOfTheBuyerName()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, found);
+        RecordsFixture f;
+        f.addDeclaration(u"li lei"_s, sampleVin(1));
+        f.addDeclaration(u"王五"_s, sampleVin(2));
+        f.addDeclaration(u"王小五"_s, sampleVin(3));
+        f.form.records().NewDeclaration();
+        f.prompt.clear();
+        f.form.records().cmbQueryValue().setText(typed);
+        f.form.records().LoadSelectedRecord();
+        if (found.isEmpty()) {
+            QCOMPARE(f.prompt.texts(), QStringList{u"没有找到包含此信息的记录！"_s});
+            QVERIFY(f.owners.shown.isEmpty());
+        } else {
+            QVERIFY(f.prompt.shown.isEmpty());
+            QCOMPARE(f.owners.shown.size(), 1);
+            QCOMPARE(lineTexts(f.owners.shown.first()), found);
+        }
+    }
+
+    void twoDeclarationsOfOneBuyerAreToldApartByVin()
+    {
+        RecordsFixture f;
+        const qint64 first = f.addDeclaration(u"王五"_s, sampleVin(1));
+        const qint64 second = f.addDeclaration(u"王五"_s, sampleVin(2));
+        QCOMPARE(names(f.form.records().cmbQueryValue().items()), QStringList({u"王五"_s, u"王五"_s}));
+        f.form.records().NewDeclaration();
+        f.form.records().cmbQueryValue().setText(u"王五"_s);
+        f.owners.setNextChoice(first);
+        f.form.records().LoadSelectedRecord();
+        const QList<OwnerChooser::Line> lines = f.owners.shown.first();
+        QCOMPARE(lineTexts(lines), QStringList({u"王五\t"_s + sampleVin(2), u"王五\t"_s + sampleVin(1)}));
+        QCOMPARE(lines.at(0).id, second);
+        QCOMPARE(lines.at(1).id, first);
+        QCOMPARE(f.model().curRecId(), first);
+        QCOMPARE(f.model().text(u"cjhm"_s), sampleVin(1));
+    }
+
+    void selectedItemIsShownWithoutASearch()
+    {
+        RecordsFixture f;
+        const qint64 first = f.addDeclaration(u"王五"_s, sampleVin(1));
+        f.model().setText(u"nsrdz"_s, u"上海"_s);
+        const qint64 second = f.addDeclaration(u"赵六"_s, sampleVin(2));
+        f.form.records().NewDeclaration();
+        f.model().setText(u"fphm"_s, u"typed but not stored"_s);
+        QueryBox& box = f.form.records().cmbQueryValue();
+        box.setCurrentIndex(1);
+        QCOMPARE(box.text(), u"王五"_s);
+        f.form.records().LoadSelectedRecord();
+        QVERIFY(f.owners.shown.isEmpty());
+        QCOMPARE(f.model().curRecId(), first);
+        QCOMPARE(f.model().text(u"ghdw"_s), u"王五"_s);
+        QCOMPARE(f.model().text(u"fphm"_s), u"00012345"_s);
+        QCOMPARE(f.model().text(u"nsrdz"_s), QString());
+        QCOMPARE(f.model().invoiceDate(), QDate(2007, 4, 30));
+
+        box.setCurrentIndex(0);
+        f.form.records().QueryRecord();
+        QCOMPARE(f.model().curRecId(), second);
+        QCOMPARE(f.model().text(u"ghdw"_s), u"赵六"_s);
+    }
+
+    void closingTheSelectionWithoutAChoice_data()
+    {
+        QTest::addColumn<bool>("fromStored");
+        QTest::newRow("on a stored declaration") << true;
+        QTest::newRow("on a new declaration") << false;
+    }
+
+    void closingTheSelectionWithoutAChoice()
+    {
+        QFETCH(bool, fromStored);
+        RecordsFixture f;
+        f.addDeclaration(u"赵六"_s, sampleVin(2));
+        const qint64 id = f.addDeclaration(u"王五"_s, sampleVin(1));
+        if (!fromStored)
+            f.form.records().NewDeclaration();
+        f.model().setText(u"fphm"_s, u"99999999"_s);
+        f.model().selectListText(u"zzssl"_s, u"6%"_s);
+        f.model().setInvoiceDate(QDate(2007, 3, 3));
+        f.prompt.clear();
+        f.form.records().cmbQueryValue().setText(u"赵"_s);
+        f.form.records().LoadSelectedRecord();
+
+        QCOMPARE(f.owners.shown.size(), 1);
+        QVERIFY(f.prompt.shown.isEmpty());
+        QCOMPARE(f.model().curRecId(), fromStored ? id : qint64(0));
+        if (fromStored) {
+            // The declaration shown before is read again.
+            QCOMPARE(f.model().text(u"ghdw"_s), u"王五"_s);
+            QCOMPARE(f.model().text(u"fphm"_s), u"00012345"_s);
+            QCOMPARE(f.model().listText(u"zzssl"_s), u"17%"_s);
+            QCOMPARE(f.model().invoiceDate(), QDate(2007, 4, 30));
+        } else {
+            QCOMPARE(f.model().text(u"ghdw"_s), QString());
+            QCOMPARE(f.model().text(u"fphm"_s), QString());
+            QCOMPARE(f.model().listText(u"zzssl"_s), u"6%"_s);
+            QCOMPARE(f.model().invoiceDate(), QDate(2007, 3, 3));
+            QCOMPARE(f.model().text(u"nsrsbh"_s), sampleDealerRow().value(u"TaxerNo"_s));
+        }
+    }
+
+    void vanishedRow_data()
+    {
+        QTest::addColumn<bool>("throughRecentList");
+        QTest::newRow("recent list empties the text fields") << true;
+        QTest::newRow("query button leaves the window") << false;
+    }
+
+    void vanishedRow()
+    {
+        QFETCH(bool, throughRecentList);
+        RecordsFixture f;
+        const qint64 id = f.addDeclaration(u"王五"_s, sampleVin(1));
+        f.form.records().NewDeclaration();
+        fillValidDeclaration(f.model());
+        f.model().setText(u"ghdw"_s, u"李四"_s);
+        QVERIFY(f.business.DeleteRec(u"TaxValues"_s, u"ID"_s, QString::number(id)).isEmpty());
+        f.prompt.clear();
+        f.form.records().cmbQueryValue().setCurrentIndex(0);
+        if (throughRecentList)
+            f.form.records().LoadSelectedRecord();
+        else
+            f.form.records().QueryRecord();
+        QVERIFY(f.prompt.shown.isEmpty());
+        QCOMPARE(f.model().curRecId(), id);
+        QCOMPARE(f.model().text(u"ghdw"_s), throughRecentList ? QString() : u"李四"_s);
+    }
+
+    void undecodablePayload_data()
+    {
+        QTest::addColumn<QString>("payload");
+        QTest::newRow("two values") << u"x\ny"_s;
+        QTest::newRow("thirty values") << QString(u"x"_s + QString(u"\nx"_s).repeated(29));
+    }
+
+    void undecodablePayload()
+    {
+        QFETCH(QString, payload);
+        RecordsFixture f;
+        const qint64 id = f.storeRow(payload);
+        f.form.records().RefreshLists();
+        QCOMPARE(f.form.records().cmbQueryValue().items().id(0), id);
+        f.model().setText(u"ghdw"_s, u"李四"_s);
+        f.prompt.clear();
+
+        f.form.records().cmbQueryValue().setCurrentIndex(0);
+        f.form.records().QueryRecord();
+        QVERIFY(f.prompt.shown.isEmpty());
+        QCOMPARE(f.model().text(u"ghdw"_s), u"李四"_s);
+
+        f.form.records().LoadSelectedRecord();
+        QCOMPARE(f.prompt.texts(), QStringList{u"错误的源数据信息,系统无法读取！"_s});
+        QCOMPARE(f.prompt.shown.first().icon, Icon::Warning);
+        QCOMPARE(f.model().text(u"ghdw"_s), QString());
+        QCOMPARE(f.model().curRecId(), id);
+    }
+
+    void listsShowTheDealersOwnDeclarationsWithALineFeed()
+    {
+        RecordsFixture f;
+        const QString full = f.form.BuildEncodeFromForm();
+        const qint64 own = f.storeRow(full);
+        f.storeRow(full, 2);
+        const qint64 shortOne = f.storeRow(u"A\nB\nC\n李四\nE"_s);
+        f.storeRow(u"no line feed at all"_s);
+        f.storeRow(QString());
+        f.form.records().RefreshLists();
+        for (const DeclarationList* list :
+             {&f.form.records().cmbQueryValue().items(), &f.form.records().QueryEntvalueAll()}) {
+            QCOMPARE(list->count(), 2);
+            QCOMPARE(list->id(0), shortOne);
+            QCOMPARE(list->text(0), u"李四"_s);
+            QCOMPARE(list->copy(0), QString());
+            QCOMPARE(list->id(1), own);
+            QCOMPARE(list->text(1), u"王五"_s);
+            QCOMPARE(list->copy(1), u"LSVAU033612345678"_s);
+        }
+    }
+
+    void listValuesMatchTheCodec_data()
+    {
+        QTest::addColumn<QString>("payload");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("one value") << u"abc"_s;
+        QTest::newRow("three values") << u"a\nb\nc"_s;
+        QTest::newRow("empty values") << u"\n\n\n\n\n\n\n\n\n\n\n"_s;
+        QTest::newRow("ends in a line feed") << u"1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n"_s;
+        QTest::newRow("full payload") << u"20070501\n\n\n王五\n\n\n\n\n\n\nLSVAU033612345678\n150000.00"_s
+                                                + QString(u"\n"_s).repeated(17);
+    }
+
+    void listValuesMatchTheCodec()
+    {
+        QFETCH(QString, payload);
+        CommonClass common;
+        for (int position : {0, 1, 4, 11, 29, 30})
+            QCOMPARE(DeclarationRecords::payloadValue(payload, position), common.GetValueByEncode(position, payload));
+    }
+
+    void clearingTheFormLeavesNoItemSelected()
+    {
+        RecordsFixture f;
+        f.addDeclaration(u"王五"_s, sampleVin(1));
+        QueryBox& box = f.form.records().cmbQueryValue();
+        box.setCurrentIndex(0);
+        f.form.records().NewDeclaration();
+        QCOMPARE(box.currentIndex(), -1);
+        QCOMPARE(box.text(), QString());
+        QCOMPARE(f.model().curRecId(), qint64(0));
+        box.setCurrentIndex(0);
+        box.setText(u"王"_s);
+        QCOMPARE(box.currentIndex(), -1);
+        QCOMPARE(box.currentId(), qint64(0));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDeclarationRecords)
+#include "tst_declarationrecords.moc"
