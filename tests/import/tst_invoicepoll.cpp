@@ -1,0 +1,412 @@
+#include "DBClass.h"
+#include "DeclarationRecord.h"
+#include "IniSettingsStore.h"
+#include "InvoiceConnection.h"
+#include "InvoiceImport.h"
+#include "InvoiceLogin.h"
+#include "InvoicePoll.h"
+#include "Registry.h"
+#include "import/InvoiceDatabase.h"
+#include "mock/MockClock.h"
+#include "mock/MockUserPrompt.h"
+#include "platform/OdbcFixture.h"
+
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString DataSource = u"jdcxs_invoice21"_s;
+const QString Dealer = u"广州南方汽车有限公司"_s;
+const QString DealerNumber = u"440100123456789"_s;
+constexpr qint64 DealerId = 7;
+const QDate Today(2026, 12, 13);
+
+// Calls back while a message is open, as a tick of the timer would arrive
+// while the clerk reads it.
+class ReentrantPrompt : public MockUserPrompt
+{
+public:
+    void message(Icon icon, const QString& text, const QString& title) override
+    {
+        MockUserPrompt::message(icon, text, title);
+        if (whileOpen)
+            whileOpen();
+    }
+    std::function<void()> whileOpen;
+};
+
+struct StoredRow
+{
+    qint64 eid;
+    QString fillDate;
+    QStringList values;
+};
+
+} // namespace
+
+class TestInvoicePoll : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void importsTheDealersInvoicesOfTheLast90Days();
+    void secondRunImportsNothing();
+    void duplicateVin_data();
+    void duplicateVin();
+    void sameVinTwiceInOneRunIsStoredOnce();
+    void sellerNameIsBoundNotSpliced();
+    void unknownDealerImportsNothing();
+    void missingDataSourceImportsNothingQuietly_data();
+    void missingDataSourceImportsNothingQuietly();
+    void failedStoreShowsMessageAndEndsTheRun();
+    void tickDuringARunStartsNoSecondRun();
+    void synchronousRunForTheCommandLine();
+    void loginComesFromTheSettings();
+
+private:
+    void addInvoice(const QVariant& date, const QString& vin, const QString& number = DealerNumber);
+    std::unique_ptr<InvoicePoll> makePoll(UserPrompt& prompt);
+    // One run by the panel's button, waited for; the number stored.
+    int runOnce(InvoicePoll& poll);
+    QList<StoredRow> storedRows();
+
+    std::unique_ptr<OdbcFixture> m_odbc;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<InvoiceDatabase> m_invoices;
+    std::unique_ptr<DBClass> m_business;
+    MockClock m_clock{Today};
+    MockUserPrompt m_prompt;
+};
+
+void TestInvoicePoll::initTestCase()
+{
+    // Before the first ODBC call of this process.
+    m_odbc = std::make_unique<OdbcFixture>();
+    QVERIFY(m_odbc->isValid());
+    m_odbc->setUserDataSources({DataSource});
+}
+
+void TestInvoicePoll::init()
+{
+    m_invoices = std::make_unique<InvoiceDatabase>(m_odbc->databaseFile());
+    QVERIFY2(m_invoices->isValid(), qPrintable(m_invoices->lastError()));
+    QVERIFY(m_invoices->addDealer(Dealer, u" "_s + DealerNumber + u" "_s));
+    QVERIFY(m_invoices->addDealer(u"另一家汽车公司"_s, u"440100999999999"_s));
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_business = std::make_unique<DBClass>(m_dir->filePath(u"BizData.dbf"_s));
+    QVERIFY(m_business->isConnected());
+    m_prompt.clear();
+}
+
+void TestInvoicePoll::cleanup()
+{
+    m_business.reset();
+    m_invoices.reset();
+    m_dir.reset();
+}
+
+void TestInvoicePoll::addInvoice(const QVariant& date, const QString& vin, const QString& number)
+{
+    InvoiceDatabase::Invoice i;
+    i.kprq = date;
+    i.cjhm = vin.isNull() ? QVariant() : QVariant(vin);
+    i.nsrsbh = number;
+    QVERIFY2(m_invoices->addInvoice(i), qPrintable(m_invoices->lastError()));
+}
+
+std::unique_ptr<InvoicePoll> TestInvoicePoll::makePoll(UserPrompt& prompt)
+{
+    auto poll = std::make_unique<InvoicePoll>(*m_business, prompt, m_clock, DealerId, Dealer);
+    poll->setDataSource(DataSource);
+    return poll;
+}
+
+int TestInvoicePoll::runOnce(InvoicePoll& poll)
+{
+    QSignalSpy finished(&poll, &InvoicePoll::runFinished);
+    if (!poll.updateNow())
+        return -1;
+    if (!finished.wait(20000))
+        return -2;
+    return finished.first().first().toInt();
+}
+
+QList<StoredRow> TestInvoicePoll::storedRows()
+{
+    QList<StoredRow> rows;
+    std::optional<RecordSet> rs = m_business->SelectRec(u"Select * From TaxValues order by ID"_s);
+    if (!rs)
+        return rows;
+    for (; !rs->atEnd(); rs->moveNext()) {
+        rows.append({rs->value(u"EID"_s).toLongLong(), rs->text(u"FillDate"_s),
+                     rs->text(u"TaxValues"_s).split(u'\n')});
+    }
+    return rows;
+}
+
+void TestInvoicePoll::importsTheDealersInvoicesOfTheLast90Days()
+{
+    addInvoice(Today, u"VIN0000000000TODAY"_s);
+    addInvoice(Today.addDays(-90), u"VIN00000000DAY90"_s);
+    addInvoice(Today.addDays(-91), u"VIN00000000DAY91"_s);
+    addInvoice(Today.addDays(1), u"VIN000000TOMORROW"_s);
+    addInvoice(Today.addDays(2), u"VIN0000000DAYTWO"_s);
+    addInvoice(Today, u"VIN00000000OTHER"_s, u"440100999999999"_s);
+
+    auto poll = makePoll(m_prompt);
+    QSignalSpy period(poll.get(), &InvoicePoll::periodSet);
+    QSignalSpy hidden(poll.get(), &InvoicePoll::printChoicesHidden);
+    QSignalSpy stored(poll.get(), &InvoicePoll::declarationsStored);
+    QCOMPARE(runOnce(*poll), 3);
+
+    QCOMPARE(period.size(), 1);
+    QCOMPARE(period.first().at(0).toDate(), Today.addDays(-90));
+    QCOMPARE(period.first().at(1).toDate(), Today.addDays(1));
+    QCOMPARE(hidden.size(), 1);
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored.first().first().toInt(), 3);
+    QVERIFY(m_prompt.shown.isEmpty());
+
+    const QList<StoredRow> rows = storedRows();
+    QCOMPARE(rows.size(), 3);
+    QStringList vins;
+    for (const StoredRow& row : rows) {
+        QCOMPARE(row.eid, DealerId);
+        QCOMPARE(row.fillDate, Today.toString(u"yyyy-MM-dd"_s));
+        QCOMPARE(row.values.size(), 29);
+        QCOMPARE(row.values.at(12), DealerNumber); // nsrsbh of the invoice row
+        QCOMPARE(row.values.at(11), u"150000.00"_s); // jshj as the database wrote it
+        QCOMPARE(row.values.at(18), u"17%"_s);        // zzssl 0.17 as REAL
+        QCOMPARE(row.values.at(20), u"1.5"_s);
+        QCOMPARE(row.values.at(25), u"汽车"_s);
+        QCOMPARE(row.values.last(), u"现金"_s);
+        vins.append(row.values.at(10));
+    }
+    QCOMPARE(vins, (QStringList{u"VIN0000000000TODAY"_s, u"VIN00000000DAY90"_s, u"VIN000000TOMORROW"_s}));
+    QCOMPARE(rows.first().values.first(), Today.toString(u"yyyyMMdd"_s));
+}
+
+void TestInvoicePoll::secondRunImportsNothing()
+{
+    addInvoice(Today, u"LSVAA49J132047951"_s);
+    addInvoice(Today.addDays(-3), u"LSVAA49J132047952"_s);
+    auto poll = makePoll(m_prompt);
+    QCOMPARE(runOnce(*poll), 2);
+
+    QSignalSpy stored(poll.get(), &InvoicePoll::declarationsStored);
+    QSignalSpy hidden(poll.get(), &InvoicePoll::printChoicesHidden);
+    QSignalSpy finished(poll.get(), &InvoicePoll::runFinished);
+    QVERIFY(poll->tick());
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(finished.first().first().toInt(), 0);
+    // A tick that found nothing new leaves the lists and the print choices alone.
+    QCOMPARE(stored.size(), 0);
+    QCOMPARE(hidden.size(), 0);
+    QCOMPARE(storedRows().size(), 2);
+}
+
+void TestInvoicePoll::duplicateVin_data()
+{
+    QTest::addColumn<QString>("storedPayload");
+    QTest::addColumn<QString>("vin");
+    QTest::addColumn<bool>("imported");
+    QTest::newRow("inside a longer text of another dealer")
+        << u"20261201\nxxLSVAA49J132047951yy\n-"_s << u"LSVAA49J132047951"_s << false;
+    QTest::newRow("other VIN stored") << u"LSVAA49J132047999"_s << u"LSVAA49J132047951"_s << true;
+    QTest::newRow("stored in another letter case") << u"lsvaa49j132047951"_s << u"LSVAA49J132047951"_s << false;
+    QTest::newRow("quote in the VIN, not stored") << u"LSVAA49J132047951"_s << u"LSV'A49J132047951"_s << true;
+    QTest::newRow("quote in the VIN, stored") << u"a\nLSV'A49J132047951\nb"_s << u"LSV'A49J132047951"_s << false;
+    QTest::newRow("wildcards in the VIN are literal") << u"LSVAA49J132047951"_s << u"LSV%A49J13204795_"_s << true;
+    QTest::newRow("no VIN") << u"x"_s << QString() << false;
+    QTest::newRow("blank VIN") << u"x"_s << u"   "_s << false;
+}
+
+void TestInvoicePoll::duplicateVin()
+{
+    QFETCH(QString, storedPayload);
+    QFETCH(QString, vin);
+    QFETCH(bool, imported);
+    FieldTable d{{u"TaxValues"_s, storedPayload}, {u"FillDate"_s, u"2026-01-01"_s}, {u"EID"_s, u"99"_s}};
+    d.appendSpare();
+    qint64 id = 0;
+    QCOMPARE(m_business->InsertRecRID(u"TaxValues"_s, d, u"ID"_s, id), QString());
+    addInvoice(Today, vin);
+
+    auto poll = makePoll(m_prompt);
+    QCOMPARE(runOnce(*poll), imported ? 1 : 0);
+    QCOMPARE(storedRows().size(), imported ? 2 : 1);
+    QVERIFY(m_prompt.shown.isEmpty());
+}
+
+void TestInvoicePoll::sameVinTwiceInOneRunIsStoredOnce()
+{
+    addInvoice(Today, u"LSVAA49J132047951"_s);
+    addInvoice(Today.addDays(-1), u"LSVAA49J132047951"_s);
+    auto poll = makePoll(m_prompt);
+    QCOMPARE(runOnce(*poll), 1);
+    QCOMPARE(storedRows().size(), 1);
+}
+
+void TestInvoicePoll::sellerNameIsBoundNotSpliced()
+{
+    const QString name = u"Li's Motors' or ''='"_s;
+    QVERIFY(m_invoices->addDealer(name, u"440100555555555"_s));
+    addInvoice(Today, u"LSVAA49J132047951"_s, u"440100555555555"_s);
+    addInvoice(Today, u"LSVAA49J132047952"_s);
+    auto poll = std::make_unique<InvoicePoll>(*m_business, m_prompt, m_clock, 3, name);
+    poll->setDataSource(DataSource);
+    QCOMPARE(runOnce(*poll), 1);
+    const QList<StoredRow> rows = storedRows();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().eid, 3);
+    QCOMPARE(rows.first().values.at(10), u"LSVAA49J132047951"_s);
+}
+
+void TestInvoicePoll::unknownDealerImportsNothing()
+{
+    addInvoice(Today, u"LSVAA49J132047951"_s);
+    auto poll = std::make_unique<InvoicePoll>(*m_business, m_prompt, m_clock, DealerId, u"没有这家公司"_s);
+    poll->setDataSource(DataSource);
+    QCOMPARE(runOnce(*poll), 0);
+    QVERIFY(storedRows().isEmpty());
+}
+
+void TestInvoicePoll::missingDataSourceImportsNothingQuietly_data()
+{
+    QTest::addColumn<QString>("dataSource");
+    QTest::newRow("not defined") << u"jdcxs_invoice10"_s;
+    QTest::newRow("empty") << QString();
+    QTest::newRow("connection string in the name") << u"jdcxs_invoice21;DRIVER=SQLite3"_s;
+}
+
+void TestInvoicePoll::missingDataSourceImportsNothingQuietly()
+{
+    QFETCH(QString, dataSource);
+    addInvoice(Today, u"LSVAA49J132047951"_s);
+    auto poll = makePoll(m_prompt);
+    poll->setDataSource(dataSource);
+    QSignalSpy hidden(poll.get(), &InvoicePoll::printChoicesHidden);
+    QCOMPARE(runOnce(*poll), 0);
+    QVERIFY(storedRows().isEmpty());
+    QVERIFY(m_prompt.shown.isEmpty());
+    QCOMPARE(hidden.size(), 1); // the panel's update still hides the print choices
+
+    // The name saved next takes effect at the next run.
+    poll->setDataSource(DataSource);
+    QCOMPARE(runOnce(*poll), 1);
+}
+
+void TestInvoicePoll::failedStoreShowsMessageAndEndsTheRun()
+{
+    addInvoice(Today, u"LSVAA49J132047951"_s);
+    addInvoice(Today, u"LSVAA49J13REFUSED"_s);
+    addInvoice(Today, u"LSVAA49J132047953"_s);
+    {
+        // The store refuses one declaration, as a full disk would.
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"refuse"_s);
+        db.setDatabaseName(m_business->databaseFile());
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(u"CREATE TRIGGER refuse BEFORE INSERT ON TaxValues WHEN new.TaxValues LIKE '%REFUSED%' "
+                       "BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"refuse"_s);
+
+    auto poll = makePoll(m_prompt);
+    QSignalSpy stored(poll.get(), &InvoicePoll::declarationsStored);
+    QCOMPARE(runOnce(*poll), 1);
+    QCOMPARE(m_prompt.shown.size(), 1);
+    QCOMPARE(m_prompt.shown.first().text, u"自动获取数据时出错!!"_s);
+    QCOMPARE(m_prompt.shown.first().icon, UserPrompt::Icon::Error);
+    QCOMPARE(m_prompt.shown.first().title, u"系统提示"_s);
+    // The one stored before stays and shows in the lists; the row after is not read.
+    QCOMPARE(storedRows().size(), 1);
+    QCOMPARE(stored.size(), 1);
+
+    // A store that cannot even be searched stops the run the same way.
+    m_prompt.clear();
+    m_business->CloseDB();
+    QCOMPARE(runOnce(*poll), 0);
+    QCOMPARE(m_prompt.texts(), QStringList{u"自动获取数据时出错!!"_s});
+}
+
+void TestInvoicePoll::tickDuringARunStartsNoSecondRun()
+{
+    addInvoice(Today, u"LSVAA49J132047951"_s);
+    ReentrantPrompt prompt;
+    auto poll = makePoll(prompt);
+    QSignalSpy period(poll.get(), &InvoicePoll::periodSet);
+    QSignalSpy finished(poll.get(), &InvoicePoll::runFinished);
+
+    // While the reader works.
+    QVERIFY(poll->tick());
+    QVERIFY(poll->isBusy());
+    QVERIFY(!poll->tick());
+    QVERIFY(!poll->updateNow());
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(period.size(), 1);
+    QVERIFY(!poll->isBusy());
+
+    // While the failure message is open.
+    m_business->CloseDB();
+    addInvoice(Today, u"LSVAA49J132047952"_s);
+    QList<bool> startedWhileOpen;
+    prompt.whileOpen = [&] { startedWhileOpen.append(poll->tick()); };
+    QVERIFY(poll->tick());
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 20000);
+    QCOMPARE(startedWhileOpen, QList<bool>{false});
+    QCOMPARE(period.size(), 2);
+
+    // Timer2 runs every 8 seconds once started.
+    poll->start();
+    QVERIFY(poll->timer().isActive());
+    QCOMPARE(poll->timer().interval(), 8000);
+}
+
+void TestInvoicePoll::synchronousRunForTheCommandLine()
+{
+    addInvoice(Today, u"LSVAA49J132047951"_s);
+    addInvoice(Today.addDays(-91), u"LSVAA49J132047952"_s);
+    InvoiceConnection connection;
+    QVERIFY2(connection.OpenConnectionParadox7(DataSource, InvoiceLogin()), qPrintable(connection.lastError()));
+    InvoiceImport import(*m_business, m_prompt, m_clock);
+    const InvoiceImport::Outcome outcome = import.getRecordFrom_jdcxs_db(connection, DealerId, Dealer);
+    QCOMPARE(outcome.stored, 1);
+    QVERIFY(!outcome.failed);
+    QVERIFY(!connection.isOpen()); // released at the end of the run
+    QCOMPARE(storedRows().size(), 1);
+}
+
+void TestInvoicePoll::loginComesFromTheSettings()
+{
+    QTemporaryDir settingsDir;
+    IniSettingsStore settings(settingsDir.path(), nullptr);
+    Registry registry(settings);
+    InvoiceLogin login = InvoiceLogin::fromRegistry(registry);
+    QCOMPARE(login.user, u"dba"_s);
+    QCOMPARE(login.password, u"kwz"_s);
+
+    registry.SetRegString(Registry::Hive::LocalMachine, u"SOFTWARE\\Norvik"_s, u"dataSourceUser"_s, u"clerk"_s);
+    registry.SetRegString(Registry::Hive::LocalMachine, u"SOFTWARE\\Norvik"_s, u"dataSourcePassword"_s, u"s3;cret"_s);
+    login = InvoiceLogin::fromRegistry(registry);
+    QCOMPARE(login.user, u"clerk"_s);
+    QCOMPARE(login.password, u"s3;cret"_s);
+}
+
+QTEST_GUILESS_MAIN(TestInvoicePoll)
+#include "tst_invoicepoll.moc"
