@@ -1,0 +1,13 @@
+#include "DataReport1.h"
+
+#include "InstructionLayout.h"
+#include "ReportPainter.h"
+
+DataReport1::DataReport1() : m_page(InstructionLayout::page())
+{
+}
+
+void DataReport1::paint(QPainter& painter) const
+{
+    ReportPainter::paintItems(painter, m_page, {});
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "PrintableReport.h"
+#include "ReportPage.h"
+
+// The instruction sheet, printed on the back of the declaration before its
+// front. It holds no values.
+class DataReport1 : public PrintableReport
+{
+public:
+    DataReport1();
+
+    const ReportPage& page() const override { return m_page; }
+    void paint(QPainter& painter) const override;
+
+private:
+    ReportPage m_page;
+};

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class DataReport1;
+class DeclarationPrinter;
+class MainForm;
+class ReportPresenter;
+
+// The main window's print sequence without its widgets: the print button
+// Image100 and the two print choices under it, P_sb (the instruction sheet,
+// printed on the back first) and p_sbb (the declaration on the front). The
+// two flags live on the declaration model (CanPrintFront,
+// PrintChoicesShown); whether the two choices are on screen and which
+// picture p_sbb shows live here, for the window to follow.
+class PrintSequence : public QObject
+{
+    Q_OBJECT
+
+public:
+    PrintSequence(MainForm& form, DeclarationPrinter& printer, ReportPresenter& presenter,
+                  QObject* parent = nullptr);
+    ~PrintSequence() override;
+
+    bool choicesVisible() const { return m_choicesVisible; }
+    bool frontPictureEnabled() const { return m_frontPictureEnabled; }
+
+    // The instruction sheet, created on first use.
+    DataReport1& instructions();
+
+    // Hides the print choices; the front keeps its permission.
+    void disPrint();
+    // Shows the choices when they are hidden, hides them when shown.
+    void TogglePrintChoices();
+    // Prints the back, tells the clerk to turn the paper, then the front.
+    void PrintInstructions();
+
+    void Image100_Click();
+    void P_sb_Click() { PrintInstructions(); }
+    void p_sbb_Click();
+
+    // Whether a stored declaration holds exactly the window's payload. ok is
+    // false when the store could not be asked.
+    bool EncodeExists(bool* ok = nullptr);
+
+    static QString saveFirstText();
+    static QString askInstructionsText();
+    static QString instructionsMessage();
+
+signals:
+    // choicesVisible or frontPictureEnabled changed.
+    void choicesChanged();
+
+private:
+    void setChoicesVisible(bool visible);
+    void setFrontPictureEnabled(bool enabled);
+
+    MainForm& m_form;
+    DeclarationPrinter& m_printer;
+    ReportPresenter& m_presenter;
+    std::unique_ptr<DataReport1> m_instructions;
+    bool m_choicesVisible = false;
+    bool m_frontPictureEnabled = false;
+};

@@ -1,0 +1,89 @@
+#include "rptReport.h"
+
+#include "Clock.h"
+#include "DeclarationLayout.h"
+#include "DeclarationModel.h"
+#include "DeclarationRecord.h"
+#include "Pdf417Painter.h"
+#include "ReportPainter.h"
+
+#include <QPainter>
+
+using namespace Qt::Literals::StringLiterals;
+
+rptReport::rptReport(const Clock& clock) : m_page(DeclarationLayout::page())
+{
+    m_labels.insert(DeclarationLayout::fillDateName(), fillDateText(clock.today()));
+}
+
+QString rptReport::fillDateText(const QDate& date)
+{
+    if (!date.isValid())
+        return QString();
+    return QString::number(date.year()) + u"年"_s + QString::number(date.month()).rightJustified(2, u'0')
+           + u"月"_s + QString::number(date.day()).rightJustified(2, u'0') + u"日"_s;
+}
+
+void rptReport::SetReportLabel(const QString& name, const QString& value)
+{
+    const ReportItem* item = m_page.find(name);
+    if (item && item->kind == ReportItem::Kind::DataLabel)
+        m_labels.insert(name, value);
+}
+
+void rptReport::FillReportFromForm(const DeclarationModel& model)
+{
+    using DeclarationRecord::Kind;
+    for (const DeclarationRecord::Field& field : DeclarationRecord::fields()) {
+        QString printed;
+        switch (field.kind) {
+        case Kind::Text:
+        case Kind::ReadOnlyText:
+            printed = model.text(field.name);
+            break;
+        case Kind::Date:
+            printed = fillDateText(model.invoiceDate());
+            break;
+        case Kind::List:
+            printed = model.listText(field.name);
+            break;
+        }
+        SetReportLabel(field.name, printed);
+    }
+}
+
+Pdf417Layout rptReport::symbolLayout() const
+{
+    const ReportItem* box = m_page.find(DeclarationLayout::requestTableName());
+    if (!box)
+        return Pdf417Layout();
+    return Pdf417Layout::fit(m_requestTable.symbol, QRectF(box->rect), ReportPage::kTwipsPerMm,
+                             m_requestTable.moduleWidthMm, m_requestTable.rowRatio);
+}
+
+void rptReport::paintRequestTable(QPainter& painter, const QRect& box) const
+{
+    const Pdf417Layout layout = symbolLayout();
+    if (!layout.isNull()) {
+        Pdf417Painter::paint(painter, m_requestTable.symbol, layout.symbolRect());
+        return;
+    }
+    if (m_requestTable.picture.isNull())
+        return;
+    // Only a bitmap: keep its proportions and keep it out of JPEG.
+    QSizeF size = QSizeF(m_requestTable.picture.size()).scaled(QSizeF(box.size()), Qt::KeepAspectRatio);
+    const QRectF target(box.center() - QPointF(size.width() / 2, size.height() / 2), size);
+    painter.save();
+    painter.setRenderHint(QPainter::LosslessImageRendering);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(target, m_requestTable.picture);
+    painter.restore();
+}
+
+void rptReport::paint(QPainter& painter) const
+{
+    ReportPainter::paintItems(painter, m_page, m_labels, [this](QPainter& p, const ReportItem& item) {
+        if (item.name == DeclarationLayout::requestTableName())
+            paintRequestTable(p, item.rect);
+    });
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "BarcodePicture.h"
+#include "Pdf417Layout.h"
+#include "PrintableReport.h"
+#include "ReportLabelSink.h"
+#include "ReportPage.h"
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+
+class Clock;
+class DeclarationModel;
+
+// The printed declaration, front of the sheet: the official form with the
+// declaration's values in its data labels and the PDF417 symbol in the box
+// imgRequestTable. Created when first used; the fill date is the day of its
+// creation.
+class rptReport : public PrintableReport, public ReportLabelSink
+{
+public:
+    explicit rptReport(const Clock& clock);
+
+    const ReportPage& page() const override { return m_page; }
+    void paint(QPainter& painter) const override;
+
+    // Sets the text of the data label called name; names that are not data
+    // labels of the report are ignored.
+    void SetReportLabel(const QString& name, const QString& value) override;
+    QString label(const QString& name) const { return m_labels.value(name); }
+
+    // The declaration on the window into the data labels: texts as typed,
+    // the invoice date as yyyy年MM月dd日, lists by their item text.
+    void FillReportFromForm(const DeclarationModel& model);
+
+    // The picture of imgRequestTable.
+    void RequestTablePicture(const BarcodePicture& holder) { m_requestTable = holder; }
+    const BarcodePicture& requestTablePicture() const { return m_requestTable; }
+    // Where the symbol goes in imgRequestTable, in twips, and at which size.
+    Pdf417Layout symbolLayout() const;
+
+    // yyyy年MM月dd日, month and day with two digits.
+    static QString fillDateText(const QDate& date);
+
+private:
+    void paintRequestTable(QPainter& painter, const QRect& box) const;
+
+    ReportPage m_page;
+    QHash<QString, QString> m_labels;
+    BarcodePicture m_requestTable;
+};
