@@ -1,0 +1,359 @@
+#include "BackupFile.h"
+#include "BackupImport.h"
+#include "DBClass.h"
+#include "EDBClass.h"
+#include "import/BackupLines.h"
+#include "mock/MockClock.h"
+#include "mock/MockFileChooser.h"
+#include "mock/MockUserPrompt.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString NumberA = u"440100123456789"_s;
+const QString NumberB = u"440100987654321"_s;
+const QDate Today(2026, 12, 13);
+
+QString summary(int count)
+{
+    return u"    本次共导入 %1 条数据!!\r\n\r\n由于开票系统中的数据和本系统中的数据有差异,导入后请将数据完善后点击修改按钮!!!"_s
+        .arg(count);
+}
+
+} // namespace
+
+class TestBackupImport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void cancelInTheDialogDoesNothing();
+    void storesOneDeclarationPerInvoice();
+    void matchEnterprise_data();
+    void matchEnterprise();
+    void threeRecordsWithOneVinStoreOne();
+    void vinInsideAStoredPayloadIsNotStored();
+    void recordWithoutVinIsNotStored();
+    void refusedFileStoresNothing_data();
+    void refusedFileStoresNothing();
+    void databasesThatDoNotOpen();
+    void failedStoreIsReportedAndTheRunGoesOn();
+    void stoppedRunStoresTheRestWhenRunAgain();
+
+private:
+    QString writeFile(const QStringList& lines);
+    QString line(const QString& vin, const QString& number) const
+    {
+        return BackupLines::line(BackupLines::invoiceValues(vin, number));
+    }
+    BackupImport::Result import(const QStringList& lines);
+    int rowCount();
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<DBClass> m_business;
+    std::unique_ptr<BackupImport> m_import;
+    MockClock m_clock{Today};
+    MockUserPrompt m_prompt;
+    MockFileChooser m_chooser;
+    qint64 m_idA = 0;
+    qint64 m_idB = 0;
+    int m_reloads = 0;
+};
+
+void TestBackupImport::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    {
+        EDBClass enterprises(m_dir->filePath(u"Enterprise.dbf"_s));
+        QVERIFY(enterprises.SetIniData(u"南方汽车"_s, u"广州"_s, u"020"_s, NumberA, u" 144010000 "_s, u"工行"_s,
+                                       u"1"_s, u" 5210 "_s, u" 159 "_s, &m_idA));
+        QVERIFY(enterprises.SetIniData(u"北方汽车"_s, u"北京"_s, u"010"_s, NumberB, u"111010000"_s, u"建行"_s,
+                                       u"2"_s, u"5211"_s, u"160"_s, &m_idB));
+    }
+    m_business = std::make_unique<DBClass>(m_dir->filePath(u"BizData.dbf"_s));
+    QVERIFY(m_business->isConnected());
+    m_import = std::make_unique<BackupImport>(*m_business, m_dir->filePath(u"Enterprise.dbf"_s), m_prompt, m_clock);
+    m_reloads = 0;
+    m_import->setListsReload([this] {
+        // The lists are reloaded before the summary is shown.
+        QVERIFY(m_prompt.texts().filter(u"本次共导入"_s).isEmpty());
+        ++m_reloads;
+    });
+    m_prompt.clear();
+}
+
+void TestBackupImport::cleanup()
+{
+    m_import.reset();
+    m_business.reset();
+    m_dir.reset();
+}
+
+QString TestBackupImport::writeFile(const QStringList& lines)
+{
+    const QString path = m_dir->filePath(u"fp_bfhf.txt"_s);
+    if (!BackupLines::write(path, BackupLines::fileBytes(lines)))
+        return {};
+    return path;
+}
+
+BackupImport::Result TestBackupImport::import(const QStringList& lines)
+{
+    m_chooser.setNextFileName(writeFile(lines));
+    return m_import->Run(m_chooser);
+}
+
+int TestBackupImport::rowCount()
+{
+    const auto rs = m_business->SelectRec(u"Select count(*) From TaxValues"_s);
+    return rs ? rs->value(0).toInt() : -1;
+}
+
+void TestBackupImport::cancelInTheDialogDoesNothing()
+{
+    const BackupImport::Result r = m_import->Run(m_chooser);
+    QCOMPARE(r.ending, BackupImport::Ending::Cancelled);
+    QCOMPARE(m_chooser.lastCaption, u"请选择您要导入的文本文件"_s);
+    QCOMPARE(m_chooser.lastProposedName, u"fp_bfhf.txt"_s);
+    QCOMPARE(m_chooser.lastFilter, u"*.txt"_s);
+    QVERIFY(m_prompt.shown.isEmpty());
+    QCOMPARE(m_reloads, 0);
+}
+
+void TestBackupImport::storesOneDeclarationPerInvoice()
+{
+    QStringList a = BackupLines::invoiceValues(u"LSVAA49J132047951"_s, NumberA);
+    a[22] = QString(); // no tonnage
+    a[4] = u"0.13"_s;
+    const QString path = writeFile({BackupLines::line(a), line(u"LSVAA49J132047952"_s, NumberB)});
+    m_chooser.setNextFileName(u"  "_s + path + u" "_s);
+    const BackupImport::Result r = m_import->Run(m_chooser);
+    QCOMPARE(r.ending, BackupImport::Ending::Done);
+    QCOMPARE(r.stored, 2);
+    QCOMPARE(m_prompt.texts(), QStringList{summary(2)});
+    QCOMPARE(m_prompt.shown.first().icon, UserPrompt::Icon::Information);
+    QCOMPARE(m_prompt.shown.first().title, u"系统提示"_s);
+    QCOMPARE(m_reloads, 1);
+
+    std::optional<RecordSet> rs = m_business->SelectRec(u"Select * From TaxValues order by ID"_s);
+    QVERIFY(rs);
+    QCOMPARE(rs->recordCount(), 2);
+    const QStringList places = rs->text(u"TaxValues"_s).split(u'\n');
+    QCOMPARE(places.size(), 29);
+    QCOMPARE(places.at(17), u"144010000"_s); // the dealer's codes, trimmed
+    QCOMPARE(places.at(23), u"5210"_s);
+    QCOMPARE(places.at(24), u"159"_s);
+    QCOMPARE(places.at(18), u"13%"_s);
+    QCOMPARE(places.at(20), u"0"_s);
+    QCOMPARE(places.last(), QString());
+
+    const QList<std::pair<QString, QString>> columns = {
+        {u"FillDate"_s, u"2026-12-13"_s}, {u"EID"_s, QString::number(m_idA)},  {u"NSRMC"_s, u"张三"_s},
+        {u"ZJZL"_s, u" "_s},              {u"ZJHM"_s, u"440101199001011234"_s}, {u"NSRDZ"_s, u" "_s},
+        {u"NSRDH"_s, u" "_s},             {u"NSRYB"_s, u" "_s},                 {u"FKFS"_s, u" "_s},
+        {u"KHYH"_s, u"v12"_s},            {u"KHYHZH"_s, u"v13"_s},              {u"KPRQ"_s, u"2007-04-30"_s},
+        {u"FPHM"_s, u"v3"_s},             {u"FPDM"_s, u"v2"_s},                 {u"JSHJ"_s, u"150000"_s},
+        {u"ZZSSL"_s, u"13%"_s},           {u"CLLB"_s, u"汽车"_s},               {u"SCQYMC"_s, u" "_s},
+        {u"FDJHM"_s, u"v20"_s},           {u"CLPZ"_s, u" "_s},                  {u"CLSBH"_s, u"LSVAA49J132047951"_s},
+        {u"CPXH"_s, u"v14"_s},            {u"DW"_s, u"0"_s},                    {u"RKRQ"_s, u"2026-12-13"_s},
+    };
+    for (const auto& [column, value] : columns)
+        QVERIFY2(rs->text(column) == value, qPrintable(column + u": "_s + rs->text(column)));
+    rs->moveNext();
+    QCOMPARE(rs->value(u"EID"_s).toLongLong(), m_idB);
+    QCOMPARE(rs->text(u"DW"_s), u"1.5"_s);
+}
+
+void TestBackupImport::matchEnterprise_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<int>("dealer"); // 0 none, 1 A, 2 B
+    QTest::newRow("whole number") << NumberB << 2;
+    QTest::newRow("part of a longer TaxerNo") << u"98765"_s << 2;
+    QTest::newRow("empty matches the first dealer") << QString() << 1;
+    QTest::newRow("no such number") << u"999999"_s << 0;
+    QTest::newRow("percent is literal") << u"4401%"_s << 0;
+    QTest::newRow("underscore is literal") << u"44010_987654321"_s << 0;
+    QTest::newRow("quote") << u"4401'00"_s << 0;
+}
+
+void TestBackupImport::matchEnterprise()
+{
+    QFETCH(QString, number);
+    QFETCH(int, dealer);
+    QStringList values = BackupLines::invoiceValues(u"LSVAA49J132047951"_s, number);
+    // An empty value from the 27th on is skipped, so column 29 is empty only
+    // when nothing follows it.
+    if (number.isEmpty())
+        values = values.mid(0, 29);
+    const BackupImport::Result r = import({BackupLines::line(values)});
+    QCOMPARE(r.stored, dealer == 0 ? 0 : 1);
+    QCOMPARE(m_prompt.texts(), QStringList{summary(r.stored)});
+    if (dealer != 0) {
+        const auto rs = m_business->SelectRec(u"Select EID From TaxValues"_s);
+        QVERIFY(rs && !rs->atEnd());
+        QCOMPARE(rs->value(0).toLongLong(), dealer == 1 ? m_idA : m_idB);
+    }
+
+    EDBClass enterprises(m_dir->filePath(u"Enterprise.dbf"_s));
+    BackupImport::Enterprise match;
+    QCOMPARE(BackupImport::MatchEnterprise(enterprises, number, &match), dealer != 0);
+    if (dealer == 1) {
+        QCOMPARE(match.directorNo, u"144010000"_s);
+        QCOMPARE(match.tradeNo, u"5210"_s);
+        QCOMPARE(match.registNo, u"159"_s);
+    }
+}
+
+void TestBackupImport::threeRecordsWithOneVinStoreOne()
+{
+    const QString vin = u"LSVAA49J132047951"_s;
+    const BackupImport::Result r = import({line(vin, NumberA), line(vin, NumberA), line(vin, NumberB)});
+    QCOMPARE(r.stored, 1);
+    QCOMPARE(rowCount(), 1);
+    QCOMPARE(m_prompt.lastText(), summary(1));
+}
+
+void TestBackupImport::vinInsideAStoredPayloadIsNotStored()
+{
+    FieldTable d{{u"TaxValues"_s, u"a\nxxLSVAA49J132047951yy\nb"_s}, {u"FillDate"_s, u"2026-01-01"_s},
+                 {u"EID"_s, u"99"_s}};
+    d.appendSpare();
+    qint64 id = 0;
+    QCOMPARE(m_business->InsertRecRID(u"TaxValues"_s, d, u"ID"_s, id), QString());
+    const BackupImport::Result r =
+        import({line(u"LSVAA49J132047951"_s, NumberA), line(u"LSVAA49J13204'952"_s, NumberA)});
+    QCOMPARE(r.stored, 1);
+    QCOMPARE(rowCount(), 2);
+    QCOMPARE(m_prompt.lastText(), summary(1));
+}
+
+void TestBackupImport::recordWithoutVinIsNotStored()
+{
+    const BackupImport::Result r = import({line(QString(), NumberA), line(u"  "_s, NumberA)});
+    QCOMPARE(r.stored, 0);
+    QCOMPARE(rowCount(), 0);
+    QCOMPARE(m_prompt.lastText(), summary(0));
+}
+
+void TestBackupImport::refusedFileStoresNothing_data()
+{
+    QTest::addColumn<QStringList>("badLine");
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<QString>("message");
+    const QStringList good = BackupLines::invoiceValues(u"VIN2"_s, NumberA);
+    QStringList badRate = good;
+    badRate[4] = u"x"_s;
+    QStringList badAmount = good;
+    badAmount[6] = u"1.2.3"_s;
+    QTest::newRow("too few values") << good.mid(0, 10) << int(UserPrompt::Icon::Error)
+                                    << BackupFile::formatErrorText();
+    QTest::newRow("separator too far") << QStringList{QString(32767, u'a'), u"b"_s}
+                                       << int(UserPrompt::Icon::Information) << BackupFile::lineTooLongText();
+    QTest::newRow("rate") << badRate << int(UserPrompt::Icon::Warning)
+                          << u"您导入的文件第 2 行的税率“x”不是数字,本次没有导入任何数据!!"_s;
+    QTest::newRow("amount") << badAmount << int(UserPrompt::Icon::Warning)
+                            << u"您导入的文件第 2 行的价税合计“1.2.3”不是数字,本次没有导入任何数据!!"_s;
+}
+
+void TestBackupImport::refusedFileStoresNothing()
+{
+    QFETCH(QStringList, badLine);
+    QFETCH(int, icon);
+    QFETCH(QString, message);
+    const BackupImport::Result r = import({line(u"VIN1"_s, NumberA), BackupLines::line(badLine)});
+    QCOMPARE(r.ending, BackupImport::Ending::Refused);
+    QCOMPARE(r.stored, 0);
+    QCOMPARE(rowCount(), 0);
+    QCOMPARE(m_prompt.texts(), QStringList{message});
+    QCOMPARE(int(m_prompt.shown.first().icon), icon);
+    QCOMPARE(m_reloads, 0);
+}
+
+void TestBackupImport::databasesThatDoNotOpen()
+{
+    const QString path = writeFile({line(u"VIN1"_s, NumberA)});
+
+    // The enterprise file cannot be made where its folder does not exist.
+    BackupImport noEnterprises(*m_business, m_dir->filePath(u"missing/Enterprise.dbf"_s), m_prompt, m_clock);
+    QCOMPARE(noEnterprises.ImportFile(path).ending, BackupImport::Ending::Refused);
+    QCOMPARE(m_prompt.texts(), QStringList{u"数据库不存在或者被损坏!!!"_s});
+    QCOMPARE(m_prompt.shown.first().icon, UserPrompt::Icon::Error);
+
+    m_prompt.clear();
+    m_business->CloseDB();
+    QCOMPARE(m_import->ImportFile(path).ending, BackupImport::Ending::Refused);
+    QCOMPARE(m_prompt.shown.size(), 1);
+    QCOMPARE(m_prompt.shown.first().icon, UserPrompt::Icon::None);
+    QCOMPARE(m_prompt.shown.first().title, u"Vardeck"_s);
+    QCOMPARE(m_prompt.shown.first().text, m_business->connectionError());
+
+    m_prompt.clear();
+    QCOMPARE(m_import->ImportFile(m_dir->filePath(u"no-such-file.txt"_s)).ending, BackupImport::Ending::Refused);
+    QCOMPARE(m_prompt.texts(), QStringList{BackupFile::formatErrorText()});
+}
+
+void TestBackupImport::failedStoreIsReportedAndTheRunGoesOn()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"refuse"_s);
+        db.setDatabaseName(m_business->databaseFile());
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(u"CREATE TRIGGER refuse BEFORE INSERT ON TaxValues WHEN new.CLSBH = 'REFUSED' "
+                       "BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"refuse"_s);
+
+    const BackupImport::Result r =
+        import({line(u"VIN00000001"_s, NumberA), line(u"REFUSED"_s, NumberA), line(u"VIN00000003"_s, NumberB)});
+    QCOMPARE(r.stored, 2);
+    QCOMPARE(r.failed, 1);
+    QCOMPARE(rowCount(), 2);
+    QCOMPARE(m_prompt.shown.size(), 2);
+    QCOMPARE(m_prompt.shown.at(0).icon, UserPrompt::Icon::Error);
+    QVERIFY(m_prompt.shown.at(0).text.startsWith(u"有 1 条数据没有保存成功"_s));
+    QVERIFY(m_prompt.shown.at(0).text.contains(u"disk full"_s));
+    QCOMPARE(m_prompt.shown.at(1).text, summary(2));
+}
+
+void TestBackupImport::stoppedRunStoresTheRestWhenRunAgain()
+{
+    const QStringList lines = {line(u"VIN00000001"_s, NumberA), line(u"VIN00000002"_s, NumberA),
+                               line(u"VIN00000003"_s, NumberB), line(u"VIN00000004"_s, NumberB)};
+    QList<std::pair<int, int>> progress;
+    m_import->setProgress([&progress](int done, int total) {
+        progress.append({done, total});
+        return done < 2; // the clerk stops it after the second
+    });
+    BackupImport::Result r = import(lines);
+    QCOMPARE(r.stored, 2);
+    QVERIFY(r.stopped);
+    QCOMPARE(progress, (QList<std::pair<int, int>>{{1, 4}, {2, 4}}));
+    QCOMPARE(m_prompt.lastText(), summary(2));
+
+    m_import->setProgress({});
+    m_prompt.clear();
+    r = import(lines);
+    QCOMPARE(r.stored, 2);
+    QCOMPARE(rowCount(), 4);
+    const auto rs = m_business->SelectRec(u"Select count(distinct CLSBH) From TaxValues"_s);
+    QVERIFY(rs);
+    QCOMPARE(rs->value(0).toInt(), 4);
+}
+
+QTEST_GUILESS_MAIN(TestBackupImport)
+#include "tst_backupimport.moc"
