@@ -63,8 +63,10 @@ MainWindow::MainWindow(MainForm& form, UserPrompt& prompt, QWidget* parent)
     m_query = new QComboBox(this);
     m_query->setObjectName(u"cmbQueryValue"_s);
     m_query->setEditable(true);
-    // Enter runs the query; it never adds the typed text to the list.
+    // Enter runs the query; it never adds the typed text to the list, and
+    // typing completes nothing: what the clerk typed is what is searched.
     m_query->setInsertPolicy(QComboBox::NoInsert);
+    m_query->setCompleter(nullptr);
     m_query->setGeometry(px(150) + 80, px(900), 260, 24);
     m_queryButton = new QLabel(this);
     m_queryButton->setObjectName(u"Image7"_s);
