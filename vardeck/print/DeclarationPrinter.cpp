@@ -32,8 +32,11 @@ rptReport& DeclarationPrinter::report()
 
 bool DeclarationPrinter::prepare()
 {
-    if (!m_form.CheckInput())
-        return false;
+    return m_form.CheckInput() && fillReport();
+}
+
+bool DeclarationPrinter::fillReport()
+{
     const QString payload = m_form.BuildEncodeFromForm();
     m_rtbXMLDoc = m_form.common().Decode2DBarCodeToXMLDoc(payload, 1);
     rptReport& rpt = report();

@@ -34,6 +34,9 @@ public:
     // Everything before the preview: false when the input check fails (its
     // message shown) or no symbol could be made of the declaration (told).
     bool prepare();
+    // prepare() without the input check: the payload, its document, the
+    // report's labels and the symbol of the declaration on the window.
+    bool fillReport();
     // prepare(), then the modal preview; true once the preview has closed.
     bool PrintDeclaration();
 

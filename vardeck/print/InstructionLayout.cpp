@@ -72,7 +72,8 @@ ReportPage InstructionLayout::page()
     p.add(title);
     ReportItem body = text(instructionText(), 367, 1701, 9840, 12472, 12.75);
     body.wrap = true;
-    body.linePitch = 1.5;
+    // As close as the text allows while it ends above the rubbing box.
+    body.linePitch = 1.25;
     p.add(body);
     ReportItem caption = text(rubbingCaption(), 730, 13133, 2265, 570, 12.75);
     caption.wrap = true;

@@ -24,7 +24,9 @@ void ReportPainter::paintItems(QPainter& painter, const ReportPage& page, const 
             painter.drawRect(item.rect);
             break;
         case ReportItem::Kind::FixedText:
-            ReportText::draw(painter, item, item.text, false);
+            // The Song face is wider than the form's 宋体 in places: a caption
+            // too long for its cell gets smaller rather than cross the ruling.
+            ReportText::draw(painter, item, item.text, true);
             break;
         case ReportItem::Kind::DataLabel:
             ReportText::draw(painter, item, labels.value(item.name), true);
@@ -32,7 +34,7 @@ void ReportPainter::paintItems(QPainter& painter, const ReportPage& page, const 
         case ReportItem::Kind::Picture:
             // A picture of a caption is drawn as its text.
             if (!item.text.isEmpty())
-                ReportText::draw(painter, item, item.text, false);
+                ReportText::draw(painter, item, item.text, true);
             else if (paintPicture)
                 paintPicture(painter, item);
             break;

@@ -3,6 +3,7 @@
 #include "ReportItem.h"
 
 #include <QFont>
+#include <QList>
 #include <QRectF>
 #include <QString>
 
@@ -10,10 +11,10 @@ class QPainter;
 
 // Draws the text of a report item the way the form's labels show it in
 // 宋体: from the top of the box, each line one em box high, a space half an
-// em wide. The Song face that stands in for 宋体 has narrow proportional
-// spaces and taller line metrics; without this the spaced-out texts of the
-// form (the blanks left for signatures and names) would shrink and the
-// wrapped texts would run out of their boxes.
+// em wide, lines filled as on a typewriter. The Song face that stands in for
+// 宋体 has narrow proportional spaces and taller line metrics, and a text
+// layout engine lets spaces hang at line ends; either would shrink or drop
+// the blanks the form leaves for signatures and names.
 class ReportText
 {
 public:
@@ -26,6 +27,15 @@ public:
     // The item's own size, or the largest size down to kMinimumPointSize
     // (in quarter points) at which text fits; kMinimumPointSize when none does.
     static double fittingPointSize(const ReportItem& item, const QString& text);
+
+    struct Line
+    {
+        QString text;
+        QRectF box; // the line's em box, in twips
+    };
+    // The lines text takes in the item's box at pointSize, placed by the
+    // item's alignment.
+    static QList<Line> lines(const ReportItem& item, const QString& text, double pointSize);
 
     // Draws text in the item's box. shrinkToFit: a data label whose value is
     // longer than its box gets a smaller font instead of running into the
