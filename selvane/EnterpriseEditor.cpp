@@ -104,7 +104,8 @@ void EnterpriseEditor::ShowEnterprise(const QString& id)
     } else {
         bool isKey = false;
         const qint64 key = id.toLongLong(&isKey);
-        rs = m_db->SelectRec(u"Select * From Enterprise where ID=?"_s, {isKey ? QVariant(key) : QVariant(id)});
+        rs =
+            m_db->SelectRec(u"Select * From Enterprise where ID=?"_s, {isKey ? QVariant(key) : QVariant(id)});
     }
     if (!rs || rs->atEnd()) {
         for (QString& v : m_values)

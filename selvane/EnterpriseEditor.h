@@ -20,10 +20,10 @@ public:
 
     struct Field
     {
-        int index;       // the box's index, which ties it to its column
+        int index; // the box's index, which ties it to its column
         QString label;
         QString column;
-        int maxLength;   // characters the box takes
+        int maxLength; // characters the box takes
         QString toolTip;
     };
     // The nine boxes, top to bottom.

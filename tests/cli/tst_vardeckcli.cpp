@@ -42,8 +42,8 @@ Result run(const QStringList& arguments)
 // add-enterprise's nine values, in its order.
 QStringList dealer(const QString& name)
 {
-    return {name, u"长江路1号"_s, u"08886666"_s, u"530102123456789"_s, u"153010200"_s, u"工商银行"_s,
-            u"62220001"_s, u"5261"_s, u"173"_s};
+    return {name,          u"长江路1号"_s, u"08886666"_s, u"530102123456789"_s, u"153010200"_s, u"工商银行"_s,
+            u"62220001"_s, u"5261"_s,      u"173"_s};
 }
 
 } // namespace
@@ -66,7 +66,10 @@ private slots:
     void twoProcessesLoseNothing();
 
 private:
-    QStringList withData(const QStringList& args) const { return QStringList{u"--data"_s, m_dir->path()} + args; }
+    QStringList withData(const QStringList& args) const
+    {
+        return QStringList{u"--data"_s, m_dir->path()} + args;
+    }
     int dealers() const
     {
         EDBClass db(m_dir->filePath(u"Enterprise.dbf"_s));
@@ -115,14 +118,16 @@ void TestVardeckCli::addAndList()
 
     r = run(QStringList{u"--data="_s + m_dir->path(), u"enterprises"_s});
     QCOMPARE(r.status, 0);
-    QCOMPARE(r.out, u"2\tLi's Motors\t53010212345678901234\n1\t昆明华丰汽车销售有限公司\t530102123456789\n"_s);
+    QCOMPARE(r.out,
+             u"2\tLi's Motors\t53010212345678901234\n1\t昆明华丰汽车销售有限公司\t530102123456789\n"_s);
     QCOMPARE(r.err, QString());
 
     // Stored as given, untrimmed, as the editor stores it.
     r = run(withData(QStringList{u"add-enterprise"_s} + dealer(u"  Spaced  "_s)));
     QCOMPARE(r.status, 0);
     EDBClass db(m_dir->filePath(u"Enterprise.dbf"_s));
-    QCOMPARE(db.SelectRec(u"Select Name From Enterprise Where ID = 3"_s)->value(0).toString(), u"  Spaced  "_s);
+    QCOMPARE(db.SelectRec(u"Select Name From Enterprise Where ID = 3"_s)->value(0).toString(),
+             u"  Spaced  "_s);
 }
 
 void TestVardeckCli::refusals_data()
@@ -168,9 +173,10 @@ void TestVardeckCli::wrongUsage_data()
     QTest::newRow("unknown option") << QStringList{u"--verbose"_s, u"enterprises"_s} << general;
     QTest::newRow("data without a folder") << QStringList{u"--data"_s} << general;
     QTest::newRow("eight values") << (QStringList{u"add-enterprise"_s} + dealer(u"A"_s).mid(1)) << add;
-    QTest::newRow("ten values") << (QStringList{u"add-enterprise"_s} + dealer(u"A"_s) + QStringList{u"x"_s}) << add;
-    QTest::newRow("enterprises takes nothing") << QStringList{u"enterprises"_s, u"x"_s}
-                                               << u"usage: vardeck-cli [--data DIR] enterprises"_s;
+    QTest::newRow("ten values") << (QStringList{u"add-enterprise"_s} + dealer(u"A"_s) + QStringList{u"x"_s})
+                                << add;
+    QTest::newRow("enterprises takes nothing")
+        << QStringList{u"enterprises"_s, u"x"_s} << u"usage: vardeck-cli [--data DIR] enterprises"_s;
 }
 
 void TestVardeckCli::wrongUsage()
@@ -245,9 +251,11 @@ done)sh"_s;
         QVERIFY(names.contains(u"B %1"_s.arg(i)));
     }
     // Each shared name went to one writer; the other was refused.
-    const QStringList storedShared = QString(read(u"A.shared"_s) + read(u"B.shared"_s)).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList storedShared =
+        QString(read(u"A.shared"_s) + read(u"B.shared"_s)).split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(storedShared.size(), 40);
-    const QStringList refused = QString(read(u"A.refused"_s) + read(u"B.refused"_s)).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList refused =
+        QString(read(u"A.refused"_s) + read(u"B.refused"_s)).split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(refused.size(), 40);
     for (const QString& line : refused)
         QCOMPARE(line, u"该企业已存在！"_s);

@@ -50,7 +50,10 @@ private:
         window->show();
         return window;
     }
-    static QPushButton* button(DealerWindow& w, const QString& name) { return w.findChild<QPushButton*>(name); }
+    static QPushButton* button(DealerWindow& w, const QString& name)
+    {
+        return w.findChild<QPushButton*>(name);
+    }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     MockUserPrompt m_prompt;
@@ -95,7 +98,8 @@ void TestDealerWindow::looksAsDescribed()
     QCOMPARE(frame->title(), u"企业信息"_s);
     QVERIFY(list->geometry().right() < frame->geometry().left());
     const auto labels = w->findChildren<QLabel*>();
-    QVERIFY(std::any_of(labels.begin(), labels.end(), [](QLabel* l) { return l->text() == u"选择企业名称："_s; }));
+    QVERIFY(std::any_of(labels.begin(), labels.end(),
+                        [](QLabel* l) { return l->text() == u"选择企业名称："_s; }));
 
     const QStringList names{u"cmdSave"_s, u"cmdModify"_s, u"cmdDel"_s, u"cmdCancel"_s};
     const QStringList captions{u"添加/保存(&S)"_s, u"修改(&M)"_s, u"删除(&D)"_s, u"关闭(&C)"_s};
@@ -118,12 +122,14 @@ void TestDealerWindow::boxesInIndexOrder_data()
     QTest::addColumn<QString>("toolTip");
 
     // Top to bottom.
-    QTest::newRow("name") << 0 << u"企业名称："_s << 40
-                          << u"“企业名称”必需和机动车开票软件里面的“销售单位名称”完全相同，否则不能自动获取数据"_s;
+    QTest::newRow("name")
+        << 0 << u"企业名称："_s << 40
+        << u"“企业名称”必需和机动车开票软件里面的“销售单位名称”完全相同，否则不能自动获取数据"_s;
     QTest::newRow("address") << 1 << u"企业地址："_s << 29 << QString();
     QTest::newRow("telephone") << 2 << u"企业电话："_s << 15 << QString();
-    QTest::newRow("taxpayer number") << 3 << u"纳税人识别号："_s << 20
-                                     << u"“纳税人识别号”必需和机动车开票软件里面的“纳税人识别号”完全相同，否则不能自动获取数据"_s;
+    QTest::newRow("taxpayer number")
+        << 3 << u"纳税人识别号："_s << 20
+        << u"“纳税人识别号”必需和机动车开票软件里面的“纳税人识别号”完全相同，否则不能自动获取数据"_s;
     QTest::newRow("tax office") << 4 << u"主管税务机关代码："_s << 9 << QString();
     QTest::newRow("bank") << 6 << u"开户银行："_s << 25 << QString();
     QTest::newRow("account") << 7 << u"银行帐号："_s << 30 << QString();
@@ -188,7 +194,8 @@ void TestDealerWindow::clickingANameMakesItCurrent()
     QTest::mouseClick(button(*w, u"cmdModify"_s), Qt::LeftButton);
     QCOMPARE(m_prompt.lastText(), u"修改成功！"_s);
     EDBClass db(file());
-    QCOMPARE(db.SelectRec(u"Select Address From Enterprise Where ID = 1"_s)->value(0).toString(), u"新地址"_s);
+    QCOMPARE(db.SelectRec(u"Select Address From Enterprise Where ID = 1"_s)->value(0).toString(),
+             u"新地址"_s);
 }
 
 void TestDealerWindow::enterMovesOnWithTheTextSelected()

@@ -13,8 +13,15 @@ namespace {
 // Column order: Name, Address, Telephone, TaxerNo, DirectorNo, bankName, bankNo, TradeNo, RegistNo.
 QStringList dealer(const QString& name)
 {
-    return {name, u"长江路1号"_s, u"08886666"_s, u"530102123456789"_s, u"153010200"_s, u"工商银行"_s,
-            u"2502011009000123456"_s, u"5261"_s, u"173"_s};
+    return {name,
+            u"长江路1号"_s,
+            u"08886666"_s,
+            u"530102123456789"_s,
+            u"153010200"_s,
+            u"工商银行"_s,
+            u"2502011009000123456"_s,
+            u"5261"_s,
+            u"173"_s};
 }
 
 } // namespace
@@ -146,8 +153,10 @@ void TestEnterpriseEditor::checkFieldLengths_data()
 
     QTest::newRow("name of 40 Chinese characters") << 0 << QString(40, QChar(0x534E)) << QString() << -1;
     QTest::newRow("name of 41") << 0 << QString(41, u'x') << u"企业名称不能超过40个字符！"_s << 0;
-    QTest::newRow("taxpayer number of 21") << 3 << QString(21, u'1') << u"纳税人识别号不能超过20个字符！"_s << 3;
-    QTest::newRow("registration code of 18") << 8 << QString(18, u'1') << u"注册类型代码不能超过17个字符！"_s << 5;
+    QTest::newRow("taxpayer number of 21")
+        << 3 << QString(21, u'1') << u"纳税人识别号不能超过20个字符！"_s << 3;
+    QTest::newRow("registration code of 18")
+        << 8 << QString(18, u'1') << u"注册类型代码不能超过17个字符！"_s << 5;
     QTest::newRow("bank account of 30") << 6 << QString(30, u'1') << QString() << -1;
 }
 
@@ -239,8 +248,9 @@ void TestEnterpriseEditor::modify()
     QVERIFY(m_editor->modify());
     QCOMPARE(m_prompt.shown.last().icon, UserPrompt::Icon::Information);
     QCOMPARE(m_prompt.lastText(), u"修改成功！"_s);
-    QCOMPARE(m_editor->db().SelectRec(u"Select Address From Enterprise Where ID = ?"_s, {a})->value(0).toString(),
-             u"新地址"_s);
+    QCOMPARE(
+        m_editor->db().SelectRec(u"Select Address From Enterprise Where ID = ?"_s, {a})->value(0).toString(),
+        u"新地址"_s);
 
     m_editor->setValue(0, u"BETA"_s);
     QVERIFY(!m_editor->modify());

@@ -111,10 +111,17 @@ void TestEDBClass::duplicateNames()
 void TestEDBClass::textsAreStoredAsTyped()
 {
     EDBClass db(file(), &m_prompt);
-    const QStringList typed{u"O'Neil Motors"_s, u"  x'); DROP TABLE Enterprise; --  "_s, u"0888"_s,
-                            u"123456789012345"_s, u"000000009"_s, u"Bank 'of' China"_s, u"62'22"_s,
-                            u"%_"_s, u"''"_s};
-    QVERIFY(db.SetIniData(typed[0], typed[1], typed[2], typed[3], typed[4], typed[5], typed[6], typed[7], typed[8]));
+    const QStringList typed{u"O'Neil Motors"_s,
+                            u"  x'); DROP TABLE Enterprise; --  "_s,
+                            u"0888"_s,
+                            u"123456789012345"_s,
+                            u"000000009"_s,
+                            u"Bank 'of' China"_s,
+                            u"62'22"_s,
+                            u"%_"_s,
+                            u"''"_s};
+    QVERIFY(db.SetIniData(typed[0], typed[1], typed[2], typed[3], typed[4], typed[5], typed[6], typed[7],
+                          typed[8]));
     const auto rs = db.SelectRec(u"Select * From Enterprise"_s);
     QVERIFY(rs);
     QCOMPARE(rs->recordCount(), 1);
@@ -143,8 +150,8 @@ void TestEDBClass::modifyIniData()
     QCOMPARE(rs->value(u"Name"_s).toString(), u"ALPHA"_s);
     QCOMPARE(rs->value(u"Address"_s).toString(), u"新地址"_s);
 
-    QVERIFY(!db.ModifyIniData(u" beta "_s, u"x"_s, u"1"_s, u"123456789012345"_s, u"123456789"_s, u"b"_s, u"c"_s,
-                              u"d"_s, u"e"_s, a));
+    QVERIFY(!db.ModifyIniData(u" beta "_s, u"x"_s, u"1"_s, u"123456789012345"_s, u"123456789"_s, u"b"_s,
+                              u"c"_s, u"d"_s, u"e"_s, a));
     QCOMPARE(db.LastIniOutcome(), EDBClass::IniOutcome::Duplicate);
     QCOMPARE(m_prompt.lastText(), u"该企业已存在！"_s);
     rs = db.SelectRec(u"Select * From Enterprise Where ID = ?"_s, {a});
@@ -152,10 +159,11 @@ void TestEDBClass::modifyIniData()
 
     // Keys beyond 16 bits.
     QCOMPARE(db.ExecNoQuery(u"Insert Into Enterprise (ID, Name) Values (40000, 'Gamma')"_s), QString());
-    QVERIFY(db.ModifyIniData(u"Gamma"_s, u"far"_s, u"1"_s, u"123456789012345"_s, u"123456789"_s, u"b"_s, u"c"_s,
-                             u"d"_s, u"e"_s, 40000));
+    QVERIFY(db.ModifyIniData(u"Gamma"_s, u"far"_s, u"1"_s, u"123456789012345"_s, u"123456789"_s, u"b"_s,
+                             u"c"_s, u"d"_s, u"e"_s, 40000));
     QCOMPARE(db.LastIniOutcome(), EDBClass::IniOutcome::Done);
-    QCOMPARE(db.SelectRec(u"Select Address From Enterprise Where ID = 40000"_s)->value(0).toString(), u"far"_s);
+    QCOMPARE(db.SelectRec(u"Select Address From Enterprise Where ID = 40000"_s)->value(0).toString(),
+             u"far"_s);
 }
 
 void TestEDBClass::modifyOfAMissingDealerChangesNothing()
@@ -202,7 +210,8 @@ void TestEDBClass::deleteRecByKey()
     QVERIFY(add(db, u"Beta"_s, &b));
     QCOMPARE(db.DeleteRec(u"Enterprise"_s, u"ID"_s, a), QString());
     QCOMPARE(dealers(db), 1);
-    QCOMPARE(db.SelectRec(u"Select top 1 * From Enterprise order by ID desc"_s)->value(u"ID"_s).toLongLong(), b);
+    QCOMPARE(db.SelectRec(u"Select top 1 * From Enterprise order by ID desc"_s)->value(u"ID"_s).toLongLong(),
+             b);
     // A deleted key is not given again.
     QCOMPARE(db.DeleteRec(u"Enterprise"_s, u"ID"_s, b), QString());
     qint64 c = 0;
@@ -213,7 +222,8 @@ void TestEDBClass::deleteRecByKey()
 void TestEDBClass::insertRecHasNoSpareColumn()
 {
     EDBClass db(file());
-    QCOMPARE(db.InsertRec(u"Enterprise"_s, FieldTable{{u"Name"_s, u"A"_s}, {u"RegistNo"_s, u"R"_s}}), QString());
+    QCOMPARE(db.InsertRec(u"Enterprise"_s, FieldTable{{u"Name"_s, u"A"_s}, {u"RegistNo"_s, u"R"_s}}),
+             QString());
     const auto rs = db.SelectRec(u"Select * From Enterprise"_s);
     QCOMPARE(rs->value(u"RegistNo"_s).toString(), u"R"_s);
     // Without a prompt the refusal is only the outcome.

@@ -24,29 +24,32 @@ void TestJetDialect::toSqlite_data()
 
     QTest::newRow("recent list") << u"Select top 8 * From TaxValues where EID=5 order by ID desc"_s
                                  << u"Select * From TaxValues where EID=5 order by ID desc LIMIT 8"_s;
-    QTest::newRow("top 1, no clause") << u"Select top 1 * From Enterprise"_s << u"Select * From Enterprise LIMIT 1"_s;
-    QTest::newRow("case and semicolon") << u"select TOP 3 Name from Enterprise ;"_s
-                                        << u"select Name from Enterprise LIMIT 3 ;"_s;
+    QTest::newRow("top 1, no clause")
+        << u"Select top 1 * From Enterprise"_s << u"Select * From Enterprise LIMIT 1"_s;
+    QTest::newRow("case and semicolon")
+        << u"select TOP 3 Name from Enterprise ;"_s << u"select Name from Enterprise LIMIT 3 ;"_s;
     QTest::newRow("distinct") << u"SELECT DISTINCT TOP 2 EID FROM TaxValues"_s
                               << u"SELECT DISTINCT EID FROM TaxValues LIMIT 2"_s;
     QTest::newRow("inside parentheses")
         << u"Select * From T where ID in (Select top 2 ID From T order by ID desc) order by ID"_s
         << u"Select * From T where ID in (Select ID From T order by ID desc LIMIT 2) order by ID"_s;
-    QTest::newRow("bracketed column named top") << u"Select top 1 [top] From T"_s
-                                                << u"Select [top] From T LIMIT 1"_s;
+    QTest::newRow("bracketed column named top")
+        << u"Select top 1 [top] From T"_s << u"Select [top] From T LIMIT 1"_s;
     QTest::newRow("word that starts with top") << u"Select topmost From T"_s << u"Select topmost From T"_s;
     QTest::newRow("top without a number") << u"Select top From T"_s << u"Select top From T"_s;
     QTest::newRow("ISO date literal") << u"Select * From T where FillDate = #2007-05-01#"_s
                                       << u"Select * From T where FillDate = '2007-05-01'"_s;
     QTest::newRow("Jet's month/day/year") << u"Select * From T where FillDate > #12/31/2006#"_s
                                           << u"Select * From T where FillDate > '2006-12-31'"_s;
-    QTest::newRow("not a date stays") << u"Select * From T where x = #abc#"_s << u"Select * From T where x = #abc#"_s;
-    QTest::newRow("quoted text untouched") << u"Select * From T where Name = 'Li''s #1/2/2007# select top 3'"_s
-                                           << u"Select * From T where Name = 'Li''s #1/2/2007# select top 3'"_s;
+    QTest::newRow("not a date stays")
+        << u"Select * From T where x = #abc#"_s << u"Select * From T where x = #abc#"_s;
+    QTest::newRow("quoted text untouched")
+        << u"Select * From T where Name = 'Li''s #1/2/2007# select top 3'"_s
+        << u"Select * From T where Name = 'Li''s #1/2/2007# select top 3'"_s;
     QTest::newRow("like untouched") << u"select * from Enterprise where TaxerNo like '%12_3%'"_s
                                     << u"select * from Enterprise where TaxerNo like '%12_3%'"_s;
-    QTest::newRow("comment untouched") << u"Select * From T -- top 3 #1/1/2007#"_s
-                                       << u"Select * From T -- top 3 #1/1/2007#"_s;
+    QTest::newRow("comment untouched")
+        << u"Select * From T -- top 3 #1/1/2007#"_s << u"Select * From T -- top 3 #1/1/2007#"_s;
 }
 
 void TestJetDialect::toSqlite()

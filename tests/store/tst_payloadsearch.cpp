@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -23,9 +24,28 @@ bool scanFinds(DBClass& db, const QString& text)
 {
     QString escaped = text;
     escaped.replace(u'\\', u"\\\\"_s).replace(u'%', u"\\%"_s).replace(u'_', u"\\_"_s);
-    const auto rs = db.SelectRec(u"Select Exists (Select 1 From TaxValues Where TaxValues Like ? Escape '\\')"_s,
-                                 {QString(u'%' + escaped + u'%')});
+    const auto rs =
+        db.SelectRec(u"Select Exists (Select 1 From TaxValues Where TaxValues Like ? Escape '\\')"_s,
+                     {QString(u'%' + escaped + u'%')});
     return rs && rs->value(0).toLongLong() != 0;
+}
+
+// The same outside the database: ASCII letters without regard to case, all
+// else exactly.
+QString asciiLower(const QString& s)
+{
+    QString out = s;
+    for (QChar& c : out) {
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + 32);
+    }
+    return out;
+}
+
+bool anyContains(const QStringList& payloads, const QString& text)
+{
+    return std::any_of(payloads.begin(), payloads.end(),
+                       [&](const QString& p) { return asciiLower(p).contains(asciiLower(text)); });
 }
 
 } // namespace
@@ -69,8 +89,8 @@ void TestPayloadSearch::trickyTexts_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("found");
 
-    QTest::newRow("VIN inside a payload") << u"20070501\n12345\nLSVAB4187E2012345\n张三"_s << u"LSVAB4187E2012345"_s
-                                          << true;
+    QTest::newRow("VIN inside a payload")
+        << u"20070501\n12345\nLSVAB4187E2012345\n张三"_s << u"LSVAB4187E2012345"_s << true;
     QTest::newRow("ASCII case ignored") << u"LSVAB4187E2012345"_s << u"lsvab4187e2012345"_s << true;
     QTest::newRow("underscore is no wildcard") << u"ABXDEF"_s << u"AB_DEF"_s << false;
     QTest::newRow("percent is no wildcard") << u"AB123DEF"_s << u"AB%DEF"_s << false;
@@ -132,7 +152,8 @@ void TestPayloadSearch::agreesWithAPlainScan()
             const int start = random.bounded(static_cast<int>(from.size()) + 1);
             text = from.mid(start, random.bounded(6));
         }
-        const bool expected = scanFinds(*m_db, text);
+        const bool expected = anyContains(stored, text);
+        QCOMPARE(scanFinds(*m_db, text), expected);
         bool ok = false;
         QVERIFY2(m_db->PayloadContains(text, &ok) == expected, qPrintable(u"text: «%1»"_s.arg(text)));
         QVERIFY(ok);
@@ -149,7 +170,8 @@ void TestPayloadSearch::followsUpdatesAndDeletes()
     QCOMPARE(m_db->InsertRec(u"TaxValues"_s, declaration(u"LFV3A21K8D3000001"_s)), QString());
     QVERIFY(m_db->PayloadContains(u"4187E"_s));
 
-    QCOMPARE(m_db->UpdateRec(u"TaxValues"_s, FieldTable{{u"TaxValues"_s, u"LGBH52E02AY000777"_s}}, u"ID"_s, u"1"_s),
+    QCOMPARE(m_db->UpdateRec(u"TaxValues"_s, FieldTable{{u"TaxValues"_s, u"LGBH52E02AY000777"_s}}, u"ID"_s,
+                             u"1"_s),
              QString());
     QVERIFY(!m_db->PayloadContains(u"4187E"_s));
     QVERIFY(m_db->PayloadContains(u"AY000777"_s));
@@ -166,8 +188,9 @@ void TestPayloadSearch::followsUpdatesAndDeletes()
     QVERIFY(!m_db->PayloadContains(QString()));
 
     // The index agrees with the table it reads.
-    QCOMPARE(m_db->ExecNoQuery(u"INSERT INTO TaxValuesText(TaxValuesText, rank) VALUES ('integrity-check', 1)"_s),
-             QString());
+    QCOMPARE(
+        m_db->ExecNoQuery(u"INSERT INTO TaxValuesText(TaxValuesText, rank) VALUES ('integrity-check', 1)"_s),
+        QString());
 }
 
 void TestPayloadSearch::vinUsesTheIndex()
@@ -175,12 +198,13 @@ void TestPayloadSearch::vinUsesTheIndex()
     // A plan without the MATCH constraint would read every payload.
     const QString vin = u"LSVAB4187E2012345"_s;
     auto plan = m_db->SelectRec(u"EXPLAIN QUERY PLAN "_s + DBClass::payloadSearchStatement(),
-                                {DBClass::payloadSearchPhrase(vin), vin});
+                                {DBClass::payloadSearchQuery(vin), DBClass::likePattern(vin)});
     QVERIFY(plan);
     QStringList details;
     for (; !plan->atEnd(); plan->moveNext())
         details.append(plan->text(u"detail"_s));
-    QVERIFY2(details.join(u'|').contains(u"TaxValuesText VIRTUAL TABLE INDEX 0:M"_s), qPrintable(details.join(u'|')));
+    QVERIFY2(details.join(u'|').contains(u"TaxValuesText VIRTUAL TABLE INDEX 0:M"_s),
+             qPrintable(details.join(u'|')));
 }
 
 QTEST_GUILESS_MAIN(TestPayloadSearch)

@@ -110,8 +110,9 @@ void TestRecordStore::newFileHasTablesAndColumnClasses()
     QCOMPARE(rs->fieldClass(u"FillDate"_s), FieldClass::Date);
     QCOMPARE(rs->fieldClass(u"RKRQ"_s), FieldClass::Date);
     QCOMPARE(rs->fieldClass(u"TaxValues"_s), FieldClass::Text);
-    const QStringList importColumns = u"NSRMC ZJZL ZJHM NSRDZ NSRDH NSRYB FKFS KHYH KHYHZH KPRQ FPHM FPDM JSHJ "
-                                      "ZZSSL CLLB SCQYMC FDJHM CLPZ CLSBH CPXH DW"_s.split(u' ');
+    const QStringList importColumns =
+        u"NSRMC ZJZL ZJHM NSRDZ NSRDH NSRYB FKFS KHYH KHYHZH KPRQ FPHM FPDM JSHJ "
+        "ZZSSL CLLB SCQYMC FDJHM CLPZ CLSBH CPXH DW"_s.split(u' ');
     for (const QString& column : importColumns)
         QVERIFY2(rs->fieldClass(column) == FieldClass::Text, qPrintable(column));
 
@@ -148,8 +149,8 @@ void TestRecordStore::valuesFollowTheColumnClass_data()
     QTest::addColumn<QVariant>("stored");
 
     QTest::newRow("apostrophe as typed") << u"TaxValues"_s << u"Li's car"_s << QVariant(u"Li's car"_s);
-    QTest::newRow("statement text as typed") << u"NSRMC"_s << u"x'); DROP TABLE TaxValues; --"_s
-                                             << QVariant(u"x'); DROP TABLE TaxValues; --"_s);
+    QTest::newRow("statement text as typed")
+        << u"NSRMC"_s << u"x'); DROP TABLE TaxValues; --"_s << QVariant(u"x'); DROP TABLE TaxValues; --"_s);
     QTest::newRow("empty text stays text") << u"NSRMC"_s << QString() << QVariant(u""_s);
     QTest::newRow("empty number is 0") << u"EID"_s << QString() << QVariant(qint64(0));
     QTest::newRow("number with blanks") << u"EID"_s << u" 42 "_s << QVariant(qint64(42));
@@ -197,14 +198,16 @@ void TestRecordStore::refusedWritesChangeNothing_data()
     QTest::newRow("column name carrying SQL")
         << u"TaxValues"_s << u"EID) VALUES (1); DROP TABLE TaxValues; --"_s << u"1"_s << true
         << u"table TaxValues has no column named EID) VALUES (1); DROP TABLE TaxValues; --"_s;
-    QTest::newRow("unknown table") << u"Nowhere"_s << u"EID"_s << u"1"_s << true << u"no such table: Nowhere"_s;
+    QTest::newRow("unknown table") << u"Nowhere"_s << u"EID"_s << u"1"_s << true
+                                   << u"no such table: Nowhere"_s;
     QTest::newRow("letters in a number") << u"TaxValues"_s << u"EID"_s << u"12a"_s << true
                                          << u"datatype mismatch: column EID does not take '12a'"_s;
     QTest::newRow("no such day") << u"TaxValues"_s << u"FillDate"_s << u"2007-02-30"_s << true
                                  << u"datatype mismatch: column FillDate does not take '2007-02-30'"_s;
     // Without the spare column the last pair would be dropped unseen.
-    QTest::newRow("spare column missing") << u"TaxValues"_s << u"EID"_s << u"1"_s << false
-                                          << u"the last column of the field table must be the empty spare column"_s;
+    QTest::newRow("spare column missing")
+        << u"TaxValues"_s << u"EID"_s << u"1"_s << false
+        << u"the last column of the field table must be the empty spare column"_s;
 }
 
 void TestRecordStore::refusedWritesChangeNothing()
@@ -279,7 +282,8 @@ void TestRecordStore::insertRecRidGivesTheRowJustInserted()
 
     // A table whose keys do not grow with the inserts: the greatest key is
     // not the new row's.
-    QCOMPARE(db.ExecNoQuery(u"CREATE TABLE Keys (ID INTEGER PRIMARY KEY, Code INTEGER, Name TEXT)"_s), QString());
+    QCOMPARE(db.ExecNoQuery(u"CREATE TABLE Keys (ID INTEGER PRIMARY KEY, Code INTEGER, Name TEXT)"_s),
+             QString());
     QCOMPARE(db.ExecNoQuery(u"INSERT INTO Keys (ID, Code, Name) VALUES (100, 900, 'big')"_s), QString());
     FieldTable d{{u"ID"_s, u"5"_s}, {u"Code"_s, u"50"_s}, {u"Name"_s, u"small"_s}};
     d.appendSpare();
@@ -306,7 +310,8 @@ void TestRecordStore::deleteRecTakesALiteral()
 {
     DBClass db(file());
     for (int i = 0; i < 3; ++i)
-        QCOMPARE(db.InsertRec(u"TaxValues"_s, declaration(u"p%1"_s.arg(i), u"2007-05-01"_s, u"1"_s)), QString());
+        QCOMPARE(db.InsertRec(u"TaxValues"_s, declaration(u"p%1"_s.arg(i), u"2007-05-01"_s, u"1"_s)),
+                 QString());
     QCOMPARE(db.DeleteRec(u"TaxValues"_s, u"ID"_s, u"2"_s), QString());
     QCOMPARE(db.DeleteRec(u"TaxValues"_s, u"TaxValues"_s, u"'p0'"_s), QString());
     QCOMPARE(rowCount(db), 1);
@@ -322,10 +327,11 @@ void TestRecordStore::jetStatementsRunAsWritten()
 {
     DBClass db(file());
     for (int i = 1; i <= 10; ++i)
-        QCOMPARE(db.InsertRec(u"TaxValues"_s, declaration(u"VIN%1abc"_s.arg(i), u"2007-05-0%1"_s.arg(i % 2 + 1),
-                                                         u"1"_s)),
+        QCOMPARE(db.InsertRec(u"TaxValues"_s,
+                              declaration(u"VIN%1abc"_s.arg(i), u"2007-05-0%1"_s.arg(i % 2 + 1), u"1"_s)),
                  QString());
-    QCOMPARE(db.InsertRec(u"TaxValues"_s, declaration(u"other dealer"_s, u"2007-05-01"_s, u"2"_s)), QString());
+    QCOMPARE(db.InsertRec(u"TaxValues"_s, declaration(u"other dealer"_s, u"2007-05-01"_s, u"2"_s)),
+             QString());
 
     const QString id = u"1"_s;
     auto rs = db.SelectRec(u"Select top 8 * From TaxValues where EID="_s + id + u" order by ID desc"_s);
@@ -406,9 +412,10 @@ void TestRecordStore::setComboTextAndID()
     QCOMPARE(list.current, -1);
     QVERIFY(db.GetErrInfo().isEmpty());
 
-    QCOMPARE(db.ExecNoQuery(u"INSERT INTO Items VALUES (7, 'seven'), (5000000000, 'big'), (5000000001, NULL), "
-                            "(5000000002, 'last')"_s),
-             QString());
+    QCOMPARE(
+        db.ExecNoQuery(u"INSERT INTO Items VALUES (7, 'seven'), (5000000000, 'big'), (5000000001, NULL), "
+                       "(5000000002, 'last')"_s),
+        QString());
     db.SetComboTextAndID(u"items"_s, u"name"_s, u"id"_s, list);
     // Stops at the NULL; what was added stays.
     QCOMPARE(list.texts, (QStringList{u"seven"_s, u"big"_s}));
@@ -442,10 +449,13 @@ void TestRecordStore::everyCallFailsAfterCloseDB()
             qint64 rid = 0;
             return db.InsertRecRID(u"TaxValues"_s, declaration(u"x"_s, QString(), u"1"_s), u"ID"_s, rid);
         },
-        [&] { return db.UpdateRec(u"TaxValues"_s, FieldTable{{u"EID"_s, u"2"_s}}, u"ID"_s, u"1"_s); },
+        [&] {
+            return db.UpdateRec(u"TaxValues"_s, FieldTable{{u"EID"_s, u"2"_s}}, u"ID"_s, u"1"_s);
+        },
         [&] {
             qint64 n = 0;
-            return db.UpdateRecRID(u"TaxValues"_s, FieldTable{{u"EID"_s, u"2"_s}}, u"ID"_s, u"1"_s, u"ID"_s, n);
+            return db.UpdateRecRID(u"TaxValues"_s, FieldTable{{u"EID"_s, u"2"_s}}, u"ID"_s, u"1"_s, u"ID"_s,
+                                   n);
         },
         [&] { return db.DeleteRec(u"TaxValues"_s, u"ID"_s, u"1"_s); },
         [&] { return db.ExecNoQuery(u"Delete From TaxValues"_s); },

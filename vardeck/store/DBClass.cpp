@@ -19,32 +19,39 @@ QString DBClass::DeleteRec(const QString& sTable, const QString& sField, const Q
 
 QString DBClass::payloadSearchStatement()
 {
-    // The trigram index finds the payloads holding every trigram of the
-    // text in a row, folding case more widely than LIKE does; instr() on
-    // lower() then keeps exactly what LIKE '%text%' (wildcards escaped) would
-    // find, since lower() and LIKE both fold ASCII letters only.
-    // Not a LIKE on the index: SQLite 3.40 passes it a LIKE with an ESCAPE
-    // clause as a scan of every payload, and without one answers wrongly when
-    // the text has runs shorter than three characters but longer than three
-    // bytes (Chinese, for instance).
+    // The index gives the payloads that hold the text's trigrams in a row,
+    // folding case more widely than LIKE does; the LIKE, with its wildcards
+    // escaped, keeps exactly what it finds. The LIKE is not asked of the
+    // index itself: SQLite 3.40 gives it a LIKE with an ESCAPE clause as a
+    // scan of every payload, and answers one without ESCAPE wrongly when the
+    // text has runs shorter than three characters but longer than three
+    // bytes (Chinese).
     return u"SELECT EXISTS (SELECT 1 FROM TaxValuesText WHERE TaxValuesText MATCH ? "
-           "AND instr(lower(TaxValues), lower(?)) > 0)"_s;
+           "AND TaxValues LIKE ? ESCAPE '\\')"_s;
 }
 
-QString DBClass::payloadSearchPhrase(const QString& text)
+QString DBClass::payloadSearchQuery(const QString& text)
 {
+    // One phrase: the text's trigrams one after the other.
     return u'"' + QString(text).replace(u'"', u"\"\""_s) + u'"';
+}
+
+QString DBClass::likePattern(const QString& text)
+{
+    QString escaped = text;
+    escaped.replace(u'\\', u"\\\\"_s).replace(u'%', u"\\%"_s).replace(u'_', u"\\_"_s);
+    return u'%' + escaped + u'%';
 }
 
 bool DBClass::PayloadContains(const QString& text, bool* ok)
 {
-    const QString t = text.isNull() ? u""_s : text; // a null text would bind as NULL
     std::optional<RecordSet> rs;
-    if (t.toUcs4().size() >= 3) {
-        rs = select(payloadSearchStatement(), {payloadSearchPhrase(t), t});
+    if (text.toUcs4().size() >= 3) {
+        rs = select(payloadSearchStatement(), {payloadSearchQuery(text), likePattern(text)});
     } else {
-        // No trigram to look up: read every payload.
-        rs = select(u"SELECT EXISTS (SELECT 1 FROM TaxValues WHERE instr(lower(TaxValues), lower(?)) > 0)"_s, {t});
+        // No trigram to look up: every payload is read.
+        rs = select(u"SELECT EXISTS (SELECT 1 FROM TaxValues WHERE TaxValues LIKE ? ESCAPE '\\')"_s,
+                    {likePattern(text)});
     }
     if (ok)
         *ok = rs.has_value();

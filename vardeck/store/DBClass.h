@@ -16,8 +16,10 @@ public:
     // without regard to case, as LIKE '%text%' would find it). ok is false
     // when the question could not be asked; GetErrInfo tells why.
     bool PayloadContains(const QString& text, bool* ok = nullptr);
-    // Its statement for texts of three characters or more: the phrase
-    // (payloadSearchPhrase) and the text bound to the two placeholders.
+    // Its statement for texts of three characters or more: the index query
+    // (payloadSearchQuery) and the pattern (likePattern) bound to it.
     static QString payloadSearchStatement();
-    static QString payloadSearchPhrase(const QString& text);
+    static QString payloadSearchQuery(const QString& text);
+    // '%text%' with \, % and _ escaped by a backslash.
+    static QString likePattern(const QString& text);
 };

@@ -11,9 +11,9 @@ FieldTable enterpriseColumns(const QString& name, const QString& address, const 
                              const QString& taxerNo, const QString& directorNo, const QString& bankName,
                              const QString& bankNo, const QString& TradeNo, const QString& RegistNo)
 {
-    return {{u"Name"_s, name},         {u"Address"_s, address},   {u"Telephone"_s, telephone},
-            {u"TaxerNo"_s, taxerNo},   {u"DirectorNo"_s, directorNo}, {u"bankName"_s, bankName},
-            {u"bankNo"_s, bankNo},     {u"TradeNo"_s, TradeNo},   {u"RegistNo"_s, RegistNo}};
+    return {{u"Name"_s, name},       {u"Address"_s, address},       {u"Telephone"_s, telephone},
+            {u"TaxerNo"_s, taxerNo}, {u"DirectorNo"_s, directorNo}, {u"bankName"_s, bankName},
+            {u"bankNo"_s, bankNo},   {u"TradeNo"_s, TradeNo},       {u"RegistNo"_s, RegistNo}};
 }
 
 } // namespace
@@ -47,7 +47,8 @@ bool EDBClass::refuseDuplicate()
 
 bool EDBClass::SetIniData(const QString& name, const QString& address, const QString& telephone,
                           const QString& taxerNo, const QString& directorNo, const QString& bankName,
-                          const QString& bankNo, const QString& TradeNo, const QString& RegistNo, qint64* newId)
+                          const QString& bankNo, const QString& TradeNo, const QString& RegistNo,
+                          qint64* newId)
 {
     m_lastIniOutcome = IniOutcome::Failed;
     if (!isConnected()) {

@@ -10,7 +10,8 @@ class EDBClass : public RecordStore
 {
 public:
     // How the last SetIniData or ModifyIniData ended.
-    enum class IniOutcome {
+    enum class IniOutcome
+    {
         None,      // neither has run
         Done,      // the row was added or changed
         Duplicate, // another dealer has the name; "该企业已存在！" was shown

@@ -9,8 +9,8 @@ QList<SchemaMigration> EnterpriseSchema::migrations()
     return {
         {1,
          {u"CREATE TABLE IF NOT EXISTS Enterprise ("
-           "ID INTEGER PRIMARY KEY AUTOINCREMENT, "
-           "Name TEXT COLLATE NOCASE, Address TEXT, Telephone TEXT, TaxerNo TEXT, DirectorNo TEXT, "
-           "bankName TEXT, bankNo TEXT, TradeNo TEXT, RegistNo TEXT)"_s}},
+          "ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+          "Name TEXT COLLATE NOCASE, Address TEXT, Telephone TEXT, TaxerNo TEXT, DirectorNo TEXT, "
+          "bankName TEXT, bankNo TEXT, TradeNo TEXT, RegistNo TEXT)"_s}},
     };
 }

@@ -304,7 +304,8 @@ std::optional<RecordStore::Table> RecordStore::tableInfo(const QString& table, Q
     while (q.next()) {
         const QString type = q.value(1).toString();
         // Only an INTEGER PRIMARY KEY is the rowid itself.
-        const bool rowidAlias = q.value(2).toInt() == 1 && type.compare(u"INTEGER"_s, Qt::CaseInsensitive) == 0;
+        const bool rowidAlias =
+            q.value(2).toInt() == 1 && type.compare(u"INTEGER"_s, Qt::CaseInsensitive) == 0;
         info.columns.append({q.value(0).toString(), type, fieldClassOfDeclaredType(type), rowidAlias});
     }
     return info;
@@ -351,8 +352,8 @@ QString RecordStore::insertRow(const QString& table, const FieldTable& D, int co
         marks.append(u"?"_s);
         values.append(*v);
     }
-    const QString sql = u"INSERT INTO "_s + quoted(info->name) + u" ("_s + names.join(u',') + u") VALUES ("_s +
-                        marks.join(u',') + u')';
+    const QString sql = u"INSERT INTO "_s + quoted(info->name) + u" ("_s + names.join(u',') +
+                        u") VALUES ("_s + marks.join(u',') + u')';
     return exec(sql, values, nullptr, rowId);
 }
 
@@ -401,9 +402,8 @@ QString RecordStore::InsertRecRID(const QString& sTableName, const FieldTable& D
         ReturnCID = rowId;
         return {};
     }
-    const std::optional<RecordSet> rs =
-        select(u"SELECT "_s + quoted(key->name) + u" FROM "_s + quoted(info->name) + u" WHERE rowid = ?"_s,
-               {rowId});
+    const std::optional<RecordSet> rs = select(
+        u"SELECT "_s + quoted(key->name) + u" FROM "_s + quoted(info->name) + u" WHERE rowid = ?"_s, {rowId});
     if (!rs)
         return m_errInfo; // the row stays; the caller learns its key is unknown
     if (!rs->atEnd())
@@ -497,8 +497,8 @@ void RecordStore::SetComboTextAndID(const QString& sTable, const QString& sTextF
         fail(u"no such column: "_s + (text ? sIDField : sTextField));
         return;
     }
-    std::optional<RecordSet> rs =
-        select(u"SELECT "_s + quoted(text->name) + u',' + quoted(id->name) + u" FROM "_s + quoted(info->name), {});
+    std::optional<RecordSet> rs = select(
+        u"SELECT "_s + quoted(text->name) + u',' + quoted(id->name) + u" FROM "_s + quoted(info->name), {});
     if (!rs)
         return;
     cmbObj.clear();
