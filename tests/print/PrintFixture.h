@@ -1,0 +1,70 @@
+#pragma once
+
+#include "DBClass.h"
+#include "DeclarationPrinter.h"
+#include "DeclarationRecord.h"
+#include "DeclarationTextFile.h"
+#include "EDBClass.h"
+#include "MainForm.h"
+#include "RecordingPresenter.h"
+#include "TestConfig.h"
+#include "declaration/DeclarationFixture.h"
+#include "mock/MockClock.h"
+#include "mock/MockUserPrompt.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+// The main window's print side without the window: a main form over fresh
+// stores in a temporary folder, the printer over it, and a presenter that
+// writes every report shown to a PDF in that folder.
+struct PrintDesk
+{
+    QTemporaryDir dir;
+    DBClass business{dir.filePath(QStringLiteral("BizData.dbf"))};
+    EDBClass enterprises{dir.filePath(QStringLiteral("Enterprise.dbf"))};
+    MockUserPrompt prompt;
+    MockClock clock{QDate(2007, 5, 1)};
+    MainForm form{1, business, enterprises, prompt, clock};
+    RecordingPresenter presenter{&prompt, dir.path()};
+    DeclarationPrinter printer{form, presenter};
+
+    DeclarationModel& model() { return form.model(); }
+
+    // The worked example of the payload: every value empty but the invoice
+    // date, the buyer 王五, 150000.00, 17%, 汽车 and 现金.
+    void fillWorkedExample()
+    {
+        DeclarationModel& m = model();
+        m.fillLists();
+        for (const QString& name : DeclarationRecord::names()) {
+            if (const DeclarationRecord::Field* f = DeclarationRecord::field(name); f && f->isText())
+                m.setText(name, QString());
+        }
+        m.setListIndex(QStringLiteral("nsrzjzlmc"), -1);
+        m.setInvoiceDate(QDate(2007, 5, 1));
+        m.setText(QStringLiteral("ghdw"), QStringLiteral("王五"));
+        m.setText(QStringLiteral("jshj"), QStringLiteral("150000"));
+    }
+
+    // Every field at its limit, Chinese wherever the field takes it.
+    bool fillLongest(QString* error)
+    {
+        DeclarationModel& m = model();
+        m.fillLists();
+        m.setInitialTexts();
+        m.setDealer({{QStringLiteral("Address"), QStringLiteral("广州市天河区珠江新城华夏路十号")},
+                     {QStringLiteral("Telephone"), QStringLiteral("020-87654321000")},
+                     {QStringLiteral("TaxerNo"), QStringLiteral("91440101MA5CYYYY2B00")},
+                     {QStringLiteral("DirectorNo"), QStringLiteral("14401060000")},
+                     {QStringLiteral("RegistNo"), QStringLiteral("有限责任公司自然人独资159")},
+                     {QStringLiteral("TradeNo"), QStringLiteral("机动车零售业批发和零售业汽车摩托车及零配")}});
+        QFile file(QStringLiteral(VARDECK_TEST_DATA_DIR "/print/declaration-longest.txt"));
+        if (!file.open(QIODevice::ReadOnly)) {
+            *error = file.errorString();
+            return false;
+        }
+        return DeclarationTextFile::apply(QString::fromUtf8(file.readAll()), m, error);
+    }
+};

@@ -1,0 +1,91 @@
+// The printed declaration read back as the tax office reads it: the front
+// page rendered to PDF, rasterised at 300 dpi, the symbol decoded by an
+// independent reader; the bytes must be the GBK barcode text exactly.
+#include "BarcodeControl.h"
+#include "CjkFonts.h"
+#include "DeclarationLayout.h"
+#include "GbkCodec.h"
+#include "PdfRaster.h"
+#include "PrintFixture.h"
+#include "ReportPdfWriter.h"
+#include "ZxingReader.h"
+#include "rptReport.h"
+
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+class TestReportScan : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY2(CjkFonts::install(), qPrintable(CjkFonts::missingFaces().join(u", "_s))); }
+
+    void workedExampleScansBack()
+    {
+        PrintDesk desk;
+        desk.fillWorkedExample();
+        const QString lf = u"\n"_s;
+        const QString expected = u"20070501"_s + lf.repeated(3) + u"王五"_s + lf.repeated(8) + u"150000.00"_s
+                                 + lf.repeated(7) + u"17%"_s + lf.repeated(7) + u"汽车"_s + lf.repeated(3)
+                                 + u"现金"_s;
+        QCOMPARE(desk.form.BuildEncodeFromForm(), expected);
+
+        // The window's check refuses this declaration; the page is made the
+        // same way once the check has passed.
+        QVERIFY(desk.printer.fillReport());
+        const QString pdf = desk.dir.filePath(u"worked.pdf"_s);
+        ReportPdfWriter writer;
+        QVERIFY2(writer.write(pdf, {&desk.printer.report()}), qPrintable(writer.errorString()));
+        checkSymbol(pdf, GbkCodec::encode(BarcodeControl::barcodeText(expected)));
+    }
+
+    void longestDeclarationScansBack()
+    {
+        PrintDesk desk;
+        QString error;
+        QVERIFY2(desk.fillLongest(&error), qPrintable(error));
+        QVERIFY2(desk.printer.PrintDeclaration(), qPrintable(desk.prompt.lastText()));
+        QCOMPARE(desk.presenter.shown.size(), 1);
+        QCOMPARE(desk.presenter.shown[0].caption, u"VardeckV2.0-打印申报表"_s);
+
+        const QByteArray text = GbkCodec::encode(BarcodeControl::barcodeText(desk.form.BuildEncodeFromForm()));
+        // What the field limits allow: every limit filled, two bytes a character.
+        QVERIFY2(text.size() >= 920, QByteArray::number(text.size()).constData());
+        QCOMPARE(desk.printer.pic2DCode().symbol.columns(), 10);
+        QVERIFY(desk.printer.pic2DCode().symbol.rows() >= 78);
+        checkSymbol(desk.presenter.shown[0].pdf, text);
+    }
+
+private:
+    void checkSymbol(const QString& pdf, const QByteArray& expected)
+    {
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        // The symbol is drawn as rectangles: no picture in the file, so no
+        // lossy picture compression on its way to paper.
+        const QByteArray content = file.readAll();
+        QVERIFY(!content.contains("/DCTDecode"));
+        QVERIFY(!content.contains("/Subtype /Image"));
+
+        const int dpi = 300;
+        const QImage page = rasterisePdfPage(pdf, dpi);
+        QVERIFY2(!page.isNull(), "pdftoppm could not rasterise the page");
+        // What a hand scanner aimed at the symbol's box sees: the box and a
+        // tenth of an inch around it. (On the whole page zxing's detector
+        // can settle on the form's ruling and give up.)
+        const ReportPage layout = DeclarationLayout::page();
+        const QRect box = layout.find(DeclarationLayout::requestTableName())->rect;
+        const double scale = dpi / ReportPage::kTwipsPerInch;
+        const QRectF onPage = QRectF(box.translated(layout.margin(), layout.margin())).adjusted(-144, -144, 144, 144);
+        const QRect view(QPointF(onPage.topLeft() * scale).toPoint(), QPointF(onPage.bottomRight() * scale).toPoint());
+        QVERIFY(page.rect().contains(view));
+        const std::optional<QByteArray> read = ZxingReader::readPdf417(page.copy(view));
+        QVERIFY2(read.has_value(), "no PDF417 symbol found on the page");
+        QCOMPARE(read->toHex(' '), expected.toHex(' '));
+    }
+};
+
+QTEST_MAIN(TestReportScan)
+#include "tst_reportscan.moc"
