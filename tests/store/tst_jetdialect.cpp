@@ -15,6 +15,8 @@ private slots:
     void normalizeDate();
     void parseLiteral_data();
     void parseLiteral();
+    void isSingleStatement_data();
+    void isSingleStatement();
 };
 
 void TestJetDialect::toSqlite_data()
@@ -117,6 +119,26 @@ void TestJetDialect::parseLiteral()
         QCOMPARE(parsed->metaType(), value.metaType());
         QCOMPARE(*parsed, value);
     }
+}
+
+void TestJetDialect::isSingleStatement_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<bool>("single");
+
+    QTest::newRow("plain") << u"Delete From TaxValues Where ID = 3"_s << true;
+    QTest::newRow("trailing semicolons and blanks") << u"Delete From TaxValues ; ;\n"_s << true;
+    QTest::newRow("semicolon in a text") << u"Select * From T Where Name = 'a;b'"_s << true;
+    QTest::newRow("semicolon in a comment") << u"Select 1 -- first; second"_s << true;
+    QTest::newRow("two statements") << u"Delete From T; Drop Table T"_s << false;
+    QTest::newRow("after a quoted semicolon") << u"Update T Set N = ';'; Delete From T"_s << false;
+}
+
+void TestJetDialect::isSingleStatement()
+{
+    QFETCH(QString, statement);
+    QFETCH(bool, single);
+    QCOMPARE(JetDialect::isSingleStatement(statement), single);
 }
 
 QTEST_APPLESS_MAIN(TestJetDialect)

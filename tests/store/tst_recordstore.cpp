@@ -350,6 +350,11 @@ void TestRecordStore::jetStatementsRunAsWritten()
     QVERIFY(rs);
     QCOMPARE(rs->recordCount(), 1);
 
+    // A second statement would be dropped unseen; none of it runs.
+    QCOMPARE(db.ExecNoQuery(u"Delete From TaxValues Where EID = 2; Delete From TaxValues"_s),
+             u"only one statement can run at a time"_s);
+    QCOMPARE(db.SelectRec(u"Select count(*) From TaxValues"_s)->value(0).toInt(), 11);
+
     QVERIFY(!db.SelectRec(u"Select * From Nowhere"_s));
     QCOMPARE(db.GetErrInfo(), u"no such table: Nowhere"_s);
     // A later success does not clear the last error.

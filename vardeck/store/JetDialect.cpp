@@ -160,6 +160,38 @@ QString JetDialect::toSqlite(const QString& s)
     return out;
 }
 
+bool JetDialect::isSingleStatement(const QString& s)
+{
+    const qsizetype n = s.size();
+    QString ignored;
+    bool ended = false;
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = s[i];
+        if (c.isSpace() || c == u';') {
+            ended = ended || c == u';';
+            ++i;
+            continue;
+        }
+        if (ended)
+            return false;
+        if (c == u'\'' || c == u'"') {
+            i = copyQuoted(s, i, c, ignored);
+        } else if (c == u'[') {
+            i = copyQuoted(s, i, u']', ignored);
+        } else if (c == u'-' && i + 1 < n && s[i + 1] == u'-') {
+            const qsizetype end = s.indexOf(u'\n', i);
+            i = end < 0 ? n : end;
+        } else if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
+            const qsizetype end = s.indexOf(u"*/"_s, i + 2);
+            i = end < 0 ? n : end + 2;
+        } else {
+            ++i;
+        }
+    }
+    return true;
+}
+
 QString JetDialect::normalizeDate(const QString& text)
 {
     static const QString time = u"(?:[ T]+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?"_s;

@@ -16,6 +16,10 @@ class JetDialect
 public:
     static QString toSqlite(const QString& statement);
 
+    // False when the text holds more than one statement. The SQLite driver
+    // runs the first and drops the rest without a word.
+    static bool isSingleStatement(const QString& statement);
+
     // A date as a person types it (2007-05-01, 2007/5/1, 20070501,
     // 2007年5月1日) or as Jet writes it (5/1/2007), with an optional time,
     // as stored: "yyyy-MM-dd" or "yyyy-MM-dd HH:mm:ss". Empty when it is no date.

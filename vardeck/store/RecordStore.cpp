@@ -150,7 +150,7 @@ RecordStore::RecordStore(const QString& databaseFile, const QList<SchemaMigratio
     m_connected = true;
     // WAL lets the three programs read while one writes. A file that cannot
     // switch (read-only) keeps its journal; the statements below still tell.
-    exec(u"PRAGMA journal_mode=WAL"_s);
+    QSqlQuery(u"PRAGMA journal_mode=WAL"_s, m_db).finish();
     const QString error = migrate(migrations);
     if (!error.isEmpty()) {
         m_unconnectedText = error + u": "_s + databaseFile;
@@ -311,23 +311,33 @@ std::optional<RecordStore::Table> RecordStore::tableInfo(const QString& table, Q
     return info;
 }
 
+namespace {
+const QString oneStatementOnly = u"only one statement can run at a time"_s;
+}
+
 std::optional<RecordSet> RecordStore::SelectRec(const QString& sSelect)
 {
-    return select(JetDialect::toSqlite(sSelect), {});
+    return SelectRec(sSelect, {});
 }
 
 std::optional<RecordSet> RecordStore::SelectRec(const QString& sSelect, const QVariantList& params)
 {
+    if (m_connected && !JetDialect::isSingleStatement(sSelect)) {
+        fail(oneStatementOnly);
+        return std::nullopt;
+    }
     return select(JetDialect::toSqlite(sSelect), params);
 }
 
 QString RecordStore::ExecNoQuery(const QString& statement)
 {
-    return exec(JetDialect::toSqlite(statement));
+    return ExecNoQuery(statement, {});
 }
 
 QString RecordStore::ExecNoQuery(const QString& statement, const QVariantList& params)
 {
+    if (m_connected && !JetDialect::isSingleStatement(statement))
+        return fail(oneStatementOnly);
     return exec(JetDialect::toSqlite(statement), params);
 }
 
