@@ -1,0 +1,343 @@
+// The printed declaration and the instruction sheet: what goes into the data
+// labels, where things are drawn, and that every text stays in its box.
+#include "CjkFonts.h"
+#include "DataReport1.h"
+#include "DeclarationLayout.h"
+#include "InstructionLayout.h"
+#include "PrintFixture.h"
+#include "RecordingPaintDevice.h"
+#include "ReportText.h"
+#include "rptReport.h"
+
+#include <QFontInfo>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Draws the report at twips, one device unit per twip.
+RecordingPaintEngine& paintRecorded(const PrintableReport& report, RecordingPaintDevice& device)
+{
+    QPainter painter(&device);
+    report.paint(painter);
+    painter.end();
+    return device.recorded();
+}
+
+QStringList drawnTexts(const RecordingPaintEngine& engine)
+{
+    QStringList out;
+    for (const RecordingPaintEngine::Text& t : engine.texts)
+        out.append(t.text);
+    return out;
+}
+
+} // namespace
+
+class TestRptReport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(CjkFonts::install()); }
+
+    void windowsFacesMapToInstalledCjkFaces_data()
+    {
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<QString>("face");
+        QTest::newRow("宋体") << u"宋体"_s << CjkFonts::songFace();
+        QTest::newRow("SimSun") << u"SimSun"_s << CjkFonts::songFace();
+        QTest::newRow("黑体") << u"黑体"_s << CjkFonts::heiFace();
+        QTest::newRow("SimHei") << u"SimHei"_s << CjkFonts::heiFace();
+    }
+    void windowsFacesMapToInstalledCjkFaces()
+    {
+        QFETCH(QString, asked);
+        QFETCH(QString, face);
+        QVERIFY(CjkFonts::missingFaces().isEmpty());
+        QCOMPARE(QFontInfo(QFont(asked)).family(), face);
+    }
+
+    void labelsTakeTheWindowsPrintedTexts_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("typed text as typed, lower case kept") << u"ghdw"_s << u"wang wu "_s;
+        QTest::newRow("line breaks kept") << u"zypz"_s << u"天窗\r\n真皮座椅"_s;
+        QTest::newRow("invoice date spelled out") << u"kprq"_s << u"2007年04月30日"_s;
+        QTest::newRow("document kind by its name, not its code") << u"nsrzjzlmc"_s << u"身份证"_s;
+        QTest::newRow("list by item text") << u"cmbCarType"_s << u"汽车"_s;
+        QTest::newRow("hidden field filled") << u"fkfs"_s << u"现金"_s;
+        QTest::newRow("dealer field") << u"dz"_s << sampleDealerRow().value(u"Address"_s);
+        QTest::newRow("amount as typed") << u"jshj"_s << u"150000"_s;
+    }
+    void labelsTakeTheWindowsPrintedTexts()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        PrintDesk desk;
+        fillValidDeclaration(desk.model());
+        desk.model().setText(u"ghdw"_s, u"wang wu "_s);
+        desk.model().setText(u"zypz"_s, u"天窗\r\n真皮座椅"_s);
+        rptReport& report = desk.printer.report();
+        report.FillReportFromForm(desk.model());
+        QCOMPARE(report.label(name), expected);
+    }
+
+    void fillDateIsTheDayTheReportWasMade_data()
+    {
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("one-digit month and day") << QDate(2007, 5, 1) << u"2007年05月01日"_s;
+        QTest::newRow("two-digit month and day") << QDate(2026, 12, 13) << u"2026年12月13日"_s;
+    }
+    void fillDateIsTheDayTheReportWasMade()
+    {
+        QFETCH(QDate, day);
+        QFETCH(QString, expected);
+        PrintDesk desk;
+        desk.clock.setToday(day);
+        fillValidDeclaration(desk.model());
+        QVERIFY(desk.printer.PrintDeclaration());
+        QCOMPARE(desk.printer.report().label(DeclarationLayout::fillDateName()), expected);
+        // Not the invoice date, and not today's date at a later print.
+        desk.clock.setToday(day.addDays(3));
+        QVERIFY(desk.printer.PrintDeclaration());
+        QCOMPARE(desk.printer.report().label(DeclarationLayout::fillDateName()), expected);
+    }
+
+    void documentValuesReachTheReportOnceItExists()
+    {
+        PrintDesk desk;
+        fillValidDeclaration(desk.model());
+        const QString doc = desk.form.common().Decode2DBarCodeToXMLDoc(desk.form.BuildEncodeFromForm(), 1);
+        QVERIFY(!desk.printer.hasReport());
+        desk.form.FillFormFromXML(doc);
+        rptReport& report = desk.printer.report();
+        QCOMPARE(report.label(u"ghdw"_s), QString());
+        desk.form.FillFormFromXML(doc);
+        QCOMPARE(report.label(u"ghdw"_s), u"王五"_s);
+        QCOMPARE(report.label(u"nsrzjzlmc"_s), u"10"_s);
+        report.SetReportLabel(u"noSuchLabel"_s, u"x"_s);
+        QCOMPARE(report.label(u"noSuchLabel"_s), QString());
+    }
+
+    void printDeclarationKeepsTheDocumentAndShowsThePreview()
+    {
+        PrintDesk desk;
+        fillValidDeclaration(desk.model());
+        QVERIFY(desk.printer.PrintDeclaration());
+        QCOMPARE(desk.presenter.hows(), QStringList{u"preview"_s});
+        QCOMPARE(desk.printer.rtbXMLDoc(),
+                 desk.form.common().Decode2DBarCodeToXMLDoc(desk.form.BuildEncodeFromForm(), 1));
+        QCOMPARE(desk.printer.MicPDF4171().Data(),
+                 QString(QChar(u'\b') + desk.form.BuildEncodeFromForm() + QChar(u'\r')));
+        QVERIFY(!desk.printer.pic2DCode().picture.isNull());
+
+        // A failed check shows its message and no report.
+        desk.model().setText(u"ghdw"_s, QString());
+        QVERIFY(!desk.printer.PrintDeclaration());
+        QCOMPARE(desk.presenter.shown.size(), 1);
+        QCOMPARE(desk.prompt.lastText(), u"黄色背景为必填项！"_s);
+    }
+
+    void itemsAreDrawnAtTheirPlaces()
+    {
+        PrintDesk desk;
+        fillValidDeclaration(desk.model());
+        QVERIFY(desk.printer.prepare());
+        const rptReport& report = desk.printer.report();
+        RecordingPaintDevice device(report.page().width(), report.page().sectionHeight());
+        const RecordingPaintEngine& drawn = paintRecorded(report, device);
+
+        // A value starts at its label's left edge, its em box at the top.
+        const QRect ghdw = report.page().find(u"ghdw"_s)->rect;
+        bool found = false;
+        for (const RecordingPaintEngine::Text& t : drawn.texts) {
+            if (t.text != u"王五"_s)
+                continue;
+            found = true;
+            QCOMPARE(t.baseline.x(), double(ghdw.left()));
+            QCOMPARE(t.baseline.y(), ghdw.top() + ReportText::kEmBoxAscent * 210);
+        }
+        QVERIFY(found);
+        // The title at its own size (15.75 pt), its characters spaced out.
+        QString title;
+        for (const RecordingPaintEngine::Text& t : drawn.texts) {
+            if (t.pixelSize == 315)
+                title += t.text;
+        }
+        QCOMPARE(title, u"车辆购置税纳税申报表"_s);
+        // Ruling: the frame, a rule across the form, a short one in the agent's block.
+        QVERIFY(drawn.rects.contains(QRectF(150, 1770, 10245, 9885)));
+        QVERIFY(drawn.lines.contains(QLineF(150, 3105, 10380, 3105)));
+        QVERIFY(drawn.lines.contains(QLineF(7515, 9135, 7515, 11640)));
+    }
+
+    void hiddenLabelsPrintNothing()
+    {
+        PrintDesk desk;
+        fillValidDeclaration(desk.model());
+        QVERIFY(desk.printer.prepare());
+        rptReport& report = desk.printer.report();
+        QStringList hidden;
+        for (const ReportItem& item : report.page().items()) {
+            if (item.kind == ReportItem::Kind::DataLabel && !item.printed) {
+                hidden.append(item.name);
+                report.SetReportLabel(item.name, u"HIDDEN-"_s + item.name);
+            }
+        }
+        QCOMPARE(hidden.size(), 13);
+        RecordingPaintDevice device(report.page().width(), report.page().sectionHeight());
+        const QStringList texts = drawnTexts(paintRecorded(report, device));
+        QVERIFY(!texts.join(u' ').contains(u"HIDDEN"_s));
+        for (const QString& name : hidden)
+            QCOMPARE(report.label(name), QString(u"HIDDEN-"_s + name));
+    }
+
+    void symbolIsDrawnInsideItsBox_data()
+    {
+        QTest::addColumn<bool>("longest");
+        QTest::addColumn<double>("minModuleMm");
+        QTest::addColumn<double>("maxModuleMm");
+        QTest::newRow("short declaration: the control's 0.4 mm") << false << 0.4 << 0.4;
+        QTest::newRow("longest declaration: still 10 mil") << true << 0.254 << 0.4;
+    }
+    void symbolIsDrawnInsideItsBox()
+    {
+        QFETCH(bool, longest);
+        QFETCH(double, minModuleMm);
+        QFETCH(double, maxModuleMm);
+        PrintDesk desk;
+        QString error;
+        if (longest)
+            QVERIFY2(desk.fillLongest(&error), qPrintable(error));
+        else
+            fillValidDeclaration(desk.model());
+        QVERIFY(desk.printer.prepare());
+        const rptReport& report = desk.printer.report();
+        const QRectF box = report.page().find(DeclarationLayout::requestTableName())->rect;
+
+        const Pdf417Layout layout = report.symbolLayout();
+        const double moduleMm = layout.moduleWidth() / ReportPage::kTwipsPerMm;
+        QVERIFY2(moduleMm >= minModuleMm - 1e-6 && moduleMm <= maxModuleMm + 1e-6, qPrintable(QString::number(moduleMm)));
+        QVERIFY(layout.rowRatio() >= 2.0 - 1e-9 && layout.rowRatio() <= 3.0 + 1e-9);
+        if (!longest)
+            QCOMPARE(layout.rowRatio(), 3.0);
+
+        RecordingPaintDevice device(report.page().width(), report.page().sectionHeight());
+        const RecordingPaintEngine& drawn = paintRecorded(report, device);
+        QRectF modules;
+        for (const QRectF& r : drawn.rects) {
+            if (r.top() >= box.top() && r.height() < box.height())
+                modules |= r;
+        }
+        QVERIFY(!modules.isEmpty());
+        QVERIFY(box.contains(modules));
+        // The whole symbol: every row, from the start pattern to the stop pattern.
+        const Pdf417Symbol& symbol = report.requestTablePicture().symbol;
+        QCOMPARE(modules.width(), symbol.moduleWidth() * layout.moduleWidth());
+        QVERIFY(qAbs(modules.height() - symbol.rows() * layout.rowHeight()) < 1e-6);
+        QVERIFY(drawn.pictures.isEmpty());
+    }
+
+    void longValuesStayInTheirBoxes()
+    {
+        PrintDesk desk;
+        QString error;
+        QVERIFY2(desk.fillLongest(&error), qPrintable(error));
+        QVERIFY(desk.printer.prepare());
+        const rptReport& report = desk.printer.report();
+        for (const ReportItem& item : report.page().items()) {
+            if (item.kind != ReportItem::Kind::DataLabel || !item.printed)
+                continue;
+            const QString value = report.label(item.name);
+            QVERIFY(!value.trimmed().isEmpty());
+            RecordingPaintDevice device(report.page().width(), report.page().sectionHeight());
+            QPainter painter(&device);
+            ReportText::draw(painter, item, value, true);
+            painter.end();
+            QVERIFY(!device.recorded().texts.isEmpty());
+            for (const RecordingPaintEngine::Text& t : device.recorded().texts) {
+                const QRectF ink(t.baseline.x(), t.baseline.y() - ReportText::kEmBoxAscent * t.pixelSize, t.width,
+                                 t.pixelSize);
+                QVERIFY2(QRectF(item.rect).adjusted(-1, -1, 1, 1).contains(ink.adjusted(0, 0, 0, -t.pixelSize * 0.12)),
+                         qPrintable(item.name + u": "_s + t.text));
+            }
+        }
+    }
+
+    void bothPagesPrintAtTrueSizeOnA4()
+    {
+        const rptReport front(MockClock{});
+        const DataReport1 back;
+        for (const PrintableReport* report : {static_cast<const PrintableReport*>(&front),
+                                              static_cast<const PrintableReport*>(&back)}) {
+            const QPageLayout page = report->page().pageLayout();
+            QCOMPARE(page.pageSize().id(), QPageSize::A4);
+            const QRect area = page.paintRectPixels(1200);
+            QCOMPARE(report->scaleFor(area.size(), 1200), 1200 / 1440.0);
+        }
+        // Paper with less room: scaled down to fit, never cut off.
+        QVERIFY(front.scaleFor(QSizeF(5000, 5000), 1200) < 1200 / 1440.0);
+    }
+
+    void instructionSheetHoldsItsFifteenItemsAboveTheRubbingBox()
+    {
+        const QString text = InstructionLayout::instructionText();
+        QVERIFY(text.endsWith(u"\r\n"_s));
+        const QStringList items = text.chopped(2).split(u"\r\n"_s);
+        QCOMPARE(items.size(), 15);
+        for (int i = 0; i < items.size(); ++i)
+            QVERIFY2(items[i].startsWith(QString::number(i + 1) + u"、"_s), qPrintable(items[i]));
+        QVERIFY(items[9].contains(QRegularExpression(u"A、.*B、.*C、.*D、.*E、.*F、"_s)));
+        for (int i : {10, 11, 12})
+            QVERIFY(items[i].contains(QRegularExpression(u"（1）.*（2）"_s)));
+        QVERIFY(items[11].contains(u"（3）"_s) && items[12].contains(u"（3）"_s));
+
+        const DataReport1 sheet;
+        const ReportItem* body = nullptr;
+        int rubbingTop = INT_MAX;
+        for (const ReportItem& item : sheet.page().items()) {
+            if (item.kind == ReportItem::Kind::FixedText && item.text == text)
+                body = &item;
+            if (item.kind == ReportItem::Kind::Line)
+                rubbingTop = std::min(rubbingTop, item.rect.top());
+        }
+        QVERIFY(body);
+        QVERIFY(ReportText::fits(*body, text, body->pointSize));
+        const QList<ReportText::Line> lines = ReportText::lines(*body, text, body->pointSize);
+        QVERIFY(lines.last().box.bottom() < rubbingTop);
+        QVERIFY(lines.first().box.top() >= body->rect.top());
+    }
+
+    void blanksOfTheFormKeepTheirWidth()
+    {
+        // The declaration's signature prompt is pushed right along its line
+        // by the blanks before it, as on the form.
+        const ReportPage page = DeclarationLayout::page();
+        const ReportItem* declaration = nullptr;
+        for (const ReportItem& item : page.items()) {
+            if (item.text == DeclarationLayout::declarationText())
+                declaration = &item;
+        }
+        QVERIFY(declaration);
+        const QList<ReportText::Line> lines =
+            ReportText::lines(*declaration, declaration->text, declaration->pointSize);
+        QVERIFY(lines.last().text.endsWith(u"声明人签字："_s));
+        QVERIFY(lines.last().box.right() > declaration->rect.center().x());
+        QVERIFY(lines.last().box.right() <= declaration->rect.right() + 0.5);
+        // One line of the agent's address: a space is half an ideograph wide.
+        const QString address = DeclarationLayout::authorisationLine2();
+        ReportItem probe;
+        probe.rect = QRect(0, 0, 100000, 300);
+        const double width = ReportText::lines(probe, address, 10.5).first().box.width();
+        QCOMPARE(width, 13 * 210.0 + 24 * 105.0);
+    }
+};
+
+QTEST_MAIN(TestRptReport)
+#include "tst_rptreport.moc"
