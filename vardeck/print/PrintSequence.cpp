@@ -52,14 +52,6 @@ void PrintSequence::setChoicesVisible(bool visible)
     emit choicesChanged();
 }
 
-void PrintSequence::setFrontPictureEnabled(bool enabled)
-{
-    if (enabled == m_frontPictureEnabled)
-        return;
-    m_frontPictureEnabled = enabled;
-    emit choicesChanged();
-}
-
 void PrintSequence::disPrint()
 {
     setChoicesVisible(false);
@@ -118,7 +110,6 @@ void PrintSequence::PrintInstructions()
     m_presenter.print(instructions());
     m_form.prompt().information(instructionsMessage());
     m_form.model().setCanPrintFront(true);
-    setFrontPictureEnabled(true);
     p_sbb_Click();
 }
 
@@ -128,7 +119,6 @@ void PrintSequence::p_sbb_Click()
         return;
     if (!m_printer.PrintDeclaration())
         return;
-    setFrontPictureEnabled(false);
     setChoicesVisible(false);
     m_form.model().setCanPrintFront(false);
     m_form.model().setPrintChoicesShown(false);

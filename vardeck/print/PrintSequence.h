@@ -13,9 +13,9 @@ class ReportPresenter;
 // The main window's print sequence without its widgets: the print button
 // Image100 and the two print choices under it, P_sb (the instruction sheet,
 // printed on the back first) and p_sbb (the declaration on the front). The
-// two flags live on the declaration model (CanPrintFront,
-// PrintChoicesShown); whether the two choices are on screen and which
-// picture p_sbb shows live here, for the window to follow.
+// two flags live on the declaration model (CanPrintFront, which also picks
+// p_sbb's enabled or disabled picture, and PrintChoicesShown); whether the
+// two choices are on screen lives here, for the window to follow.
 class PrintSequence : public QObject
 {
     Q_OBJECT
@@ -26,7 +26,6 @@ public:
     ~PrintSequence() override;
 
     bool choicesVisible() const { return m_choicesVisible; }
-    bool frontPictureEnabled() const { return m_frontPictureEnabled; }
 
     // The instruction sheet, created on first use.
     DataReport1& instructions();
@@ -51,17 +50,15 @@ public:
     static QString instructionsMessage();
 
 signals:
-    // choicesVisible or frontPictureEnabled changed.
+    // P_sb and p_sbb are to be shown or hidden.
     void choicesChanged();
 
 private:
     void setChoicesVisible(bool visible);
-    void setFrontPictureEnabled(bool enabled);
 
     MainForm& m_form;
     DeclarationPrinter& m_printer;
     ReportPresenter& m_presenter;
     std::unique_ptr<DataReport1> m_instructions;
     bool m_choicesVisible = false;
-    bool m_frontPictureEnabled = false;
 };

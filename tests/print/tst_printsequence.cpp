@@ -1,0 +1,228 @@
+// The print button, the two print choices and the two flags that govern
+// them, driven without the window.
+#include "CjkFonts.h"
+#include "PrintFixture.h"
+#include "PrintSequence.h"
+
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString kCheckFailed = u"黄色背景为必填项！"_s;
+
+// A print desk with the sequence on top.
+struct SequenceDesk : PrintDesk
+{
+    PrintSequence sequence{form, printer, presenter};
+
+    // Stores the window's payload as a saved declaration would be.
+    void storeWindowPayload()
+    {
+        QCOMPARE(business.ExecNoQuery(u"Insert Into TaxValues (TaxValues, EID) Values (?, ?)"_s,
+                                      {form.BuildEncodeFromForm(), 1}),
+                 QString());
+    }
+};
+
+} // namespace
+
+class TestPrintSequence : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { CjkFonts::install(); }
+
+    void stateTable_data()
+    {
+        QTest::addColumn<bool>("canPrintFront");
+        QTest::addColumn<bool>("choicesShown");
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<bool>("checkPasses");
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QStringList>("shownReports");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<bool>("canPrintFrontAfter");
+        QTest::addColumn<bool>("choicesShownAfter");
+
+        const QString back = u"print VardeckV2.0-填表说明"_s;
+        const QString front = u"preview VardeckV2.0-打印申报表"_s;
+        const QString ask = PrintSequence::askInstructionsText();
+        const QString turnOver = PrintSequence::instructionsMessage();
+        const QString saveFirst = PrintSequence::saveFirstText();
+
+        QTest::newRow("disPrint hides the choices, the front keeps its permission")
+            << true << true << true << true << u"disPrint"_s << true << QStringList{} << QStringList{} << true
+            << false;
+        QTest::newRow("p_sbb without permission does nothing")
+            << false << true << true << true << u"p_sbb"_s << true << QStringList{} << QStringList{} << false << true;
+        QTest::newRow("p_sbb prints the front, then both flags fall")
+            << true << true << true << true << u"p_sbb"_s << true << QStringList{front} << QStringList{} << false
+            << false;
+        QTest::newRow("p_sbb with a failing check leaves everything")
+            << true << true << true << false << u"p_sbb"_s << true << QStringList{} << QStringList{kCheckFailed}
+            << true << true;
+        QTest::newRow("P_sb prints the back, tells, then the front")
+            << false << true << false << true << u"P_sb"_s << true << QStringList{back, front}
+            << QStringList{turnOver} << false << false;
+        QTest::newRow("P_sb with a failing check: the front stays printable")
+            << false << true << false << false << u"P_sb"_s << true << QStringList{back}
+            << QStringList{turnOver, kCheckFailed} << true << true;
+        QTest::newRow("print button, unsaved: warns, then shows the choices")
+            << false << false << false << true << u"Image100"_s << true << QStringList{} << QStringList{saveFirst}
+            << false << true;
+        QTest::newRow("print button, unsaved, choices shown: warns, then hides them")
+            << false << true << false << true << u"Image100"_s << true << QStringList{} << QStringList{saveFirst}
+            << false << false;
+        QTest::newRow("print button, No: the front only, choices hidden")
+            << false << false << true << true << u"Image100"_s << false << QStringList{front} << QStringList{ask}
+            << false << false;
+        QTest::newRow("print button, Yes: back, then front, choices shown again")
+            << false << false << true << true << u"Image100"_s << true << QStringList{back, front}
+            << QStringList{ask, turnOver} << false << true;
+        QTest::newRow("print button, Yes, failing check: the front stays printable")
+            << false << false << true << false << u"Image100"_s << true << QStringList{back}
+            << QStringList{ask, turnOver, kCheckFailed} << true << true;
+        QTest::newRow("print button, No, failing check: the front is not left printable")
+            << false << false << true << false << u"Image100"_s << false << QStringList{}
+            << QStringList{ask, kCheckFailed} << false << true;
+    }
+    void stateTable()
+    {
+        QFETCH(bool, canPrintFront);
+        QFETCH(bool, choicesShown);
+        QFETCH(bool, stored);
+        QFETCH(bool, checkPasses);
+        QFETCH(QString, event);
+        QFETCH(bool, answer);
+        QFETCH(QStringList, shownReports);
+        QFETCH(QStringList, messages);
+        QFETCH(bool, canPrintFrontAfter);
+        QFETCH(bool, choicesShownAfter);
+
+        SequenceDesk desk;
+        desk.form.Open();
+        QVERIFY(!desk.model().canPrintFront() && !desk.model().printChoicesShown());
+        QVERIFY(!desk.sequence.choicesVisible());
+        fillValidDeclaration(desk.model());
+        if (!checkPasses)
+            desk.model().setText(u"ghdw"_s, QString());
+        if (stored)
+            desk.storeWindowPayload();
+        desk.model().setCanPrintFront(canPrintFront);
+        if (choicesShown)
+            desk.sequence.TogglePrintChoices();
+        desk.prompt.setNextAnswers({answer});
+
+        if (event == u"disPrint"_s)
+            desk.sequence.disPrint();
+        else if (event == u"p_sbb"_s)
+            desk.sequence.p_sbb_Click();
+        else if (event == u"P_sb"_s)
+            desk.sequence.P_sb_Click();
+        else
+            desk.sequence.Image100_Click();
+
+        QStringList reports;
+        for (const RecordingPresenter::Shown& s : desk.presenter.shown)
+            reports.append(s.how + u' ' + s.caption);
+        QCOMPARE(reports, shownReports);
+        QCOMPARE(desk.prompt.texts(), messages);
+        QCOMPARE(desk.model().canPrintFront(), canPrintFrontAfter);
+        QCOMPARE(desk.model().printChoicesShown(), choicesShownAfter);
+        QCOMPARE(desk.sequence.choicesVisible(), choicesShownAfter);
+    }
+
+    void messagesCarryTheirIconsAndComeInOrder()
+    {
+        SequenceDesk desk;
+        desk.form.Open();
+        fillValidDeclaration(desk.model());
+        desk.storeWindowPayload();
+        desk.prompt.setNextAnswers({true});
+        desk.sequence.Image100_Click();
+
+        QCOMPARE(desk.prompt.shown.size(), 2);
+        QCOMPARE(desk.prompt.shown[0].icon, UserPrompt::Icon::Question);
+        QCOMPARE(desk.prompt.shown[1].icon, UserPrompt::Icon::Information);
+        for (const MockUserPrompt::Shown& s : desk.prompt.shown)
+            QCOMPARE(s.title, u"系统提示"_s);
+        // The turn-the-paper message after the back was sent, before the front.
+        QCOMPARE(desk.presenter.shown[0].messagesBefore, 1);
+        QCOMPARE(desk.presenter.shown[1].messagesBefore, 2);
+
+        const QStringList lines = PrintSequence::instructionsMessage().split(u"\r\n"_s);
+        QCOMPARE(lines.size(), 6);
+        QVERIFY(lines[1].isEmpty() && lines[3].isEmpty());
+        QVERIFY(lines[2].startsWith(u"【提  示】："_s));
+        QVERIFY(lines[4].startsWith(u"【注  意】："_s));
+        QVERIFY(lines[5].startsWith(QString(12, u' ') + u"如背面"_s));
+    }
+
+    void secondPrintButtonClickHidesTheChoicesBeforeAsking()
+    {
+        SequenceDesk desk;
+        desk.form.Open();
+        fillValidDeclaration(desk.model());
+        desk.storeWindowPayload();
+        desk.prompt.setNextAnswers({true});
+        desk.sequence.Image100_Click();
+        QVERIFY(desk.sequence.choicesVisible());
+
+        qsizetype questionsWhenHidden = -1;
+        connect(&desk.sequence, &PrintSequence::choicesChanged, this, [&] {
+            if (!desk.sequence.choicesVisible())
+                questionsWhenHidden = desk.prompt.shown.size();
+        });
+        desk.prompt.clear();
+        desk.prompt.setNextAnswers({false});
+        desk.sequence.Image100_Click();
+        QCOMPARE(questionsWhenHidden, 0);
+        QCOMPARE(desk.prompt.texts(), QStringList{PrintSequence::askInstructionsText()});
+    }
+
+    void cancelledPrintDialogStillLeadsToTheFront()
+    {
+        SequenceDesk desk;
+        desk.form.Open();
+        fillValidDeclaration(desk.model());
+        desk.presenter.printAccepted = false;
+        desk.sequence.P_sb_Click();
+        QCOMPARE(desk.presenter.hows(), (QStringList{u"print"_s, u"preview"_s}));
+        QVERIFY(!desk.model().canPrintFront());
+    }
+
+    void storeThatCannotBeAskedIsReportedNotTakenForUnsaved()
+    {
+        SequenceDesk desk;
+        desk.form.Open();
+        fillValidDeclaration(desk.model());
+        desk.business.CloseDB();
+        desk.sequence.Image100_Click();
+        QCOMPARE(desk.prompt.shown.size(), 1);
+        QCOMPARE(desk.prompt.shown[0].icon, UserPrompt::Icon::Error);
+        QVERIFY(desk.prompt.shown[0].text != PrintSequence::saveFirstText());
+        QVERIFY(!desk.prompt.shown[0].text.isEmpty());
+        QVERIFY(!desk.sequence.choicesVisible());
+        QVERIFY(desk.presenter.shown.isEmpty());
+    }
+
+    void payloadWithApostropheIsFoundStored()
+    {
+        SequenceDesk desk;
+        desk.form.Open();
+        fillValidDeclaration(desk.model());
+        desk.model().setText(u"ghdw"_s, u"O'BRIEN"_s);
+        QVERIFY(!desk.sequence.EncodeExists());
+        desk.storeWindowPayload();
+        bool ok = false;
+        QVERIFY(desk.sequence.EncodeExists(&ok));
+        QVERIFY(ok);
+    }
+};
+
+QTEST_MAIN(TestPrintSequence)
+#include "tst_printsequence.moc"
