@@ -3,6 +3,8 @@
 #include "DeclarationRecords.h"
 #include "RecordsFixture.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 
 namespace {
@@ -314,10 +316,16 @@ private slots:
             id = f.addDeclaration(u"王五"_s, sampleVin(1));
             f.model().setText(u"jshj"_s, u"160000"_s);
         }
-        QVERIFY(f.business
-                    .ExecNoQuery(u"CREATE TRIGGER refuse BEFORE "_s + trigger
-                                 + u" ON TaxValues BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"_s)
-                    .isEmpty());
+        // Another connection makes the table refuse every change of this kind.
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"saboteur"_s);
+            db.setDatabaseName(f.business.databaseFile());
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(u"CREATE TRIGGER refuse BEFORE "_s + trigger
+                           + u" ON TaxValues BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"_s));
+        }
+        QSqlDatabase::removeDatabase(u"saboteur"_s);
         f.prompt.clear();
         if (command == u"add"_s)
             f.form.records().AddDeclaration();
@@ -620,7 +628,8 @@ private slots:
         QFETCH(QString, payload);
         CommonClass common;
         for (int position : {0, 1, 4, 11, 29, 30})
-            QCOMPARE(DeclarationRecords::payloadValue(payload, position), common.GetValueByEncode(position, payload));
+            QCOMPARE(DeclarationRecords::payloadValue(payload.toUtf8(), position),
+                     common.GetValueByEncode(position, payload));
     }
 
     void clearingTheFormLeavesNoItemSelected()

@@ -25,37 +25,41 @@ DeclarationRecords::DeclarationRecords(MainForm& form) : m_form(form)
                      [this] { m_cmbQueryValue.setCurrentIndex(-1); });
 }
 
-QString DeclarationRecords::payloadValue(const QString& payload, int position)
+QString DeclarationRecords::payloadValue(const QByteArray& payload, int position)
 {
     if (position < 1 || payload.isEmpty())
         return QString();
+    // A line feed is never part of a longer UTF-8 sequence, so the bytes split
+    // where the text does.
     qsizetype start = 0;
     for (int i = 1; i < position; ++i) {
-        const qsizetype lf = payload.indexOf(u'\n', start);
+        const qsizetype lf = payload.indexOf('\n', start);
         if (lf < 0)
             return QString();
         start = lf + 1;
     }
-    const qsizetype end = payload.indexOf(u'\n', start);
-    return payload.mid(start, end < 0 ? -1 : end - start);
+    const qsizetype end = payload.indexOf('\n', start);
+    return QString::fromUtf8(payload.constData() + start, (end < 0 ? payload.size() : end) - start);
 }
 
 bool DeclarationRecords::loadList(int limit, DeclarationList& into)
 {
     // Only the two columns the lists need; the (EID, ID) index gives the rows
-    // newest first without sorting.
+    // newest first without sorting. The payload comes as its stored UTF-8
+    // bytes: of the whole text only two values are turned into strings, which
+    // nearly halves a refresh of a long history.
     const QString top = limit > 0 ? u"top "_s + QString::number(limit) + u' ' : QString();
-    const std::optional<RecordSet> rs =
-        m_form.business().SelectRec(u"Select "_s + top + u"ID, TaxValues From TaxValues where EID=? order by ID desc"_s,
-                                    {m_form.enterpriseId()});
+    const std::optional<RecordSet> rs = m_form.business().SelectRec(
+        u"Select "_s + top + u"ID, CAST(TaxValues AS BLOB) From TaxValues where EID=? order by ID desc"_s,
+        {m_form.enterpriseId()});
     if (!rs)
         return false;
     DeclarationList list;
     list.reserve(rs->recordCount());
     for (RecordSet row = *rs; !row.atEnd(); row.moveNext()) {
-        const QString payload = row.value(1).toString();
+        const QByteArray payload = row.value(1).toByteArray();
         // A payload without a line feed is no declaration; it stays out of the lists.
-        if (!payload.contains(u'\n'))
+        if (!payload.contains('\n'))
             continue;
         list.append(payloadValue(payload, kBuyerPosition), row.value(0).toLongLong(),
                     payloadValue(payload, kVinPosition));

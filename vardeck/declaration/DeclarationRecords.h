@@ -50,9 +50,9 @@ public:
     void RefreshLists();
     void NewDeclaration();
 
-    // The values the lists show, taken from a payload as GetValueByEncode
-    // would give them without splitting the whole payload.
-    static QString payloadValue(const QString& payload, int position);
+    // The values the lists show, taken from a payload in UTF-8 as
+    // GetValueByEncode would give them, without splitting the whole payload.
+    static QString payloadValue(const QByteArray& payload, int position);
 
 private:
     bool loadList(int limit, DeclarationList& into);

@@ -1,0 +1,155 @@
+// Figures for the main window's declaration lists at the size of a busy
+// dealer's history: the refresh (recent list and full list), the window's
+// opening, the duplicate check of a save and a search over the full list.
+//   bench_lists [ROWS] [FOLDER]      (100000 rows of one dealer, a temporary folder)
+
+#include "Clock.h"
+#include "DBClass.h"
+#include "DeclarationRecords.h"
+#include "EDBClass.h"
+#include "MainForm.h"
+#include "UserPrompt.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QTextStream out(stdout);
+QRandomGenerator random(20070501);
+
+class SilentPrompt : public UserPrompt
+{
+public:
+    void message(Icon, const QString& text, const QString&) override { last = text; }
+    bool question(const QString&, const QString&) override { return true; }
+    QString last;
+};
+
+
+QString digits(int n)
+{
+    QString s;
+    for (int i = 0; i < n; ++i)
+        s += QChar(u'0' + random.bounded(10));
+    return s;
+}
+
+QString chinese(int n)
+{
+    static const QString pool = u"张王李赵刘陈杨黄吴周徐孙马朱胡郭何高林罗郑梁谢宋唐许韩冯邓曹彭曾肖田董袁潘于蒋蔡"
+                                "余杜叶程苏魏吕丁任沈姚卢姜崔钟谭陆汪范金石廖贾夏韦付方昆明华丰汽车销售有限公司长江路号"_s;
+    QString s;
+    for (int i = 0; i < n; ++i)
+        s += pool[random.bounded(static_cast<int>(pool.size()))];
+    return s;
+}
+
+// A full declaration as the window stores it, about 700 bytes in UTF-8.
+QString payload(qint64 n)
+{
+    const QStringList values{
+        u"20070501"_s, digits(12), digits(8), chinese(3), u"10"_s, digits(18), chinese(24), digits(11),
+        digits(6), u"银行转帐"_s, u"LSVAB4187E%1"_s.arg(n, 7, 10, QChar(u'0')), u"128000.00"_s, chinese(20),
+        digits(19), digits(9), u"17%"_s, chinese(10), u"SVW7183"_s + digits(4), u"5"_s, u""_s, u""_s,
+        chinese(30), digits(15), digits(17), digits(17), u"汽车"_s, chinese(40), u" "_s, u"银行转帐"_s};
+    return values.join(u'\n');
+}
+
+void fill(DBClass& db, qint64 rows, qint64 eid)
+{
+    db.ExecNoQuery(u"BEGIN"_s);
+    for (qint64 i = 0; i < rows; ++i) {
+        const QString e = db.ExecNoQuery(u"Insert Into TaxValues(TaxValues, FillDate, EID) Values(?, ?, ?)"_s,
+                                         {payload(i), u"2007-05-01"_s, eid});
+        if (!e.isEmpty()) {
+            out << u"insert failed: "_s << e << Qt::endl;
+            std::exit(1);
+        }
+    }
+    db.ExecNoQuery(u"COMMIT"_s);
+}
+
+// Milliseconds of each run, sorted.
+template <typename F> QList<double> runs(int count, F&& f)
+{
+    QList<double> ms;
+    for (int i = 0; i < count; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        ms.append(t.nsecsElapsed() / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms;
+}
+
+void report(const QString& what, const QList<double>& ms)
+{
+    out << what.leftJustified(58) << u" median "_s << QString::number(ms.at(ms.size() / 2), 'f', 1)
+        << u" ms, best "_s << QString::number(ms.first(), 'f', 1) << u" ms, worst "_s
+        << QString::number(ms.last(), 'f', 1) << u" ms"_s << Qt::endl;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const qint64 rows = args.size() > 1 ? args[1].toLongLong() : 100000;
+    QTemporaryDir temp;
+    const QString folder = args.size() > 2 ? args[2] : temp.path();
+    const QString file = QDir(folder).filePath(u"BizData.dbf"_s);
+    QFile::remove(file);
+
+    DBClass business(file);
+    EDBClass enterprises(QDir(folder).filePath(u"Enterprise.dbf"_s));
+    QElapsedTimer t;
+    t.start();
+    fill(business, rows, 1);
+    fill(business, rows / 10, 2); // another dealer's rows, which the lists leave out
+    out << rows << u" declarations of dealer 1 and "_s << rows / 10 << u" of dealer 2 stored in "_s << t.elapsed()
+        << u" ms"_s << Qt::endl;
+
+    SilentPrompt prompt;
+    SystemClock clock;
+    MainForm form(1, business, enterprises, prompt, clock);
+    DeclarationRecords& records = form.records();
+
+    report(u"window opening (lists, dates, dealer)"_s, runs(5, [&] { form.Open(); }));
+    if (records.QueryEntvalueAll().count() != rows || records.cmbQueryValue().items().count() != 8) {
+        out << u"the lists are wrong: "_s << records.QueryEntvalueAll().count() << Qt::endl;
+        return 1;
+    }
+    report(u"refresh: LoadRecentList + LoadAllList"_s, runs(10, [&] {
+               records.LoadRecentList();
+               records.LoadAllList();
+           }));
+    report(u"  LoadRecentList alone"_s, runs(50, [&] { records.LoadRecentList(); }));
+    report(u"  LoadAllList alone"_s, runs(10, [&] { records.LoadAllList(); }));
+    report(u"  its query alone (ID and payload, no list made)"_s, runs(10, [&] {
+               business.SelectRec(u"Select ID, TaxValues From TaxValues where EID=? order by ID desc"_s, {1});
+           }));
+    report(u"  every column, as Select * would read them"_s, runs(5, [&] {
+               business.SelectRec(u"Select * From TaxValues where EID=? order by ID desc"_s, {1});
+           }));
+
+    // Save: the duplicate check compares the whole payload with every row.
+    form.model().setText(u"ghdw"_s, u"王五"_s);
+    report(u"EncodeExists (duplicate check of a save)"_s, runs(10, [&] { records.EncodeExists(); }));
+
+    // The query button's search over the full list, before the selection opens.
+    report(u"search of the full list for a name part"_s,
+           runs(20, [&] { records.QueryEntvalueAll().search(u"王"_s); }));
+    return 0;
+}
