@@ -137,10 +137,10 @@ int main(int argc, char* argv[])
            }));
     report(u"  LoadRecentList alone"_s, runs(50, [&] { records.LoadRecentList(); }));
     report(u"  LoadAllList alone"_s, runs(10, [&] { records.LoadAllList(); }));
-    report(u"  its query alone (ID and payload, no list made)"_s, runs(10, [&] {
+    report(u"  for comparison: ID and payload as text, no list made"_s, runs(10, [&] {
                business.SelectRec(u"Select ID, TaxValues From TaxValues where EID=? order by ID desc"_s, {1});
            }));
-    report(u"  every column, as Select * would read them"_s, runs(5, [&] {
+    report(u"  for comparison: every column (Select *), no list made"_s, runs(5, [&] {
                business.SelectRec(u"Select * From TaxValues where EID=? order by ID desc"_s, {1});
            }));
 
