@@ -332,27 +332,33 @@ void TestBackupImport::failedStoreIsReportedAndTheRunGoesOn()
 
 void TestBackupImport::stoppedRunStoresTheRestWhenRunAgain()
 {
-    const QStringList lines = {line(u"VIN00000001"_s, NumberA), line(u"VIN00000002"_s, NumberA),
-                               line(u"VIN00000003"_s, NumberB), line(u"VIN00000004"_s, NumberB)};
+    // Enough records for more than one batch.
+    QStringList lines;
+    for (int i = 0; i < 600; ++i)
+        lines.append(line(u"LSVAA49J1%1"_s.arg(i, 8, 10, QChar(u'0')), i % 2 ? NumberA : NumberB));
     QList<std::pair<int, int>> progress;
     m_import->setProgress([&progress](int done, int total) {
         progress.append({done, total});
-        return done < 2; // the clerk stops it after the second
+        return false; // the clerk stops it at the first report
     });
     BackupImport::Result r = import(lines);
-    QCOMPARE(r.stored, 2);
+    QCOMPARE(progress.size(), 1);
+    const int done = progress.first().first;
+    QCOMPARE(progress.first().second, 600);
+    QVERIFY(done > 0 && done < 600);
     QVERIFY(r.stopped);
-    QCOMPARE(progress, (QList<std::pair<int, int>>{{1, 4}, {2, 4}}));
-    QCOMPARE(m_prompt.lastText(), summary(2));
+    QCOMPARE(r.stored, done);
+    QCOMPARE(rowCount(), done);
+    QCOMPARE(m_prompt.lastText(), summary(done));
 
     m_import->setProgress({});
     m_prompt.clear();
     r = import(lines);
-    QCOMPARE(r.stored, 2);
-    QCOMPARE(rowCount(), 4);
+    QCOMPARE(r.stored, 600 - done);
+    QCOMPARE(rowCount(), 600);
     const auto rs = m_business->SelectRec(u"Select count(distinct CLSBH) From TaxValues"_s);
     QVERIFY(rs);
-    QCOMPARE(rs->value(0).toInt(), 4);
+    QCOMPARE(rs->value(0).toInt(), 600);
 }
 
 QTEST_GUILESS_MAIN(TestBackupImport)

@@ -6,7 +6,10 @@
 #include "EDBClass.h"
 #include "FieldTable.h"
 #include "FileChooser.h"
+#include "StoreTransaction.h"
 #include "UserPrompt.h"
+
+#include <QElapsedTimer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -93,6 +96,29 @@ bool BackupImport::storeRecord(const BackupRecord& r, const Enterprise& enterpri
     return error->isEmpty();
 }
 
+BackupImport::Step BackupImport::storeOne(EDBClass& enterprises, BackupRecord& r, QString* error)
+{
+    Enterprise enterprise;
+    if (!MatchEnterprise(enterprises, r.sellerNumber(), &enterprise))
+        return Step::Skipped;
+    // A record without a VIN cannot be told apart from one declared already,
+    // so it is not stored.
+    if (r.vin().isEmpty())
+        return Step::Skipped;
+    r.setPlace(18, enterprise.directorNo);
+    r.setPlace(24, enterprise.tradeNo);
+    r.setPlace(25, enterprise.registNo);
+    bool asked = false;
+    const bool duplicate = IsDuplicateVin(r.vin(), &asked);
+    if (!asked) {
+        *error = m_business.GetErrInfo().isEmpty() ? u"the store could not be searched"_s : m_business.GetErrInfo();
+        return Step::Failed;
+    }
+    if (duplicate)
+        return Step::Skipped;
+    return storeRecord(r, enterprise, error) ? Step::Stored : Step::Failed;
+}
+
 BackupImport::Result BackupImport::Run(FileChooser& chooser)
 {
     const std::optional<QString> name = chooser.openFileName(dialogTitle(), proposedFileName(), fileFilter());
@@ -139,32 +165,48 @@ BackupImport::Result BackupImport::ImportFile(const QString& path)
 
     QString firstError;
     const int total = int(records.size());
-    for (int i = 0; i < total; ++i) {
-        BackupRecord& r = records[i];
-        Enterprise enterprise;
-        // A record without a VIN cannot be told apart from one declared
-        // already, so it is not stored.
-        if (MatchEnterprise(enterprises, r.sellerNumber(), &enterprise) && !r.vin().isEmpty()) {
-            r.setPlace(18, enterprise.directorNo);
-            r.setPlace(24, enterprise.tradeNo);
-            r.setPlace(25, enterprise.registNo);
-            bool asked = false;
-            const bool duplicate = IsDuplicateVin(r.vin(), &asked);
+    StoreTransaction batch(m_business);
+    int oneByOneUntil = -1; // after a failed batch, its records go one at a time
+    int i = 0;
+    while (i < total) {
+        const int from = i;
+        const QSet<QString> repeatedBefore = m_repeatedVins;
+        const int storedBefore = result.stored;
+        const bool batched = i > oneByOneUntil && batch.begin();
+        QElapsedTimer timer;
+        timer.start();
+        bool failed = false;
+        int end = from;
+        while (end < total) {
             QString error;
-            if (!asked)
-                error = m_business.GetErrInfo().isEmpty() ? u"the store could not be searched"_s
-                                                          : m_business.GetErrInfo();
-            else if (!duplicate)
-                storeRecord(r, enterprise, &error);
-            if (!error.isEmpty()) {
+            const Step step = storeOne(enterprises, records[end], &error);
+            if (step == Step::Failed) {
+                if (batched) {
+                    failed = true;
+                    break;
+                }
                 ++result.failed;
                 if (firstError.isEmpty())
                     firstError = error;
-            } else if (asked && !duplicate) {
+            } else if (step == Step::Stored) {
                 ++result.stored;
             }
+            ++end;
+            if (!batched || end - from >= StoreTransaction::MaxRecords
+                || timer.elapsed() >= StoreTransaction::MaxMilliseconds)
+                break;
         }
-        if (m_progress && !m_progress(i + 1, total)) {
+        if (batched && (failed || !batch.commit())) {
+            batch.rollback();
+            m_repeatedVins = repeatedBefore;
+            result.stored = storedBefore;
+            oneByOneUntil = failed ? end : end - 1;
+            i = from;
+            continue;
+        }
+        i = end;
+        // Only between batches: the window may handle events in here.
+        if (m_progress && !m_progress(i, total)) {
             result.stopped = true;
             break;
         }

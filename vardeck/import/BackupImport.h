@@ -18,9 +18,9 @@ class UserPrompt;
 // The import of the invoice software's backup file (the toolbar's 导入): one
 // declaration for each invoice whose seller is a known dealer and whose
 // vehicle is not yet declared, stored under that dealer. Every line is read
-// and checked before the first store; each declaration is stored by a single
-// statement, so a run cut short leaves whole rows, and running it again
-// stores the rest without duplicates.
+// and checked before the first store. The stores go in short transactions of
+// a few hundred records, so a run cut short leaves whole batches, and running
+// it again stores the rest without duplicates.
 class BackupImport
 {
 public:
@@ -45,7 +45,8 @@ public:
         QString registNo;
         QString directorNo;
     };
-    // Told after each record: done of total. Answers false to stop the run.
+    // Told after each batch of records (a fraction of a second's work): done
+    // of total. Answers false to stop the run.
     using Progress = std::function<bool(int done, int total)>;
 
     BackupImport(DBClass& business, const QString& enterpriseFile, UserPrompt& prompt, const Clock& clock);
@@ -69,6 +70,8 @@ public:
     static QString enterpriseDatabaseErrorText() { return QStringLiteral("数据库不存在或者被损坏!!!"); }
 
 private:
+    enum class Step { Stored, Skipped, Failed };
+    Step storeOne(EDBClass& enterprises, BackupRecord& record, QString* error);
     // True when the VIN must not be stored: a repeat in the file let through
     // once already, or a VIN inside any stored payload. ok false: the store
     // could not be asked.

@@ -4,7 +4,10 @@
 #include "DBClass.h"
 #include "FieldTable.h"
 #include "InvoiceConnection.h"
+#include "StoreTransaction.h"
 #include "UserPrompt.h"
+
+#include <QElapsedTimer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -18,37 +21,71 @@ bool InvoiceImport::IsVinStored(const QString& vin, bool* ok)
     return m_business.PayloadContains(vin, ok);
 }
 
+InvoiceImport::Step InvoiceImport::storeOne(const ImportedInvoice& invoice, qint64 enterpriseId)
+{
+    // Without a VIN nothing tells whether the vehicle is declared already;
+    // storing it would add the same declaration again on every poll.
+    if (invoice.vin.isEmpty())
+        return Step::Skipped;
+    bool asked = false;
+    const bool stored = IsVinStored(invoice.vin, &asked);
+    // A duplicate test that cannot run counts as a failed store: storing
+    // blindly could declare a vehicle twice.
+    if (!asked)
+        return Step::Failed;
+    if (stored)
+        return Step::Skipped;
+    FieldTable d;
+    d.append(u"TaxValues"_s, invoice.payload);
+    d.append(u"FillDate"_s, m_clock.today().toString(u"yyyy-MM-dd"_s));
+    d.append(u"EID"_s, QString::number(enterpriseId));
+    d.appendSpare();
+    qint64 id = 0;
+    return m_business.InsertRecRID(u"TaxValues"_s, d, u"ID"_s, id).isEmpty() ? Step::Stored : Step::Failed;
+}
+
 InvoiceImport::Outcome InvoiceImport::store(const ImportedInvoiceList& invoices, qint64 enterpriseId)
 {
     Outcome outcome;
-    const QString today = m_clock.today().toString(u"yyyy-MM-dd"_s);
-    for (const ImportedInvoice& invoice : invoices) {
-        // Without a VIN nothing tells whether the vehicle is declared already;
-        // storing it would add the same declaration again on every poll.
-        if (invoice.vin.isEmpty())
-            continue;
-        bool asked = false;
-        const bool stored = IsVinStored(invoice.vin, &asked);
-        if (asked && stored)
-            continue;
-        QString error;
-        if (asked) {
-            FieldTable d;
-            d.append(u"TaxValues"_s, invoice.payload);
-            d.append(u"FillDate"_s, today);
-            d.append(u"EID"_s, QString::number(enterpriseId));
-            d.appendSpare();
-            qint64 id = 0;
-            error = m_business.InsertRecRID(u"TaxValues"_s, d, u"ID"_s, id);
+    StoreTransaction batch(m_business);
+    const int count = int(invoices.size());
+    int oneByOneUntil = -1; // after a failed batch, its records go one at a time
+    int i = 0;
+    while (i < count) {
+        const int from = i;
+        const int storedBefore = outcome.stored;
+        const bool batched = i > oneByOneUntil && batch.begin();
+        QElapsedTimer timer;
+        timer.start();
+        bool failed = false;
+        int end = from;
+        while (end < count) {
+            const Step step = storeOne(invoices.at(end), enterpriseId);
+            if (step == Step::Failed) {
+                failed = true;
+                break;
+            }
+            if (step == Step::Stored)
+                ++outcome.stored;
+            ++end;
+            if (!batched || end - from >= StoreTransaction::MaxRecords
+                || timer.elapsed() >= StoreTransaction::MaxMilliseconds)
+                break;
         }
-        // A duplicate test that cannot run stops the run like a failed store:
-        // storing blindly could declare a vehicle twice.
-        if (!asked || !error.isEmpty()) {
+        if (batched && (failed || !batch.commit())) {
+            batch.rollback();
+            outcome.stored = storedBefore;
+            oneByOneUntil = failed ? end : end - 1;
+            i = from;
+            continue;
+        }
+        if (failed) {
+            // Those stored before stay.
             outcome.failed = true;
             m_prompt.error(storeFailedText());
             return outcome;
         }
-        ++outcome.stored;
+        i = end;
     }
     return outcome;
 }

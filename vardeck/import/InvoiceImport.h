@@ -34,7 +34,9 @@ public:
     bool IsVinStored(const QString& vin, bool* ok = nullptr);
 
     // Stores the invoices in order, skipping those already declared and those
-    // without a VIN; the first failure shows "自动获取数据时出错!!" and ends.
+    // without a VIN; the first failure shows "自动获取数据时出错!!" and ends,
+    // keeping those stored before. The stores go in batches of one
+    // transaction each.
     Outcome store(const ImportedInvoiceList& invoices, qint64 enterpriseId);
 
     // One whole run on this thread, for vardeck-cli: reads the dealer's
@@ -46,6 +48,9 @@ public:
     static QString storeFailedText() { return QStringLiteral("自动获取数据时出错!!"); }
 
 private:
+    enum class Step { Stored, Skipped, Failed };
+    Step storeOne(const ImportedInvoice& invoice, qint64 enterpriseId);
+
     DBClass& m_business;
     UserPrompt& m_prompt;
     const Clock& m_clock;

@@ -1,6 +1,7 @@
 #include "InvoicePoll.h"
 
 #include "Clock.h"
+#include "DBClass.h"
 #include "InvoiceReader.h"
 
 #include <QThread>
@@ -16,7 +17,7 @@ constexpr unsigned long ReaderStopWaitMs = 15000;
 InvoicePoll::InvoicePoll(DBClass& business, UserPrompt& prompt, const Clock& clock, qint64 enterpriseId,
                          const QString& enterpriseName, QObject* parent)
     : QObject(parent), m_import(business, prompt, clock), m_clock(clock), m_enterpriseId(enterpriseId),
-      m_enterpriseName(enterpriseName), m_thread(new QThread), m_reader(new InvoiceReader)
+      m_enterpriseName(enterpriseName), m_businessFile(business.databaseFile()), m_thread(new QThread), m_reader(new InvoiceReader)
 {
     m_timer.setObjectName(u"Timer2"_s);
     m_timer.setInterval(IntervalMs);
@@ -74,8 +75,9 @@ bool InvoicePoll::begin(bool manual)
     InvoiceReader* reader = m_reader;
     QMetaObject::invokeMethod(
         m_reader,
-        [reader, run, dataSource = m_dataSource, login = m_login, seller = m_enterpriseName, start, end] {
-            reader->read(run, dataSource, login.user, login.password, seller, start, end);
+        [reader, run, dataSource = m_dataSource, login = m_login, seller = m_enterpriseName, start, end,
+         file = m_businessFile] {
+            reader->read(run, dataSource, login.user, login.password, seller, start, end, file);
         },
         Qt::QueuedConnection);
     return true;

@@ -16,9 +16,10 @@ class UserPrompt;
 // Timer2 and the update action of the main window: every 8 seconds, and when
 // the clerk presses the data panel's update button, the current dealer's
 // invoices of the last 90 days are read from the invoice software's data
-// source and the new ones stored. Connecting and reading happen on a worker
-// thread; the duplicate test and the stores happen here, on the thread of the
-// business store. A run never starts while another is under way.
+// source and the new ones stored. Connecting, reading and passing over the
+// invoices already declared happen on a worker thread; the last duplicate
+// test and the stores happen here, on the thread of the business store. A run
+// never starts while another is under way.
 class InvoicePoll : public QObject
 {
     Q_OBJECT
@@ -67,6 +68,7 @@ private:
     const Clock& m_clock;
     qint64 m_enterpriseId;
     QString m_enterpriseName;
+    QString m_businessFile;
     QString m_dataSource;
     InvoiceLogin m_login;
     QTimer m_timer;

@@ -9,7 +9,10 @@
 // The reading half of one import run, made to live on a worker thread: it
 // connects to the invoice software's data source, reads the dealer's
 // invoices of the date window and lets the connection go again, so that a
-// slow or dead data source never holds the window.
+// slow or dead data source never holds the window. It also passes over the
+// invoices already declared, through its own connection to the business
+// store, so a poll that finds nothing new costs the window nothing; the
+// window's store asks again before it stores.
 class InvoiceReader : public QObject
 {
     Q_OBJECT
@@ -18,10 +21,13 @@ public:
     using QObject::QObject;
 
 public slots:
+    // businessFile: the business store to look for declared VINs in; empty
+    // to hand over every invoice read.
     void read(quint64 run, const QString& dataSource, const QString& user, const QString& password,
-              const QString& sellerName, const QDate& start, const QDate& end);
+              const QString& sellerName, const QDate& start, const QDate& end, const QString& businessFile);
 
 signals:
     // ok is false when the connection or a query failed; nothing was read then.
+    // invoices: those read that may be new, in the order read.
     void finished(quint64 run, bool ok, const QList<ImportedInvoice>& invoices);
 };
