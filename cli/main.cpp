@@ -1,3 +1,4 @@
+#include "CheckCommand.h"
 #include "CommandDispatcher.h"
 #include "EnterpriseCommands.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char* argv[])
 
     CommandDispatcher dispatcher;
     EnterpriseCommands::registerIn(dispatcher);
+    CheckCommand::registerIn(dispatcher);
 
     return dispatcher.run(QCoreApplication::arguments().mid(1), out, err);
 }

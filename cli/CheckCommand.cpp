@@ -1,0 +1,36 @@
+#include "CheckCommand.h"
+
+#include "CliContext.h"
+#include "CommandDispatcher.h"
+#include "DeclarationSession.h"
+
+#include <QTextStream>
+
+using namespace Qt::Literals::StringLiterals;
+
+void CheckCommand::registerIn(CommandDispatcher& dispatcher)
+{
+    dispatcher.add(u"check"_s, u"--enterprise ID FILE"_s, &CheckCommand::run);
+}
+
+int CheckCommand::run(CliContext& context, const QStringList& args)
+{
+    if (args.size() != 3 || args.at(0) != u"--enterprise"_s)
+        return context.wrongUsage();
+    int status = CliContext::Done;
+    std::unique_ptr<DeclarationSession> session = DeclarationSession::open(context, args.at(1), &status);
+    if (!session || !session->applyFile(context, args.at(2), &status))
+        return status;
+    MainForm& form = session->form();
+    if (!form.CheckInput()) {
+        for (const QString& name : form.model().markedFields())
+            context.out() << name << '\n';
+        return CliContext::Refused;
+    }
+    if (!form.CheckVin()) {
+        context.out() << "cjhm\n";
+        return CliContext::Refused;
+    }
+    context.out() << "OK\n";
+    return CliContext::Done;
+}

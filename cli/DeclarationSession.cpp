@@ -1,0 +1,58 @@
+#include "DeclarationSession.h"
+
+#include "CliContext.h"
+#include "DeclarationTextFile.h"
+
+#include <QFile>
+#include <QTextStream>
+
+using namespace Qt::Literals::StringLiterals;
+
+DeclarationSession::DeclarationSession(CliContext& context, qint64 enterpriseId)
+    : m_business(context.bizDataFile()), m_enterprises(context.enterpriseFile()),
+      m_form(enterpriseId, m_business, m_enterprises, context.prompt(), m_clock)
+{
+}
+
+std::unique_ptr<DeclarationSession> DeclarationSession::open(CliContext& context, const QString& enterpriseArg,
+                                                             int* status)
+{
+    bool ok = false;
+    const qint64 id = enterpriseArg.toLongLong(&ok);
+    if (!ok) {
+        *status = context.wrongUsage();
+        return nullptr;
+    }
+    std::unique_ptr<DeclarationSession> session(new DeclarationSession(context, id));
+    if (!session->m_enterprises.isConnected()) {
+        *status = context.refuse(session->m_enterprises.GetErrInfo());
+        return nullptr;
+    }
+    session->m_form.Open();
+    // The window of a dealer that does not exist cannot be opened: start-up
+    // refuses it with this message.
+    std::optional<RecordSet> rs =
+        session->m_enterprises.SelectRec(u"Select * From Enterprise Where id = "_s + QString::number(id));
+    if (!rs || rs->atEnd()) {
+        *status = context.refuse(u"当前企业信息已经被破坏，请重初始化设置中重新设置企业信息！"_s);
+        return nullptr;
+    }
+    return session;
+}
+
+bool DeclarationSession::applyFile(CliContext& context, const QString& path, int* status)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *status = context.refuse(u"无法读取文件 "_s + path + u"："_s + file.errorString());
+        return false;
+    }
+    const QString content = QString::fromUtf8(file.readAll());
+    QString error;
+    if (!DeclarationTextFile::apply(content, m_form.model(), &error)) {
+        context.err() << error << '\n';
+        *status = context.wrongUsage();
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "Clock.h"
+#include "DBClass.h"
+#include "EDBClass.h"
+#include "MainForm.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class CliContext;
+
+// The main window of one dealer, without the window: the stores, the form
+// opened as the window opens it, and a declaration file applied to it.
+class DeclarationSession
+{
+public:
+    // Opens the form of dealer `enterpriseArg` (a decimal ID). No value, with
+    // the status to exit with, when the ID is not a number (wrong usage) or the
+    // dealer does not exist (refused, with the start-up's message).
+    static std::unique_ptr<DeclarationSession> open(CliContext& context, const QString& enterpriseArg, int* status);
+
+    // Reads FILE (UTF-8 name=value lines) into the form; false with the status
+    // to exit with when the file cannot be read (refused) or a line is wrong (wrong usage).
+    bool applyFile(CliContext& context, const QString& path, int* status);
+
+    MainForm& form() { return m_form; }
+
+private:
+    DeclarationSession(CliContext& context, qint64 enterpriseId);
+
+    SystemClock m_clock;
+    DBClass m_business;
+    EDBClass m_enterprises;
+    MainForm m_form;
+};

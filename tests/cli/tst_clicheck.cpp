@@ -1,0 +1,124 @@
+#include "TestConfig.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+// vardeck-cli check: the window's input check on a declaration file.
+class TestCliCheck : public QObject
+{
+    Q_OBJECT
+
+private:
+    struct Result
+    {
+        int status = -1;
+        QStringList out;
+        QString err;
+    };
+
+    Result cli(const QStringList& args)
+    {
+        QProcess p;
+        p.start(QStringLiteral(VARDECK_BINARY_DIR) + u"/vardeck-cli"_s, QStringList{u"--data"_s, m_dir.path()} + args);
+        Result r;
+        if (!p.waitForFinished(60000))
+            return r;
+        r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        r.err = QString::fromUtf8(p.readAllStandardError()).trimmed();
+        return r;
+    }
+
+    QString writeDeclaration(const QString& extraLines)
+    {
+        const QString path = m_dir.filePath(u"declaration.txt"_s);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return {};
+        const QString text = u"# typed by the clerk\n"
+                             u"kprq=20070430\nfpdm=111001071001\nfphm=00012345\nghdw=王五\n"
+                             u"sfzhm=110108197001011234\nfdjhm=E123456\ncjhm=LSVAU033612345678\n"
+                             u"jshj=150000\ncpxh=SVW7182\n\n"
+                             u"nsrsbh=ignored, the dealer's row holds it\n"_s
+                           + extraLines;
+        f.write(text.toUtf8());
+        return path;
+    }
+
+    QTemporaryDir m_dir;
+
+private slots:
+    void initTestCase()
+    {
+        const Result r = cli({u"add-enterprise"_s, u"甲汽车销售公司"_s, u"长江路1号"_s, u"08886666"_s,
+                              u"530102123456789"_s, u"153010200"_s, u"工商银行"_s, u"62220001"_s, u"5261"_s,
+                              u"173"_s});
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.out, QStringList{u"1"_s});
+    }
+
+    void check_data()
+    {
+        QTest::addColumn<QString>("extra");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("out");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("valid") << QString() << 0 << QStringList{u"OK"_s} << QString();
+        QTest::newRow("list items by text, card kind by code")
+            << u"zzssl=13%\ncmbCarType=摩托车\nnsrzjzlmc=20\n"_s << 0 << QStringList{u"OK"_s} << QString();
+        QTest::newRow("amount and tonnage in letters")
+            << u"jshj=abc\ndw=x\n"_s << 1 << QStringList{u"jshj"_s} << u"黄色背景必须为数字！"_s;
+        QTest::newRow("bank transfer without bank")
+            << u"fkfs=银行转帐\nzh=622202\n"_s << 1 << QStringList{u"khyh"_s, u"zh"_s} << u"黄色背景为必填项！"_s;
+        QTest::newRow("bad check digit") << u"cjhm=LSVAU033712345678\n"_s << 1 << QStringList{u"cjhm"_s}
+                                         << u"车辆识别代号校验未通过!"_s;
+        QTest::newRow("value untrimmed as typed")
+            << u"ghdw=   \n"_s << 1 << QStringList{u"ghdw"_s} << u"黄色背景为必填项！"_s;
+    }
+
+    void check()
+    {
+        QFETCH(QString, extra);
+        QFETCH(int, status);
+        QFETCH(QStringList, out);
+        QFETCH(QString, err);
+        const Result r = cli({u"check"_s, u"--enterprise"_s, u"1"_s, writeDeclaration(extra)});
+        QCOMPARE(r.status, status);
+        QCOMPARE(r.out, out);
+        QCOMPARE(r.err, err);
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status");
+        QTest::newRow("unknown dealer") << QStringList{u"--enterprise"_s, u"99"_s} << 1;
+        QTest::newRow("dealer not a number") << QStringList{u"--enterprise"_s, u"x"_s} << 2;
+        QTest::newRow("missing file") << QStringList{u"--enterprise"_s, u"1"_s, u"/nonexistent/file"_s} << 1;
+        QTest::newRow("rate not an item") << QStringList{u"--enterprise"_s, u"1"_s, u"@zzssl=3%"_s} << 2;
+        QTest::newRow("code 80 is not a kind") << QStringList{u"--enterprise"_s, u"1"_s, u"@nsrzjzlmc=80"_s} << 2;
+        QTest::newRow("unknown field") << QStringList{u"--enterprise"_s, u"1"_s, u"@zgswjgdm=1"_s} << 2;
+        QTest::newRow("no file") << QStringList{u"--enterprise"_s, u"1"_s} << 2;
+    }
+
+    void refusals()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        if (args.size() == 2 && args.at(1) != u"1"_s)
+            args.append(writeDeclaration(QString()));
+        if (args.size() == 3 && args.at(2).startsWith(u'@'))
+            args[2] = writeDeclaration(args.at(2).mid(1) + u'\n');
+        const Result r = cli(QStringList{u"check"_s} + args);
+        QCOMPARE(r.status, status);
+        QVERIFY(!r.err.isEmpty());
+        QVERIFY(!r.out.contains(u"OK"_s));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliCheck)
+#include "tst_clicheck.moc"
