@@ -74,6 +74,8 @@ int main(int argc, char** argv)
     const QStringList names = DeclarationRecord::names();
     for (int i = 0; i < names.size(); ++i)
         report.SetReportLabel(names[i], values[i]);
+    // Printed from the window, the document kind shows its name.
+    report.SetReportLabel(u"nsrzjzlmc"_s, DeclarationRecord::cardText(values[4].toInt()));
 
     BarcodeControl control;
     control.setColumns(10);
