@@ -98,9 +98,16 @@ bool BackupImport::storeRecord(const BackupRecord& r, const Enterprise& enterpri
 
 BackupImport::Step BackupImport::storeOne(EDBClass& enterprises, BackupRecord& r, QString* error)
 {
-    Enterprise enterprise;
-    if (!MatchEnterprise(enterprises, r.sellerNumber(), &enterprise))
+    // A file holds the invoices of a few dealers; each number is looked up once a run.
+    const QString number = r.sellerNumber();
+    auto known = m_matches.constFind(number);
+    if (known == m_matches.constEnd()) {
+        Enterprise found;
+        known = m_matches.insert(number, MatchEnterprise(enterprises, number, &found) ? found : std::optional<Enterprise>());
+    }
+    if (!known.value())
         return Step::Skipped;
+    const Enterprise enterprise = *known.value();
     // A record without a VIN cannot be told apart from one declared already,
     // so it is not stored.
     if (r.vin().isEmpty())
@@ -160,6 +167,7 @@ BackupImport::Result BackupImport::ImportFile(const QString& path)
     QList<BackupRecord> records = file.records();
     m_vinCounts.clear();
     m_repeatedVins.clear();
+    m_matches.clear();
     for (const BackupRecord& r : std::as_const(records))
         ++m_vinCounts[r.vin()];
 

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class Clock;
 class DBClass;
@@ -87,4 +88,6 @@ private:
     // One run's VIN list (as a count per VIN) and repeated VINs.
     QHash<QString, int> m_vinCounts;
     QSet<QString> m_repeatedVins;
+    // Seller number -> its dealer, or none, for one run.
+    QHash<QString, std::optional<Enterprise>> m_matches;
 };
