@@ -1,0 +1,317 @@
+// The invoice imports at the size of a busy dealer: 100,000 stored
+// declarations. Each figure of the duplicate test through the payload index
+// stands beside the same work with a plain LIKE '%VIN%' scan of every payload,
+// measured in the same run on a copy of the same store.
+//
+//   bench_import [stored] [invoices] [backup lines] [LIKE sample]
+#include "BackupImport.h"
+#include "DBClass.h"
+#include "EDBClass.h"
+#include "FieldTable.h"
+#include "InvoiceConnection.h"
+#include "InvoiceImport.h"
+#include "InvoicePoll.h"
+#include "StoreTransaction.h"
+#include "UserPrompt.h"
+#include "import/BackupLines.h"
+#include "import/InvoiceDatabase.h"
+#include "mock/MockClock.h"
+#include "platform/OdbcFixture.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QHash>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QDate Today(2026, 12, 13);
+const QString Dealer = u"广州南方汽车有限公司"_s;
+const QString DealerNumber = u"440100123456789"_s;
+
+class QuietPrompt : public UserPrompt
+{
+public:
+    void message(Icon, const QString& text, const QString&) override { last = text; }
+    bool question(const QString&, const QString&) override { return true; }
+    QString last;
+};
+
+// A VIN as real ones look: a maker's code, vehicle attributes, check digit,
+// year, plant and serial number; unique per n.
+QString vin(quint64 n)
+{
+    static const QString makers[] = {u"LSV"_s, u"LFV"_s, u"LGB"_s, u"LHG"_s, u"LVS"_s, u"LZW"_s, u"LDC"_s, u"LBV"_s};
+    static const QString chars = u"ABCDEFGHJKLMNPRSTUVWXYZ0123456789"_s;
+    quint64 h = n * 0x9E3779B97F4A7C15ULL;
+    auto next = [&h](int range) {
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ULL;
+        return int((h >> 33) % quint64(range));
+    };
+    QString v = makers[next(8)];
+    for (int i = 0; i < 5; ++i)
+        v += chars.at(next(chars.size()));
+    v += QChar(u'0' + next(10));
+    v += chars.at(next(chars.size()));
+    v += chars.at(int((n / 1000000) % quint64(chars.size())));
+    v += QString::number(n % 1000000).rightJustified(6, u'0');
+    return v;
+}
+
+QString payload(quint64 n)
+{
+    QStringList v = {u"20260101"_s, u"144001234567"_s, QString::number(10000000 + n), u"张三%1"_s.arg(n), u"1"_s,
+                     u"440101199001011234"_s, u"13800000000"_s, u"广州市天河区天河路%1号"_s.arg(n % 997),
+                     u"510000"_s, u"E%1"_s.arg(n), vin(n), u"150000.00"_s, DealerNumber, u"广州市天河路1号"_s,
+                     u"020-12345678"_s, u"工商银行"_s, u"6222020200001234567"_s, u"144010000"_s, u"17%"_s,
+                     u"桑塔纳 SVW7182"_s, u"0"_s, u"5"_s, QString(), u"5210"_s, u"159"_s, u"汽车"_s,
+                     u"上海大众汽车有限公司"_s, u"手动 1.8L"_s, u"现金"_s};
+    return v.join(u'\n');
+}
+
+double seconds(const std::function<void()>& work)
+{
+    QElapsedTimer t;
+    t.start();
+    work();
+    return t.nsecsElapsed() / 1e9;
+}
+
+// The store file with `count` declarations of earlier vehicles (VIN numbers
+// from 1'000'000 up), made through the same schema as the program's.
+bool makeStore(const QString& file, int count)
+{
+    { DBClass schema(file); if (!schema.isConnected()) return false; }
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"bulk"_s);
+    db.setDatabaseName(file);
+    bool ok = db.open();
+    if (ok) {
+        QSqlQuery q(db);
+        ok = q.exec(u"BEGIN"_s) && q.prepare(u"INSERT INTO TaxValues (TaxValues, FillDate, EID) VALUES (?, ?, ?)"_s);
+        for (int i = 0; ok && i < count; ++i) {
+            q.addBindValue(payload(1'000'000 + i));
+            q.addBindValue(u"2026-01-01"_s);
+            q.addBindValue(1 + i % 5);
+            ok = q.exec();
+        }
+        ok = ok && q.exec(u"COMMIT"_s);
+        db.close();
+    }
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(u"bulk"_s);
+    return ok;
+}
+
+bool copyStore(const QString& from, const QString& to)
+{
+    QFile::remove(to);
+    return QFile::copy(from, to);
+}
+
+bool likeStored(DBClass& db, const QString& text)
+{
+    QString escaped = text;
+    escaped.replace(u'\\', u"\\\\"_s).replace(u'%', u"\\%"_s).replace(u'_', u"\\_"_s);
+    const auto rs = db.SelectRec(u"Select Exists (Select 1 From TaxValues Where TaxValues Like ? Escape '\\')"_s,
+                                 {QString(u'%' + escaped + u'%')});
+    return rs && rs->value(0).toLongLong() != 0;
+}
+
+// The store half with the LIKE scan in place of the index, in the same
+// batches: n invoices.
+int storeWithLike(DBClass& db, const ImportedInvoiceList& invoices, int n, bool batched = true)
+{
+    int stored = 0;
+    StoreTransaction batch(db);
+    for (int i = 0; i < n && i < invoices.size(); ++i) {
+        if (batched && i % StoreTransaction::MaxRecords == 0) {
+            batch.commit();
+            batch.begin();
+        }
+        if (likeStored(db, invoices.at(i).vin))
+            continue;
+        FieldTable d{{u"TaxValues"_s, invoices.at(i).payload}, {u"FillDate"_s, u"2026-12-13"_s}, {u"EID"_s, u"1"_s}};
+        d.appendSpare();
+        qint64 id = 0;
+        if (db.InsertRecRID(u"TaxValues"_s, d, u"ID"_s, id).isEmpty())
+            ++stored;
+    }
+    batch.commit();
+    return stored;
+}
+
+int pollOnce(InvoicePoll& poll)
+{
+    int stored = -1;
+    QEventLoop loop;
+    QObject::connect(&poll, &InvoicePoll::runFinished, &loop, [&](int n) {
+        stored = n;
+        loop.quit();
+    });
+    poll.updateNow();
+    loop.exec();
+    return stored;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    OdbcFixture odbc; // before the first ODBC call
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int storedCount = args.value(1, u"100000"_s).toInt();
+    const int invoiceCount = args.value(2, u"1000"_s).toInt();
+    const int backupLines = args.value(3, u"10000"_s).toInt();
+    const int likeSample = args.value(4, u"200"_s).toInt();
+
+    QTemporaryDir dir;
+    odbc.setUserDataSources({u"jdcxs_invoice21"_s});
+    const QString seed = dir.filePath(u"seed.dbf"_s);
+    const QString indexed = dir.filePath(u"BizData.dbf"_s);
+    const QString scanned = dir.filePath(u"BizData-like.dbf"_s);
+    std::printf("making a store of %d declarations ... ", storedCount);
+    std::fflush(stdout);
+    const double made = seconds([&] { makeStore(seed, storedCount); });
+    std::printf("%.1f s\n", made);
+    if (!copyStore(seed, indexed) || !copyStore(seed, scanned))
+        return 1;
+
+    {
+        InvoiceDatabase invoices(odbc.databaseFile());
+        invoices.addDealer(Dealer, DealerNumber);
+        invoices.exec(u"BEGIN"_s);
+        for (int i = 0; i < invoiceCount; ++i) {
+            InvoiceDatabase::Invoice inv;
+            inv.kprq = Today.addDays(-(i % 90));
+            inv.cjhm = vin(i);
+            inv.nsrsbh = DealerNumber;
+            invoices.addInvoice(inv);
+        }
+        // Older invoices and other dealers' invoices the query passes over.
+        for (int i = 0; i < 4 * invoiceCount; ++i) {
+            InvoiceDatabase::Invoice inv;
+            inv.kprq = Today.addDays(-100 - i % 300);
+            inv.cjhm = vin(500'000 + i);
+            inv.nsrsbh = i % 2 ? DealerNumber : u"440100999999999"_s;
+            invoices.addInvoice(inv);
+        }
+        invoices.exec(u"COMMIT"_s);
+    }
+
+    MockClock clock(Today);
+    QuietPrompt prompt;
+    std::printf("\n-- invoice database poll: %d new invoices, %d stored declarations\n", invoiceCount, storedCount);
+    ImportedInvoiceList read;
+    const double reading = seconds([&] {
+        InvoiceConnection c;
+        c.OpenConnectionParadox7(u"jdcxs_invoice21"_s, InvoiceLogin());
+        read = c.invoices(DealerNumber, InvoiceImport::startDate(Today), InvoiceImport::endDate(Today))
+                   .value_or(ImportedInvoiceList());
+    });
+    std::printf("connect and read %lld invoices over ODBC (worker thread):  %8.3f s\n",
+                static_cast<long long>(read.size()), reading);
+    {
+        DBClass business(indexed);
+        InvoicePoll poll(business, prompt, clock, 1, Dealer);
+        poll.setDataSource(u"jdcxs_invoice21"_s);
+        int stored = 0;
+        const double first = seconds([&] { stored = pollOnce(poll); });
+        std::printf("poll, all new, payload index:     %8.3f s whole run (%d stored)\n", first, stored);
+        const double again = seconds([&] { stored = pollOnce(poll); });
+        std::printf("poll, nothing new, payload index: %8.3f s whole run, all of it on the worker (%d stored)\n",
+                    again, stored);
+        // What the window's thread does when all are new / none is: the store half.
+        copyStore(seed, dir.filePath(u"ui.dbf"_s));
+        DBClass ui(dir.filePath(u"ui.dbf"_s));
+        InvoiceImport import(ui, prompt, clock);
+        const double uiFirst = seconds([&] { stored = import.store(read, 1).stored; });
+        const double uiAgain = seconds([&] { stored = import.store(read, 1).stored; });
+        std::printf("  window thread, all new:          %8.3f s (%d stored)\n", uiFirst, stored == 0 ? int(read.size()) : stored);
+        std::printf("  window thread, nothing new, had the worker not sorted them out: %8.3f s\n", uiAgain);
+    }
+    {
+        DBClass business(scanned);
+        const int n = int(read.size());
+        int stored = 0;
+        const double first = seconds([&] { stored = storeWithLike(business, read, n); });
+        std::printf("poll, all new, LIKE scan:         %8.3f s + read (%d stored)\n", first, stored);
+        const double again = seconds([&] { stored = storeWithLike(business, read, n); });
+        std::printf("poll, nothing new, LIKE scan:     %8.3f s + read, all of it on the window's thread\n", again);
+        // The stores one by one, each its own commit.
+        ImportedInvoiceList more;
+        for (int i = 0; i < 100; ++i)
+            more.append({payload(3'000'000 + i), vin(3'000'000 + i)});
+        const double single = seconds([&] { storeWithLike(business, more, 100, false); });
+        std::printf("  for scale: a store in its own commit, duplicate test included: %.2f ms\n", single * 10);
+    }
+
+    std::printf("\n-- backup file: %d lines into %d stored declarations\n", backupLines, storedCount);
+    const QString enterpriseFile = dir.filePath(u"Enterprise.dbf"_s);
+    {
+        EDBClass enterprises(enterpriseFile);
+        for (int i = 0; i < 20; ++i) {
+            enterprises.SetIniData(u"经销商%1"_s.arg(i), u"地址"_s, u"020"_s, u"4401001234%1"_s.arg(10000 + i),
+                                   u"144010000"_s, u"工行"_s, u"1"_s, u"5210"_s, u"159"_s);
+        }
+    }
+    QStringList lines;
+    for (int i = 0; i < backupLines; ++i)
+        lines.append(BackupLines::line(BackupLines::invoiceValues(vin(2'000'000 + i), u"4401001234%1"_s.arg(10000 + i % 20))));
+    const QString backupFile = dir.filePath(u"fp_bfhf.txt"_s);
+    BackupLines::write(backupFile, BackupLines::fileBytes(lines));
+    copyStore(seed, indexed);
+    {
+        DBClass business(indexed);
+        BackupImport import(business, enterpriseFile, prompt, clock);
+        BackupImport::Result r;
+        const double t = seconds([&] { r = import.ImportFile(backupFile); });
+        std::printf("backup import, payload index: %8.3f s  (%d stored, %.2f ms a line)\n", t, r.stored,
+                    t * 1000 / backupLines);
+        const double again = seconds([&] { r = import.ImportFile(backupFile); });
+        std::printf("the same file again:          %8.3f s  (%d stored)\n", again, r.stored);
+    }
+    {
+        // A sample of the lines with the LIKE scan, scaled to the whole file.
+        copyStore(seed, scanned);
+        DBClass business(scanned);
+        EDBClass enterprises(enterpriseFile);
+        const int sample = qMin(likeSample, backupLines);
+        int stored = 0;
+        const double t = seconds([&] {
+            StoreTransaction batch(business);
+            batch.begin();
+            QHash<QString, BackupImport::Enterprise> matches; // looked up once a number, as the import does
+            for (int i = 0; i < sample; ++i) {
+                const QString number = u"4401001234%1"_s.arg(10000 + i % 20);
+                if (!matches.contains(number))
+                    BackupImport::MatchEnterprise(enterprises, number, &matches[number]);
+                const BackupImport::Enterprise match = matches.value(number);
+                const QString v = vin(2'000'000 + i);
+                if (likeStored(business, v))
+                    continue;
+                FieldTable d{{u"TaxValues"_s, payload(2'000'000 + i)}, {u"FillDate"_s, u"2026-12-13"_s},
+                             {u"EID"_s, QString::number(match.id)}};
+                d.appendSpare();
+                qint64 id = 0;
+                if (business.InsertRecRID(u"TaxValues"_s, d, u"ID"_s, id).isEmpty())
+                    ++stored;
+            }
+            batch.commit();
+        });
+        std::printf("backup import, LIKE scan:     %8.3f s  (%d-line sample: %.2f ms a line, %.1f s for %d lines)\n",
+                    t * backupLines / sample, sample, t * 1000 / sample, t * backupLines / sample, backupLines);
+    }
+    return 0;
+}
