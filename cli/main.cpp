@@ -1,6 +1,7 @@
 #include "CheckCommand.h"
 #include "CommandDispatcher.h"
 #include "EnterpriseCommands.h"
+#include "ImportCommands.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -17,6 +18,7 @@ int main(int argc, char* argv[])
 
     CommandDispatcher dispatcher;
     EnterpriseCommands::registerIn(dispatcher);
+    ImportCommands::registerIn(dispatcher);
     CheckCommand::registerIn(dispatcher);
 
     return dispatcher.run(QCoreApplication::arguments().mid(1), out, err);

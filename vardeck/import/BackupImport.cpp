@@ -30,9 +30,14 @@ BackupImport::BackupImport(DBClass& business, const QString& enterpriseFile, Use
 {
 }
 
+QString BackupImport::countText(int count)
+{
+    return u"本次共导入 "_s + QString::number(count) + u" 条数据!!"_s;
+}
+
 QString BackupImport::summaryText(int count)
 {
-    return u"    本次共导入 "_s + QString::number(count) + u" 条数据!!\r\n\r\n"_s +
+    return u"    "_s + countText(count) + u"\r\n\r\n"_s +
            u"由于开票系统中的数据和本系统中的数据有差异,导入后请将数据完善后点击修改按钮!!!"_s;
 }
 
@@ -227,7 +232,8 @@ BackupImport::Result BackupImport::ImportFile(const QString& path)
                            result.failed) +
                        firstError);
     }
-    m_prompt.information(summaryText(result.stored));
+    if (m_summaryShown)
+        m_prompt.information(summaryText(result.stored));
     result.ending = Ending::Done;
     return result;
 }

@@ -56,6 +56,9 @@ public:
     // LoadRecentList and LoadAllList of the window, run before the summary.
     void setListsReload(std::function<void()> reload) { m_reloadLists = std::move(reload); }
 
+    // Without a window (vardeck-cli) the caller reports the count itself.
+    void setSummaryShown(bool shown) { m_summaryShown = shown; }
+
     // The click on the toolbar button: asks for the file, then ImportFile.
     Result Run(FileChooser& chooser);
     // One run over the file at path (blanks at both ends removed).
@@ -68,6 +71,8 @@ public:
     static QString proposedFileName() { return QStringLiteral("fp_bfhf.txt"); }
     static QString fileFilter() { return QStringLiteral("*.txt"); }
     static QString summaryText(int count);
+    // Its first line without the leading blanks: "本次共导入 3 条数据!!".
+    static QString countText(int count);
     static QString enterpriseDatabaseErrorText() { return QStringLiteral("数据库不存在或者被损坏!!!"); }
 
 private:
@@ -85,6 +90,7 @@ private:
     const Clock& m_clock;
     Progress m_progress;
     std::function<void()> m_reloadLists;
+    bool m_summaryShown = true;
     // One run's VIN list (as a count per VIN) and repeated VINs.
     QHash<QString, int> m_vinCounts;
     QSet<QString> m_repeatedVins;

@@ -1,0 +1,94 @@
+#include "ImportCommands.h"
+
+#include "BackupImport.h"
+#include "CliContext.h"
+#include "Clock.h"
+#include "CommandDispatcher.h"
+#include "DBClass.h"
+#include "EDBClass.h"
+#include "InvoiceConnection.h"
+#include "InvoiceImport.h"
+#include "InvoiceLogin.h"
+#include "PlatformServices.h"
+#include "Registry.h"
+
+#include <QTextStream>
+
+using namespace Qt::Literals::StringLiterals;
+
+void ImportCommands::registerIn(CommandDispatcher& dispatcher)
+{
+    dispatcher.add(u"import-backup"_s, u"FILE"_s, &ImportCommands::importBackup);
+    dispatcher.add(u"import-invoices"_s, u"--enterprise ID [--dsn NAME]"_s, &ImportCommands::importInvoices);
+}
+
+int ImportCommands::importBackup(CliContext& context, const QStringList& args)
+{
+    if (args.size() != 1)
+        return context.wrongUsage();
+    DBClass business(context.bizDataFile());
+    SystemClock clock;
+    BackupImport import(business, context.enterpriseFile(), context.prompt(), clock);
+    import.setSummaryShown(false);
+    const BackupImport::Result result = import.ImportFile(args.first().trimmed());
+    if (result.ending != BackupImport::Ending::Done)
+        return CliContext::Refused;
+    context.out() << BackupImport::countText(result.stored) << '\n';
+    // Stores the database refused were reported on standard error.
+    return result.failed > 0 ? CliContext::Refused : CliContext::Done;
+}
+
+int ImportCommands::importInvoices(CliContext& context, const QStringList& args)
+{
+    QString enterpriseArg;
+    std::optional<QString> dataSource;
+    for (int i = 0; i < args.size(); i += 2) {
+        if (i + 1 >= args.size())
+            return context.wrongUsage();
+        if (args.at(i) == u"--enterprise"_s && enterpriseArg.isNull())
+            enterpriseArg = args.at(i + 1);
+        else if (args.at(i) == u"--dsn"_s && !dataSource)
+            dataSource = args.at(i + 1);
+        else
+            return context.wrongUsage();
+    }
+    bool ok = false;
+    const qint64 enterpriseId = enterpriseArg.toLongLong(&ok);
+    if (!ok)
+        return context.wrongUsage();
+
+    EDBClass enterprises(context.enterpriseFile());
+    if (!enterprises.isConnected())
+        return context.refuse(enterprises.connectionError());
+    const std::optional<RecordSet> dealer =
+        enterprises.SelectRec(u"Select * From Enterprise Where id = ?"_s, {enterpriseId});
+    if (!dealer || dealer->atEnd())
+        return context.refuse(u"当前企业信息已经被破坏，请重初始化设置中重新设置企业信息！"_s);
+    const QString dealerName = dealer->text(u"Name"_s);
+
+    const std::unique_ptr<SettingsStore> settings = PlatformServices::createSettingsStore();
+    const Registry registry(*settings);
+    const QString name = dataSource.value_or(
+        registry.GetRegString(Registry::Hive::LocalMachine, Registry::settingsKey(), Registry::dataSourceValue()));
+
+    // The window's poll stays quiet when the data source cannot be read and
+    // tries again; a script is told.
+    InvoiceConnection connection;
+    if (!connection.OpenConnectionParadox7(name, InvoiceLogin::fromRegistry(registry)))
+        return context.refuse(u"无法连接开票软件的数据源“%1”:%2"_s.arg(name, connection.lastError()));
+    const std::optional<QString> number = connection.dealerNumber(dealerName);
+    SystemClock clock;
+    const QDate today = clock.today();
+    const std::optional<ImportedInvoiceList> invoices =
+        number ? connection.invoices(*number, InvoiceImport::startDate(today), InvoiceImport::endDate(today))
+               : std::nullopt;
+    if (!invoices)
+        return context.refuse(u"读取开票软件的数据时出错:"_s + connection.lastError());
+    connection.release();
+
+    DBClass business(context.bizDataFile());
+    InvoiceImport import(business, context.prompt(), clock);
+    const InvoiceImport::Outcome outcome = import.store(*invoices, enterpriseId);
+    context.out() << outcome.stored << '\n';
+    return outcome.failed ? CliContext::Refused : CliContext::Done;
+}
