@@ -1,0 +1,199 @@
+#include "DBClass.h"
+#include "IniSettingsStore.h"
+#include "Registry.h"
+#include "TestConfig.h"
+#include "import/BackupLines.h"
+#include "import/InvoiceDatabase.h"
+#include "platform/OdbcFixture.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString DataSource = u"jdcxs_invoice21"_s;
+const QString Dealer = u"南方汽车"_s;
+const QString DealerNumber = u"440100123456789"_s;
+
+struct Ran
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+} // namespace
+
+// The two import subcommands of vardeck-cli, run as a script runs them.
+class TestImportCli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void importBackupPrintsTheCount();
+    void importBackupRefusals_data();
+    void importBackupRefusals();
+    void importInvoicesPrintsTheNumberStored();
+    void importInvoicesRefusals_data();
+    void importInvoicesRefusals();
+
+private:
+    Ran run(const QStringList& args);
+
+    std::unique_ptr<OdbcFixture> m_odbc;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<InvoiceDatabase> m_invoices;
+};
+
+void TestImportCli::initTestCase()
+{
+    m_odbc = std::make_unique<OdbcFixture>(); // its environment passes to the program
+    QVERIFY(m_odbc->isValid());
+    m_odbc->setUserDataSources({DataSource});
+}
+
+void TestImportCli::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_invoices = std::make_unique<InvoiceDatabase>(m_odbc->databaseFile());
+    QVERIFY(m_invoices->addDealer(Dealer, DealerNumber));
+    const Ran added = run({u"add-enterprise"_s, Dealer, u"广州"_s, u"02012345678"_s, DealerNumber, u"144010000"_s,
+                           u"工行"_s, u"123"_s, u"5210"_s, u"159"_s});
+    QCOMPARE(added.status, 0);
+    QCOMPARE(added.out, u"1\n"_s);
+}
+
+void TestImportCli::cleanup()
+{
+    m_invoices.reset();
+    m_dir.reset();
+}
+
+Ran TestImportCli::run(const QStringList& args)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"XDG_CONFIG_HOME"_s, m_dir->filePath(u"config"_s)); // the program's settings
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(VARDECK_BINARY_DIR) + u"/vardeck-cli"_s,
+            QStringList{u"--data"_s, m_dir->filePath(u"Data"_s)} + args);
+    Ran r;
+    if (!p.waitForFinished(60000))
+        return r;
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+void TestImportCli::importBackupPrintsTheCount()
+{
+    const QString file = m_dir->filePath(u"fp_bfhf.txt"_s);
+    const QString line = BackupLines::line(BackupLines::invoiceValues(u"LSVAA49J132047951"_s, DealerNumber));
+    QVERIFY(BackupLines::write(file, BackupLines::fileBytes({line, line})));
+    Ran r = run({u"import-backup"_s, file});
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.out, u"本次共导入 1 条数据!!\n"_s);
+    QCOMPARE(r.err, QString());
+    r = run({u"import-backup"_s, file});
+    QCOMPARE(r.out, u"本次共导入 0 条数据!!\n"_s);
+
+    DBClass business(m_dir->filePath(u"Data/BizData.dbf"_s));
+    const std::optional<RecordSet> rs = business.SelectRec(u"Select CLSBH From TaxValues"_s);
+    QVERIFY(rs);
+    QCOMPARE(rs->recordCount(), 1);
+    QCOMPARE(rs->text(u"CLSBH"_s), u"LSVAA49J132047951"_s);
+}
+
+void TestImportCli::importBackupRefusals_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("too few values") << QStringList{u"FILE"_s} << QByteArray("a\tb\tc\r\n") << 1
+                                    << u"您导入的文件格式不正确,或者机动车销售统一发票开票软件V2.0以下版本(包含V2.0)备份的数据!!!\n"_s;
+    QTest::newRow("no file") << QStringList{} << QByteArray() << 2
+                             << u"usage: vardeck-cli [--data DIR] import-backup FILE\n"_s;
+}
+
+void TestImportCli::importBackupRefusals()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, content);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    const QString file = m_dir->filePath(u"bad.txt"_s);
+    QVERIFY(BackupLines::write(file, content));
+    args.replaceInStrings(u"FILE"_s, file);
+    const Ran r = run(QStringList{u"import-backup"_s} + args);
+    QCOMPARE(r.status, status);
+    QCOMPARE(r.err, message);
+    QCOMPARE(r.out, QString());
+}
+
+void TestImportCli::importInvoicesPrintsTheNumberStored()
+{
+    InvoiceDatabase::Invoice invoice;
+    invoice.kprq = QDate::currentDate();
+    invoice.cjhm = u"LSVAA49J132047951"_s;
+    invoice.nsrsbh = DealerNumber;
+    QVERIFY(m_invoices->addInvoice(invoice));
+    invoice.cjhm = u"LSVAA49J132047952"_s;
+    invoice.kprq = QDate::currentDate().addDays(-91);
+    QVERIFY(m_invoices->addInvoice(invoice));
+
+    Ran r = run({u"import-invoices"_s, u"--enterprise"_s, u"1"_s, u"--dsn"_s, DataSource});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.out, u"1\n"_s);
+
+    // Without --dsn, the saved data source.
+    IniSettingsStore settings(m_dir->filePath(u"config/vardeck"_s), nullptr);
+    QVERIFY(settings.setString(SettingsStore::Hive::LocalMachine, Registry::settingsKey(),
+                               Registry::dataSourceValue(), DataSource));
+    invoice.cjhm = u"LSVAA49J132047953"_s;
+    invoice.kprq = QDate::currentDate();
+    QVERIFY(m_invoices->addInvoice(invoice));
+    r = run({u"import-invoices"_s, u"--enterprise"_s, u"1"_s});
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.out, u"1\n"_s);
+}
+
+void TestImportCli::importInvoicesRefusals_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no such dealer") << QStringList{u"--enterprise"_s, u"9"_s, u"--dsn"_s, DataSource} << 1
+                                    << u"当前企业信息已经被破坏，请重初始化设置中重新设置企业信息！"_s;
+    QTest::newRow("no such data source") << QStringList{u"--enterprise"_s, u"1"_s, u"--dsn"_s, u"nosuch"_s} << 1
+                                         << u"无法连接开票软件的数据源“nosuch”"_s;
+    QTest::newRow("no enterprise") << QStringList{u"--dsn"_s, DataSource} << 2 << u"usage:"_s;
+    QTest::newRow("enterprise not a number") << QStringList{u"--enterprise"_s, u"x"_s} << 2 << u"usage:"_s;
+}
+
+void TestImportCli::importInvoicesRefusals()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    const Ran r = run(QStringList{u"import-invoices"_s} + args);
+    QCOMPARE(r.status, status);
+    QVERIFY2(r.err.startsWith(message), qPrintable(r.err));
+    QCOMPARE(r.out, QString());
+}
+
+QTEST_GUILESS_MAIN(TestImportCli)
+#include "tst_importcli.moc"
