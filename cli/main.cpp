@@ -1,6 +1,7 @@
 #include "CheckCommand.h"
 #include "CommandDispatcher.h"
 #include "EnterpriseCommands.h"
+#include "RecordCommands.h"
 #include "ImportCommands.h"
 
 #include <QCoreApplication>
@@ -20,6 +21,7 @@ int main(int argc, char* argv[])
     EnterpriseCommands::registerIn(dispatcher);
     ImportCommands::registerIn(dispatcher);
     CheckCommand::registerIn(dispatcher);
+    RecordCommands::registerIn(dispatcher);
 
     return dispatcher.run(QCoreApplication::arguments().mid(1), out, err);
 }

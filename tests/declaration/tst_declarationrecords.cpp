@@ -560,6 +560,23 @@ private slots:
         QCOMPARE(f.model().text(u"ghdw"_s), throughRecentList ? QString() : u"李四"_s);
     }
 
+    void showRecordByItsId()
+    {
+        RecordsFixture f;
+        const qint64 id = f.addDeclaration(u"王五"_s, sampleVin(1));
+        const qint64 broken = f.storeRow(u"x\ny"_s);
+        f.form.records().NewDeclaration();
+        f.prompt.clear();
+        QVERIFY(f.form.records().ShowRecord(id));
+        QCOMPARE(f.model().curRecId(), id);
+        QCOMPARE(f.model().text(u"cjhm"_s), sampleVin(1));
+        QVERIFY(!f.form.records().ShowRecord(id + 100));
+        QVERIFY(f.prompt.shown.isEmpty());
+        QCOMPARE(f.model().text(u"cjhm"_s), QString());
+        QVERIFY(!f.form.records().ShowRecord(broken));
+        QCOMPARE(f.prompt.texts(), QStringList{u"错误的源数据信息,系统无法读取！"_s});
+    }
+
     void undecodablePayload_data()
     {
         QTest::addColumn<QString>("payload");

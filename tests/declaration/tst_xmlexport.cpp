@@ -50,7 +50,7 @@ private slots:
         f.model().setText(u"nsrdz"_s, u"北京市海淀区中关村大街1号"_s);
         const QString target = f.path(u"out.xml"_s);
         f.files.setNextFileName(target);
-        f.form.ExportXMLFile();
+        QVERIFY(f.form.ExportXMLFile());
 
         QVERIFY(f.prompt.shown.isEmpty());
         QCOMPARE(f.files.calls, 1);
@@ -78,7 +78,7 @@ private slots:
         Fixture f;
         f.model().setText(u"jshj"_s, u"abc"_s);
         f.files.setNextFileName(f.path(u"out.xml"_s));
-        f.form.ExportXMLFile();
+        QVERIFY(!f.form.ExportXMLFile());
         QCOMPARE(f.prompt.texts(), QStringList{u"黄色背景必须为数字！"_s});
         QCOMPARE(f.files.calls, 0);
         QVERIFY(!QFile::exists(f.path(u"out.xml"_s)));
@@ -137,7 +137,7 @@ private slots:
         QVERIFY(QDir(f.dir.path()).mkdir(u"folder.xml"_s));
         const QString path = f.path(target);
         f.files.setNextFileName(path);
-        f.form.ExportXMLFile();
+        QVERIFY(!f.form.ExportXMLFile());
         QCOMPARE(f.prompt.shown.size(), 1);
         QCOMPARE(f.prompt.shown.first().icon, UserPrompt::Icon::Error);
         QCOMPARE(f.prompt.shown.first().title, u"系统提示"_s);

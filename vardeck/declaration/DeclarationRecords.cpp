@@ -129,15 +129,28 @@ void DeclarationRecords::LoadSelectedRecord()
     m_form.ClearDeclarationFields();
     if (!chooseRecord(m_cmbQueryValue.items()))
         return;
+    showCurrentRecord();
+}
+
+bool DeclarationRecords::ShowRecord(qint64 id)
+{
+    m_form.ClearDeclarationFields();
+    m_form.model().setCurRecId(id);
+    return showCurrentRecord();
+}
+
+bool DeclarationRecords::showCurrentRecord()
+{
     const std::optional<QString> payload = readCurrentPayload();
     if (!payload)
-        return;
+        return false;
     const CommonClass& common = m_form.common();
     if (InputCheck::trimSpaces(common.Decode2DBarCodeToXMLDoc(*payload, 0)).isEmpty()) {
         m_form.prompt().warning(u"错误的源数据信息,系统无法读取！"_s);
-        return;
+        return false;
     }
     m_form.FillFormFromXML(common.Decode2DBarCodeToXMLDoc(*payload, 1));
+    return true;
 }
 
 void DeclarationRecords::QueryRecord()

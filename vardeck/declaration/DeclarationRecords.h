@@ -42,6 +42,9 @@ public:
     void LoadSelectedRecord();
     // The query button.
     void QueryRecord();
+    // Shows the stored declaration of this row as a choice in the query box
+    // does; false when the row is missing or its payload cannot be read.
+    bool ShowRecord(qint64 id);
 
     // The toolbar commands.
     void AddDeclaration();
@@ -59,6 +62,8 @@ private:
     // Sets CurRecID from the selected item, or from the search over the list
     // pair; false when the search found nothing.
     bool chooseRecord(const DeclarationList& list);
+    // Reads CurRecID's row and spreads it over the fields.
+    bool showCurrentRecord();
     // The stored payload of CurRecID; no value when the row is gone or the
     // store failed (the clerk is told).
     std::optional<QString> readCurrentPayload();

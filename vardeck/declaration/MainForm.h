@@ -54,7 +54,7 @@ public:
     bool LoadAllList() { return m_records.LoadAllList(); }
     bool EncodeExists() { return m_records.EncodeExists(); }
 
-    void ExportXMLFile() { m_export.ExportXMLFile(); }
+    bool ExportXMLFile() { return m_export.ExportXMLFile(); }
     const XmlFileExport& xmlExport() const { return m_export; }
 
     // Hides the two print choices; the record commands run it first.

@@ -38,17 +38,17 @@ QString XmlFileExport::writeFile(const QString& path, const QByteArray& bytes)
     return {};
 }
 
-void XmlFileExport::ExportXMLFile()
+bool XmlFileExport::ExportXMLFile()
 {
     if (!m_form.CheckInput())
-        return;
+        return false;
     const QString payload = m_form.BuildEncodeFromForm();
     if (!m_fileChooser)
-        return;
+        return false;
     const std::optional<QString> path =
         m_fileChooser->saveFileName(u"导出接口文件"_s, m_fileName, u"接口文件(*.xml)"_s);
     if (!path || path->isEmpty())
-        return;
+        return false;
     m_fileName = *path;
 
     QString unencodable;
@@ -58,6 +58,9 @@ void XmlFileExport::ExportXMLFile()
         error = u"文件中有 GBK 无法表示的字符："_s + unencodable;
     else
         error = writeFile(*path, bytes);
-    if (!error.isEmpty())
+    if (!error.isEmpty()) {
         m_form.prompt().error(u"导出文件失败：\n"_s + *path + u"\n"_s + error);
+        return false;
+    }
+    return true;
 }

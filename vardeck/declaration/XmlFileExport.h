@@ -17,7 +17,8 @@ public:
     // None: every export ends as if the dialog was cancelled.
     void setFileChooser(FileChooser* chooser) { m_fileChooser = chooser; }
 
-    void ExportXMLFile();
+    // True when the file was written.
+    bool ExportXMLFile();
 
     // The name the save dialog proposes: the last one chosen in this run.
     QString proposedFileName() const { return m_fileName; }

@@ -1,0 +1,143 @@
+#include "RecordCommands.h"
+
+#include "CliContext.h"
+#include "CommandDispatcher.h"
+#include "CommonClass.h"
+#include "DBClass.h"
+#include "DeclarationRecords.h"
+#include "DeclarationSession.h"
+#include "FixedFileChooser.h"
+
+#include <QTextStream>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+std::optional<qint64> recordId(const QString& arg)
+{
+    bool ok = false;
+    const qint64 id = arg.toLongLong(&ok);
+    return ok && id > 0 ? std::optional<qint64>(id) : std::nullopt;
+}
+
+QString notFound(qint64 id)
+{
+    return u"没有找到编号为 %1 的申报信息！"_s.arg(id);
+}
+
+// The stored row's dealer and payload; no value (after telling why) when the
+// row is missing or the store cannot be read.
+std::optional<std::pair<qint64, QString>> storedRow(CliContext& context, DBClass& business, qint64 id, int* status)
+{
+    const std::optional<RecordSet> rs =
+        business.SelectRec(u"Select EID, TaxValues From TaxValues Where ID = ?"_s, {id});
+    if (!rs) {
+        *status = context.refuse(business.GetErrInfo());
+        return std::nullopt;
+    }
+    if (rs->atEnd()) {
+        *status = context.refuse(notFound(id));
+        return std::nullopt;
+    }
+    return std::pair{rs->value(u"EID"_s).toLongLong(), rs->text(u"TaxValues"_s)};
+}
+} // namespace
+
+void RecordCommands::registerIn(CommandDispatcher& dispatcher)
+{
+    dispatcher.add(u"add"_s, u"--enterprise ID FILE"_s, &RecordCommands::add);
+    dispatcher.add(u"list"_s, u"[--enterprise ID]"_s, &RecordCommands::list);
+    dispatcher.add(u"show"_s, u"ID"_s, &RecordCommands::show);
+    dispatcher.add(u"export-xml"_s, u"ID OUT"_s, &RecordCommands::exportXml);
+}
+
+int RecordCommands::add(CliContext& context, const QStringList& args)
+{
+    if (args.size() != 3 || args.at(0) != u"--enterprise"_s)
+        return context.wrongUsage();
+    int status = CliContext::Done;
+    std::unique_ptr<DeclarationSession> session = DeclarationSession::open(context, args.at(1), &status);
+    if (!session || !session->applyFile(context, args.at(2), &status))
+        return status;
+    // The window's save; its questions count as Yes, its messages go to standard error.
+    MainForm& form = session->form();
+    form.records().AddDeclaration();
+    const qint64 id = form.model().curRecId();
+    if (id == 0)
+        return CliContext::Refused;
+    context.out() << id << '\n';
+    return CliContext::Done;
+}
+
+int RecordCommands::list(CliContext& context, const QStringList& args)
+{
+    std::optional<qint64> enterprise;
+    if (!args.isEmpty()) {
+        bool ok = false;
+        if (args.size() != 2 || args.at(0) != u"--enterprise"_s)
+            return context.wrongUsage();
+        enterprise = args.at(1).toLongLong(&ok);
+        if (!ok)
+            return context.wrongUsage();
+    }
+    DBClass business(context.bizDataFile());
+    const QString where = enterprise ? u" where EID=?"_s : QString();
+    const QVariantList params = enterprise ? QVariantList{*enterprise} : QVariantList{};
+    const std::optional<RecordSet> rs = business.SelectRec(
+        u"Select ID, EID, FillDate, CAST(TaxValues AS BLOB) As Payload From TaxValues"_s + where + u" order by ID desc"_s,
+        params);
+    if (!rs)
+        return context.refuse(business.GetErrInfo());
+    for (RecordSet row = *rs; !row.atEnd(); row.moveNext()) {
+        const QByteArray payload = row.value(u"Payload"_s).toByteArray();
+        context.out() << row.text(u"ID"_s) << '\t' << row.text(u"EID"_s) << '\t' << row.text(u"FillDate"_s) << '\t'
+                      << DeclarationRecords::payloadValue(payload, 4) << '\t'
+                      << DeclarationRecords::payloadValue(payload, 11) << '\n';
+    }
+    return CliContext::Done;
+}
+
+int RecordCommands::show(CliContext& context, const QStringList& args)
+{
+    const std::optional<qint64> id = args.size() == 1 ? recordId(args.at(0)) : std::nullopt;
+    if (!id)
+        return context.wrongUsage();
+    DBClass business(context.bizDataFile());
+    int status = CliContext::Done;
+    const auto row = storedRow(context, business, *id, &status);
+    if (!row)
+        return status;
+    const FieldNameList names = CommonClass().FieldNames();
+    const QStringList values = row->second.split(u'\n');
+    if (values.size() != names.upperBound())
+        return context.refuse(u"错误的源数据信息,系统无法读取！"_s);
+    for (int i = 1; i <= names.upperBound(); ++i)
+        context.out() << names(i) << '=' << values.at(i - 1) << '\n';
+    return CliContext::Done;
+}
+
+int RecordCommands::exportXml(CliContext& context, const QStringList& args)
+{
+    const std::optional<qint64> id = args.size() == 2 ? recordId(args.at(0)) : std::nullopt;
+    if (!id || args.at(1).isEmpty())
+        return context.wrongUsage();
+    int status = CliContext::Done;
+    qint64 dealer = 0;
+    {
+        DBClass business(context.bizDataFile());
+        const auto row = storedRow(context, business, *id, &status);
+        if (!row)
+            return status;
+        dealer = row->first;
+    }
+    // The declaration shown on its dealer's window, then that window's export.
+    std::unique_ptr<DeclarationSession> session = DeclarationSession::open(context, QString::number(dealer), &status);
+    if (!session)
+        return status;
+    MainForm& form = session->form();
+    if (!form.records().ShowRecord(*id))
+        return CliContext::Refused;
+    FixedFileChooser chooser(args.at(1));
+    form.setFileChooser(&chooser);
+    return form.ExportXMLFile() ? CliContext::Done : CliContext::Refused;
+}
