@@ -54,12 +54,13 @@ struct PrintDesk
         DeclarationModel& m = model();
         m.fillLists();
         m.setInitialTexts();
-        m.setDealer({{QStringLiteral("Address"), QStringLiteral("广州市天河区珠江新城华夏路十号")},
-                     {QStringLiteral("Telephone"), QStringLiteral("020-87654321000")},
-                     {QStringLiteral("TaxerNo"), QStringLiteral("91440101MA5CYYYY2B00")},
-                     {QStringLiteral("DirectorNo"), QStringLiteral("14401060000")},
-                     {QStringLiteral("RegistNo"), QStringLiteral("有限责任公司自然人独资159")},
-                     {QStringLiteral("TradeNo"), QStringLiteral("机动车零售业批发和零售业汽车摩托车及零配")}});
+        m.setDealer(
+            {{QStringLiteral("Address"), QStringLiteral("广州市天河区珠江新城华夏路十号")},
+             {QStringLiteral("Telephone"), QStringLiteral("020-87654321000")},
+             {QStringLiteral("TaxerNo"), QStringLiteral("91440101MA5CYYYY2B00")},
+             {QStringLiteral("DirectorNo"), QStringLiteral("14401060000")},
+             {QStringLiteral("RegistNo"), QStringLiteral("有限责任公司自然人独资159")},
+             {QStringLiteral("TradeNo"), QStringLiteral("机动车零售业批发和零售业汽车摩托车及零配")}});
         QFile file(QStringLiteral(VARDECK_TEST_DATA_DIR "/print/declaration-longest.txt"));
         if (!file.open(QIODevice::ReadOnly)) {
             *error = file.errorString();

@@ -36,7 +36,8 @@ public:
     void drawTextItem(const QPointF& p, const QTextItem& item) override
     {
         const double scale = m_transform.m11();
-        texts.append({item.text(), m_transform.map(p), item.width() * scale, item.font().pixelSize() * scale});
+        texts.append(
+            {item.text(), m_transform.map(p), item.width() * scale, item.font().pixelSize() * scale});
     }
     void drawRects(const QRectF* r, int count) override
     {
@@ -58,7 +59,10 @@ public:
         for (int i = 0; i < count; ++i)
             lines.append(m_transform.map(QLineF(l[i])));
     }
-    void drawPixmap(const QRectF& r, const QPixmap&, const QRectF&) override { pictures.append(m_transform.mapRect(r)); }
+    void drawPixmap(const QRectF& r, const QPixmap&, const QRectF&) override
+    {
+        pictures.append(m_transform.mapRect(r));
+    }
     void drawImage(const QRectF& r, const QImage&, const QRectF&, Qt::ImageConversionFlags) override
     {
         pictures.append(m_transform.mapRect(r));

@@ -58,13 +58,14 @@ private slots:
             << true << true << true << true << u"disPrint"_s << true << QStringList{} << QStringList{} << true
             << false;
         QTest::newRow("p_sbb without permission does nothing")
-            << false << true << true << true << u"p_sbb"_s << true << QStringList{} << QStringList{} << false << true;
+            << false << true << true << true << u"p_sbb"_s << true << QStringList{} << QStringList{} << false
+            << true;
         QTest::newRow("p_sbb prints the front, then both flags fall")
-            << true << true << true << true << u"p_sbb"_s << true << QStringList{front} << QStringList{} << false
-            << false;
+            << true << true << true << true << u"p_sbb"_s << true << QStringList{front} << QStringList{}
+            << false << false;
         QTest::newRow("p_sbb with a failing check leaves everything")
-            << true << true << true << false << u"p_sbb"_s << true << QStringList{} << QStringList{kCheckFailed}
-            << true << true;
+            << true << true << true << false << u"p_sbb"_s << true << QStringList{}
+            << QStringList{kCheckFailed} << true << true;
         QTest::newRow("P_sb prints the back, tells, then the front")
             << false << true << false << true << u"P_sb"_s << true << QStringList{back, front}
             << QStringList{turnOver} << false << false;
@@ -72,14 +73,14 @@ private slots:
             << false << true << false << false << u"P_sb"_s << true << QStringList{back}
             << QStringList{turnOver, kCheckFailed} << true << true;
         QTest::newRow("print button, unsaved: warns, then shows the choices")
-            << false << false << false << true << u"Image100"_s << true << QStringList{} << QStringList{saveFirst}
-            << false << true;
+            << false << false << false << true << u"Image100"_s << true << QStringList{}
+            << QStringList{saveFirst} << false << true;
         QTest::newRow("print button, unsaved, choices shown: warns, then hides them")
-            << false << true << false << true << u"Image100"_s << true << QStringList{} << QStringList{saveFirst}
-            << false << false;
+            << false << true << false << true << u"Image100"_s << true << QStringList{}
+            << QStringList{saveFirst} << false << false;
         QTest::newRow("print button, No: the front only, choices hidden")
-            << false << false << true << true << u"Image100"_s << false << QStringList{front} << QStringList{ask}
-            << false << false;
+            << false << false << true << true << u"Image100"_s << false << QStringList{front}
+            << QStringList{ask} << false << false;
         QTest::newRow("print button, Yes: back, then front, choices shown again")
             << false << false << true << true << u"Image100"_s << true << QStringList{back, front}
             << QStringList{ask, turnOver} << false << true;

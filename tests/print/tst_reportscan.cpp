@@ -27,9 +27,9 @@ private slots:
         PrintDesk desk;
         desk.fillWorkedExample();
         const QString lf = u"\n"_s;
-        const QString expected = u"20070501"_s + lf.repeated(3) + u"王五"_s + lf.repeated(8) + u"150000.00"_s
-                                 + lf.repeated(7) + u"17%"_s + lf.repeated(7) + u"汽车"_s + lf.repeated(3)
-                                 + u"现金"_s;
+        const QString expected = u"20070501"_s + lf.repeated(3) + u"王五"_s + lf.repeated(8) +
+                                 u"150000.00"_s + lf.repeated(7) + u"17%"_s + lf.repeated(7) + u"汽车"_s +
+                                 lf.repeated(3) + u"现金"_s;
         QCOMPARE(desk.form.BuildEncodeFromForm(), expected);
 
         // The window's check refuses this declaration; the page is made the
@@ -50,7 +50,8 @@ private slots:
         QCOMPARE(desk.presenter.shown.size(), 1);
         QCOMPARE(desk.presenter.shown[0].caption, u"VardeckV2.0-打印申报表"_s);
 
-        const QByteArray text = GbkCodec::encode(BarcodeControl::barcodeText(desk.form.BuildEncodeFromForm()));
+        const QByteArray text =
+            GbkCodec::encode(BarcodeControl::barcodeText(desk.form.BuildEncodeFromForm()));
         // What the field limits allow: every limit filled, two bytes a character.
         QVERIFY2(text.size() >= 920, QByteArray::number(text.size()).constData());
         QCOMPARE(desk.printer.pic2DCode().symbol.columns(), 10);
@@ -78,8 +79,10 @@ private:
         const ReportPage layout = DeclarationLayout::page();
         const QRect box = layout.find(DeclarationLayout::requestTableName())->rect;
         const double scale = dpi / ReportPage::kTwipsPerInch;
-        const QRectF onPage = QRectF(box.translated(layout.margin(), layout.margin())).adjusted(-144, -144, 144, 144);
-        const QRect view(QPointF(onPage.topLeft() * scale).toPoint(), QPointF(onPage.bottomRight() * scale).toPoint());
+        const QRectF onPage =
+            QRectF(box.translated(layout.margin(), layout.margin())).adjusted(-144, -144, 144, 144);
+        const QRect view(QPointF(onPage.topLeft() * scale).toPoint(),
+                         QPointF(onPage.bottomRight() * scale).toPoint());
         QVERIFY(page.rect().contains(view));
         const std::optional<QByteArray> read = ZxingReader::readPdf417(page.copy(view));
         QVERIFY2(read.has_value(), "no PDF417 symbol found on the page");

@@ -223,7 +223,8 @@ private slots:
 
         const Pdf417Layout layout = report.symbolLayout();
         const double moduleMm = layout.moduleWidth() / ReportPage::kTwipsPerMm;
-        QVERIFY2(moduleMm >= minModuleMm - 1e-6 && moduleMm <= maxModuleMm + 1e-6, qPrintable(QString::number(moduleMm)));
+        QVERIFY2(moduleMm >= minModuleMm - 1e-6 && moduleMm <= maxModuleMm + 1e-6,
+                 qPrintable(QString::number(moduleMm)));
         QVERIFY(layout.rowRatio() >= 2.0 - 1e-9 && layout.rowRatio() <= 3.0 + 1e-9);
         if (!longest)
             QCOMPARE(layout.rowRatio(), 3.0);
@@ -262,9 +263,11 @@ private slots:
             painter.end();
             QVERIFY(!device.recorded().texts.isEmpty());
             for (const RecordingPaintEngine::Text& t : device.recorded().texts) {
-                const QRectF ink(t.baseline.x(), t.baseline.y() - ReportText::kEmBoxAscent * t.pixelSize, t.width,
-                                 t.pixelSize);
-                QVERIFY2(QRectF(item.rect).adjusted(-1, -1, 1, 1).contains(ink.adjusted(0, 0, 0, -t.pixelSize * 0.12)),
+                const QRectF ink(t.baseline.x(), t.baseline.y() - ReportText::kEmBoxAscent * t.pixelSize,
+                                 t.width, t.pixelSize);
+                QVERIFY2(QRectF(item.rect)
+                             .adjusted(-1, -1, 1, 1)
+                             .contains(ink.adjusted(0, 0, 0, -t.pixelSize * 0.12)),
                          qPrintable(item.name + u": "_s + t.text));
             }
         }
@@ -274,8 +277,8 @@ private slots:
     {
         const rptReport front(MockClock{});
         const DataReport1 back;
-        for (const PrintableReport* report : {static_cast<const PrintableReport*>(&front),
-                                              static_cast<const PrintableReport*>(&back)}) {
+        for (const PrintableReport* report :
+             {static_cast<const PrintableReport*>(&front), static_cast<const PrintableReport*>(&back)}) {
             const QPageLayout page = report->page().pageLayout();
             QCOMPARE(page.pageSize().id(), QPageSize::A4);
             const QRect area = page.paintRectPixels(1200);

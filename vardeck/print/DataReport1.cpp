@@ -3,9 +3,7 @@
 #include "InstructionLayout.h"
 #include "ReportPainter.h"
 
-DataReport1::DataReport1() : m_page(InstructionLayout::page())
-{
-}
+DataReport1::DataReport1() : m_page(InstructionLayout::page()) {}
 
 void DataReport1::paint(QPainter& painter) const
 {

@@ -65,20 +65,21 @@ ReportItem vLine(int left, int top, int bottom)
 
 QString DeclarationLayout::declarationText()
 {
-    return fullWidthSpaces(2)
-           + u"此纳税申报表是根据《中华人民共和国车辆购置税暂行条例》的规定填报的，我相信它是真实的、可靠的、完整的。"_s
-           + fullWidthSpaces(9) + spaces(51) + u"声明人签字："_s + u"\r\n"_s;
+    return fullWidthSpaces(2) +
+           u"此纳税申报表是根据《中华人民共和国车辆购置税暂行条例》的规定填报的，我相信它是真实的、可靠的、完整的。"_s +
+           fullWidthSpaces(9) + spaces(51) + u"声明人签字："_s + u"\r\n"_s;
 }
 
 QString DeclarationLayout::authorisationLine1()
 {
-    return fullWidthSpaces(2) + u"代理一切税务事宜，现授权（"_s + fullWidthSpaces(3) + spaces(3) + fullWidthSpaces(3)
-           + u"），"_s;
+    return fullWidthSpaces(2) + u"代理一切税务事宜，现授权（"_s + fullWidthSpaces(3) + spaces(3) +
+           fullWidthSpaces(3) + u"），"_s;
 }
 
 QString DeclarationLayout::authorisationLine2()
 {
-    return u"地址（"_s + spaces(5) + fullWidthSpaces(3) + spaces(17) + fullWidthSpaces(6) + spaces(2) + u"）"_s;
+    return u"地址（"_s + spaces(5) + fullWidthSpaces(3) + spaces(17) + fullWidthSpaces(6) + spaces(2) +
+           u"）"_s;
 }
 
 ReportPage DeclarationLayout::page()
@@ -108,8 +109,8 @@ ReportPage DeclarationLayout::page()
     p.add(label(u"kprq"_s, 1920, 4980, 2880, 240));
     p.add(wrapped(label(u"zypz"_s, 4320, 10815, 3135, 795)));
     // Filled like the others, never printed: the symbol carries them.
-    const QStringList hidden = {u"xcrs"_s, u"sbslswjgDm"_s, u"nsrsbh"_s, u"dz"_s,    u"zgswjgDm"_s,
-                                u"dh"_s,   u"khyh"_s,       u"zh"_s,     u"dw"_s,    u"zzssl"_s,
+    const QStringList hidden = {u"xcrs"_s, u"sbslswjgDm"_s, u"nsrsbh"_s, u"dz"_s, u"zgswjgDm"_s,
+                                u"dh"_s,   u"khyh"_s,       u"zh"_s,     u"dw"_s, u"zzssl"_s,
                                 u"fphm"_s, u"fpdm"_s,       u"fkfs"_s};
     for (qsizetype i = 0; i < hidden.size(); ++i)
         p.add(label(hidden[i], 165, 9000 + int(i) * 225, 1995, 225, false));
@@ -178,7 +179,8 @@ ReportPage DeclarationLayout::page()
     p.add(text(u"验车人："_s, 495, 10950, 1170, 240, right));
     p.add(text(u"接收日期："_s, 480, 11265, 1185, 240, right));
     p.add(text(u"主管税务机关（章）："_s, 8175, 11220, 1890, 300));
-    p.add(text(u"本表一式二份（一车一表），一份由纳税人留存；一份由主管税务机关留存。"_s, 375, 11760, 9780, 300));
+    p.add(text(u"本表一式二份（一车一表），一份由纳税人留存；一份由主管税务机关留存。"_s, 375, 11760, 9780,
+               300));
     ReportItem pageNumber = text(u"第 1 页"_s, 4800, 14933, 735, 255);
     pageNumber.pointSize = 9;
     p.add(pageNumber);
@@ -191,20 +193,20 @@ ReportPage DeclarationLayout::page()
     const struct
     {
         int top, left, right;
-    } horizontal[] = {{2085, 165, 10395},  {2400, 165, 10395}, {2745, 165, 10395},  {3105, 150, 10380},
-                      {3690, 150, 10380},  {4020, 150, 10380}, {4395, 150, 10380},  {4935, 150, 10380},
-                      {5280, 150, 10380},  {5640, 150, 10380}, {5970, 150, 10380},  {6300, 150, 10380},
-                      {6630, 165, 10395},  {7005, 165, 10395}, {8745, 165, 10395},  {9120, 2415, 10380},
-                      {9480, 2415, 7515},  {9825, 2415, 7515}, {10110, 2385, 7485}, {10440, 165, 10395}};
+    } horizontal[] = {{2085, 165, 10395}, {2400, 165, 10395}, {2745, 165, 10395},  {3105, 150, 10380},
+                      {3690, 150, 10380}, {4020, 150, 10380}, {4395, 150, 10380},  {4935, 150, 10380},
+                      {5280, 150, 10380}, {5640, 150, 10380}, {5970, 150, 10380},  {6300, 150, 10380},
+                      {6630, 165, 10395}, {7005, 165, 10395}, {8745, 165, 10395},  {9120, 2415, 10380},
+                      {9480, 2415, 7515}, {9825, 2415, 7515}, {10110, 2385, 7485}, {10440, 165, 10395}};
     for (const auto& h : horizontal)
         p.add(hLine(h.top, h.left, h.right));
     const struct
     {
         int left, top, bottom;
-    } vertical[] = {{1470, 1785, 2400}, {1770, 2745, 6645}, {2385, 8760, 10425}, {3165, 2085, 2415},
-                    {3690, 5295, 6645}, {3780, 9135, 10440}, {4200, 10440, 11640}, {4300, 2085, 2415},
-                    {4575, 6645, 8760}, {4905, 3105, 5280},  {4995, 1770, 2100},   {5323, 2085, 2415},
-                    {5475, 5280, 6630}, {6033, 2100, 2400},  {6390, 1770, 2100},   {7005, 3105, 5280},
+    } vertical[] = {{1470, 1785, 2400},  {1770, 2745, 6645},  {2385, 8760, 10425},  {3165, 2085, 2415},
+                    {3690, 5295, 6645},  {3780, 9135, 10440}, {4200, 10440, 11640}, {4300, 2085, 2415},
+                    {4575, 6645, 8760},  {4905, 3105, 5280},  {4995, 1770, 2100},   {5323, 2085, 2415},
+                    {5475, 5280, 6630},  {6033, 2100, 2400},  {6390, 1770, 2100},   {7005, 3105, 5280},
                     {7515, 9135, 11640}, {8100, 5280, 6630}};
     for (const auto& v : vertical)
         p.add(vLine(v.left, v.top, v.bottom));

@@ -31,10 +31,10 @@ QString PrintSequence::askInstructionsText()
 QString PrintSequence::instructionsMessage()
 {
     const QString crlf = u"\r\n"_s;
-    return u"正在打印《车辆购置税纳税申报表》填表说明 ……"_s + crlf + crlf
-           + u"【提  示】：此项打印完成后请将纸张翻面，继续打印《车辆购置税纳税申报表》。"_s + crlf + crlf
-           + u"【注  意】：一份完整的《车辆购置税纳税申报表》包含正面的申报表信息和背面的填表说明，"_s + crlf
-           + QString(12, u' ') + u"如背面缺少填表说明，税务机关将不予受理！"_s;
+    return u"正在打印《车辆购置税纳税申报表》填表说明 ……"_s + crlf + crlf +
+           u"【提  示】：此项打印完成后请将纸张翻面，继续打印《车辆购置税纳税申报表》。"_s + crlf + crlf +
+           u"【注  意】：一份完整的《车辆购置税纳税申报表》包含正面的申报表信息和背面的填表说明，"_s + crlf +
+           QString(12, u' ') + u"如背面缺少填表说明，税务机关将不予受理！"_s;
 }
 
 DataReport1& PrintSequence::instructions()

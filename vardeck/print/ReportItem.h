@@ -34,5 +34,8 @@ struct ReportItem
     // Hidden data labels take values but print nothing.
     bool printed = true;
 
-    QLine line() const { return QLine(rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()); }
+    QLine line() const
+    {
+        return QLine(rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height());
+    }
 };

@@ -42,6 +42,6 @@ int ReportPage::contentBottom() const
 QPageLayout ReportPage::pageLayout() const
 {
     const double margin = m_margin / kTwipsPerPoint;
-    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(margin, margin, margin, margin),
-                       QPageLayout::Point);
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                       QMarginsF(margin, margin, margin, margin), QPageLayout::Point);
 }

@@ -5,8 +5,8 @@
 #include <QPainter>
 #include <QPen>
 
-void ReportPainter::paintItems(QPainter& painter, const ReportPage& page, const QHash<QString, QString>& labels,
-                               const PictureFunction& paintPicture)
+void ReportPainter::paintItems(QPainter& painter, const ReportPage& page,
+                               const QHash<QString, QString>& labels, const PictureFunction& paintPicture)
 {
     painter.save();
     QPen pen(Qt::black, kLineWidthTwips, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);

@@ -20,8 +20,8 @@ QString rptReport::fillDateText(const QDate& date)
 {
     if (!date.isValid())
         return QString();
-    return QString::number(date.year()) + u"年"_s + QString::number(date.month()).rightJustified(2, u'0')
-           + u"月"_s + QString::number(date.day()).rightJustified(2, u'0') + u"日"_s;
+    return QString::number(date.year()) + u"年"_s + QString::number(date.month()).rightJustified(2, u'0') +
+           u"月"_s + QString::number(date.day()).rightJustified(2, u'0') + u"日"_s;
 }
 
 void rptReport::SetReportLabel(const QString& name, const QString& value)

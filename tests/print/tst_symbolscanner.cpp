@@ -1,0 +1,134 @@
+// Reading a declaration back from a picture or a PDF page: finding the
+// symbol on a whole form, and the framing check on whatever was read.
+#include "BarcodeControl.h"
+#include "CjkFonts.h"
+#include "GbkCodec.h"
+#include "Pdf417Encoder.h"
+#include "Pdf417Painter.h"
+#include "PdfRaster.h"
+#include "PrintFixture.h"
+#include "ReportPdfWriter.h"
+#include "SymbolScanner.h"
+#include "rptReport.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QByteArray framed(const QString& payload)
+{
+    return GbkCodec::encode(BarcodeControl::barcodeText(payload));
+}
+
+} // namespace
+
+class TestSymbolScanner : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(CjkFonts::install()); }
+
+    void framingCheck_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("declaration");
+        const QString empty29 = QString(28, u'\n');
+        QTest::newRow("29 empty values") << framed(empty29) << true;
+        QTest::newRow("Chinese values") << framed(u"20070501\n\n\n王五"_s + QString(25, u'\n')) << true;
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("backspace alone") << QByteArray("\b") << false;
+        QTest::newRow("backspace and carriage return") << QByteArray("\b\r") << false;
+        QTest::newRow("28 values") << framed(QString(27, u'\n')) << false;
+        QTest::newRow("30 values") << framed(QString(29, u'\n')) << false;
+        QTest::newRow("no backspace") << GbkCodec::encode(empty29 + u'\r') << false;
+        QTest::newRow("CR LF at the end") << QByteArray(framed(empty29) + '\n') << false;
+        QTest::newRow("carriage return second to last")
+            << QByteArray(QByteArray("\b") + QByteArray(23, '\n') + "\rx") << false;
+        QTest::newRow("bytes that are not GBK")
+            << QByteArray("\b\xff\xfe\x80" + QByteArray(28, '\n') + "\r") << true;
+    }
+    void framingCheck()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, declaration);
+        QStringList values;
+        QCOMPARE(SymbolScanner::declarationValues(bytes, &values), declaration);
+        QCOMPARE(values.size(), declaration ? 29 : 0);
+    }
+
+    void framingCheckSurvivesAnyBytes()
+    {
+        const QByteArray good = framed(u"20070501\n\n\n王五"_s + QString(25, u'\n'));
+        for (qsizetype n = 0; n < good.size(); ++n)
+            QVERIFY(!SymbolScanner::declarationValues(good.left(n), nullptr));
+        QRandomGenerator random(4711);
+        for (int i = 0; i < 2000; ++i) {
+            QByteArray noise(random.bounded(0, 64), Qt::Uninitialized);
+            for (char& c : noise)
+                c = char(random.bounded(0, 256));
+            if (!noise.isEmpty() && random.bounded(2))
+                noise.front() = '\b';
+            SymbolScanner::declarationValues(noise, nullptr);
+        }
+    }
+
+    void declarationFoundOnAWholeFormPage_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("pdf") << u"pdf"_s;
+        QTest::newRow("png") << u"png"_s;
+        QTest::newRow("jpeg") << u"jpg"_s;
+    }
+    void declarationFoundOnAWholeFormPage()
+    {
+        QFETCH(QString, format);
+        PrintDesk desk;
+        QString error;
+        QVERIFY2(desk.fillLongest(&error), qPrintable(error));
+        QVERIFY(desk.printer.prepare());
+        const QString pdf = desk.dir.filePath(u"front.pdf"_s);
+        ReportPdfWriter writer;
+        QVERIFY(writer.write(pdf, {&desk.printer.report()}));
+        QString file = pdf;
+        if (format != u"pdf"_s) {
+            file = desk.dir.filePath(u"front."_s + format);
+            QVERIFY(rasterisePdfPage(pdf, 300).save(file, nullptr, 95));
+        }
+        SymbolScanner scanner;
+        QCOMPARE(scanner.scanFile(file), SymbolScanner::Outcome::Declaration);
+        QCOMPARE(scanner.values().join(u'\n'), desk.form.BuildEncodeFromForm());
+    }
+
+    void whatIsNotADeclarationIsToldApart()
+    {
+        QTemporaryDir dir;
+        SymbolScanner scanner;
+
+        QImage blank(800, 600, QImage::Format_RGB32);
+        blank.fill(Qt::white);
+        QCOMPARE(scanner.scanImage(blank), SymbolScanner::Outcome::NoSymbol);
+
+        const Pdf417Symbol other = Pdf417Encoder().encode("not a declaration");
+        QCOMPARE(scanner.scanImage(Pdf417Painter::toImage(other, 3, 9, 4)),
+                 SymbolScanner::Outcome::NotDeclaration);
+        QCOMPARE(scanner.bytes(), QByteArray("not a declaration"));
+
+        QCOMPARE(scanner.scanFile(dir.filePath(u"missing.png"_s)), SymbolScanner::Outcome::Unreadable);
+        QVERIFY(scanner.errorString().contains(u"missing.png"_s));
+        QFile text(dir.filePath(u"fake.png"_s));
+        QVERIFY(text.open(QIODevice::WriteOnly) && text.write("no picture") > 0);
+        text.close();
+        QCOMPARE(scanner.scanFile(text.fileName()), SymbolScanner::Outcome::Unreadable);
+        QFile fakePdf(dir.filePath(u"fake.pdf"_s));
+        QVERIFY(fakePdf.open(QIODevice::WriteOnly) && fakePdf.write("%PDF-1.4 broken") > 0);
+        fakePdf.close();
+        QCOMPARE(scanner.scanFile(fakePdf.fileName()), SymbolScanner::Outcome::Unreadable);
+    }
+};
+
+QTEST_MAIN(TestSymbolScanner)
+#include "tst_symbolscanner.moc"
