@@ -51,7 +51,8 @@ public:
 // year, plant and serial number; unique per n.
 QString vin(quint64 n)
 {
-    static const QString makers[] = {u"LSV"_s, u"LFV"_s, u"LGB"_s, u"LHG"_s, u"LVS"_s, u"LZW"_s, u"LDC"_s, u"LBV"_s};
+    static const QString makers[] = {u"LSV"_s, u"LFV"_s, u"LGB"_s, u"LHG"_s,
+                                     u"LVS"_s, u"LZW"_s, u"LDC"_s, u"LBV"_s};
     static const QString chars = u"ABCDEFGHJKLMNPRSTUVWXYZ0123456789"_s;
     quint64 h = n * 0x9E3779B97F4A7C15ULL;
     auto next = [&h](int range) {
@@ -71,12 +72,35 @@ QString vin(quint64 n)
 
 QString payload(quint64 n)
 {
-    QStringList v = {u"20260101"_s, u"144001234567"_s, QString::number(10000000 + n), u"张三%1"_s.arg(n), u"1"_s,
-                     u"440101199001011234"_s, u"13800000000"_s, u"广州市天河区天河路%1号"_s.arg(n % 997),
-                     u"510000"_s, u"E%1"_s.arg(n), vin(n), u"150000.00"_s, DealerNumber, u"广州市天河路1号"_s,
-                     u"020-12345678"_s, u"工商银行"_s, u"6222020200001234567"_s, u"144010000"_s, u"17%"_s,
-                     u"桑塔纳 SVW7182"_s, u"0"_s, u"5"_s, QString(), u"5210"_s, u"159"_s, u"汽车"_s,
-                     u"上海大众汽车有限公司"_s, u"手动 1.8L"_s, u"现金"_s};
+    QStringList v = {u"20260101"_s,
+                     u"144001234567"_s,
+                     QString::number(10000000 + n),
+                     u"张三%1"_s.arg(n),
+                     u"1"_s,
+                     u"440101199001011234"_s,
+                     u"13800000000"_s,
+                     u"广州市天河区天河路%1号"_s.arg(n % 997),
+                     u"510000"_s,
+                     u"E%1"_s.arg(n),
+                     vin(n),
+                     u"150000.00"_s,
+                     DealerNumber,
+                     u"广州市天河路1号"_s,
+                     u"020-12345678"_s,
+                     u"工商银行"_s,
+                     u"6222020200001234567"_s,
+                     u"144010000"_s,
+                     u"17%"_s,
+                     u"桑塔纳 SVW7182"_s,
+                     u"0"_s,
+                     u"5"_s,
+                     QString(),
+                     u"5210"_s,
+                     u"159"_s,
+                     u"汽车"_s,
+                     u"上海大众汽车有限公司"_s,
+                     u"手动 1.8L"_s,
+                     u"现金"_s};
     return v.join(u'\n');
 }
 
@@ -92,13 +116,18 @@ double seconds(const std::function<void()>& work)
 // from 1'000'000 up), made through the same schema as the program's.
 bool makeStore(const QString& file, int count)
 {
-    { DBClass schema(file); if (!schema.isConnected()) return false; }
+    {
+        DBClass schema(file);
+        if (!schema.isConnected())
+            return false;
+    }
     QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"bulk"_s);
     db.setDatabaseName(file);
     bool ok = db.open();
     if (ok) {
         QSqlQuery q(db);
-        ok = q.exec(u"BEGIN"_s) && q.prepare(u"INSERT INTO TaxValues (TaxValues, FillDate, EID) VALUES (?, ?, ?)"_s);
+        ok = q.exec(u"BEGIN"_s) &&
+             q.prepare(u"INSERT INTO TaxValues (TaxValues, FillDate, EID) VALUES (?, ?, ?)"_s);
         for (int i = 0; ok && i < count; ++i) {
             q.addBindValue(payload(1'000'000 + i));
             q.addBindValue(u"2026-01-01"_s);
@@ -123,8 +152,9 @@ bool likeStored(DBClass& db, const QString& text)
 {
     QString escaped = text;
     escaped.replace(u'\\', u"\\\\"_s).replace(u'%', u"\\%"_s).replace(u'_', u"\\_"_s);
-    const auto rs = db.SelectRec(u"Select Exists (Select 1 From TaxValues Where TaxValues Like ? Escape '\\')"_s,
-                                 {QString(u'%' + escaped + u'%')});
+    const auto rs =
+        db.SelectRec(u"Select Exists (Select 1 From TaxValues Where TaxValues Like ? Escape '\\')"_s,
+                     {QString(u'%' + escaped + u'%')});
     return rs && rs->value(0).toLongLong() != 0;
 }
 
@@ -141,7 +171,8 @@ int storeWithLike(DBClass& db, const ImportedInvoiceList& invoices, int n, bool 
         }
         if (likeStored(db, invoices.at(i).vin))
             continue;
-        FieldTable d{{u"TaxValues"_s, invoices.at(i).payload}, {u"FillDate"_s, u"2026-12-13"_s}, {u"EID"_s, u"1"_s}};
+        FieldTable d{
+            {u"TaxValues"_s, invoices.at(i).payload}, {u"FillDate"_s, u"2026-12-13"_s}, {u"EID"_s, u"1"_s}};
         d.appendSpare();
         qint64 id = 0;
         if (db.InsertRecRID(u"TaxValues"_s, d, u"ID"_s, id).isEmpty())
@@ -212,7 +243,8 @@ int main(int argc, char* argv[])
 
     MockClock clock(Today);
     QuietPrompt prompt;
-    std::printf("\n-- invoice database poll: %d new invoices, %d stored declarations\n", invoiceCount, storedCount);
+    std::printf("\n-- invoice database poll: %d new invoices, %d stored declarations\n", invoiceCount,
+                storedCount);
     ImportedInvoiceList read;
     const double reading = seconds([&] {
         InvoiceConnection c;
@@ -230,15 +262,17 @@ int main(int argc, char* argv[])
         const double first = seconds([&] { stored = pollOnce(poll); });
         std::printf("poll, all new, payload index:     %8.3f s whole run (%d stored)\n", first, stored);
         const double again = seconds([&] { stored = pollOnce(poll); });
-        std::printf("poll, nothing new, payload index: %8.3f s whole run, all of it on the worker (%d stored)\n",
-                    again, stored);
+        std::printf(
+            "poll, nothing new, payload index: %8.3f s whole run, all of it on the worker (%d stored)\n",
+            again, stored);
         // What the window's thread does when all are new / none is: the store half.
         copyStore(seed, dir.filePath(u"ui.dbf"_s));
         DBClass ui(dir.filePath(u"ui.dbf"_s));
         InvoiceImport import(ui, prompt, clock);
         const double uiFirst = seconds([&] { stored = import.store(read, 1).stored; });
         const double uiAgain = seconds([&] { stored = import.store(read, 1).stored; });
-        std::printf("  window thread, all new:          %8.3f s (%d stored)\n", uiFirst, stored == 0 ? int(read.size()) : stored);
+        std::printf("  window thread, all new:          %8.3f s (%d stored)\n", uiFirst,
+                    stored == 0 ? int(read.size()) : stored);
         std::printf("  window thread, nothing new, had the worker not sorted them out: %8.3f s\n", uiAgain);
     }
     {
@@ -248,13 +282,15 @@ int main(int argc, char* argv[])
         const double first = seconds([&] { stored = storeWithLike(business, read, n); });
         std::printf("poll, all new, LIKE scan:         %8.3f s + read (%d stored)\n", first, stored);
         const double again = seconds([&] { stored = storeWithLike(business, read, n); });
-        std::printf("poll, nothing new, LIKE scan:     %8.3f s + read, all of it on the window's thread\n", again);
+        std::printf("poll, nothing new, LIKE scan:     %8.3f s + read, all of it on the window's thread\n",
+                    again);
         // The stores one by one, each its own commit.
         ImportedInvoiceList more;
         for (int i = 0; i < 100; ++i)
             more.append({payload(3'000'000 + i), vin(3'000'000 + i)});
         const double single = seconds([&] { storeWithLike(business, more, 100, false); });
-        std::printf("  for scale: a store in its own commit, duplicate test included: %.2f ms\n", single * 10);
+        std::printf("  for scale: a store in its own commit, duplicate test included: %.2f ms\n",
+                    single * 10);
     }
 
     std::printf("\n-- backup file: %d lines into %d stored declarations\n", backupLines, storedCount);
@@ -262,13 +298,15 @@ int main(int argc, char* argv[])
     {
         EDBClass enterprises(enterpriseFile);
         for (int i = 0; i < 20; ++i) {
-            enterprises.SetIniData(u"经销商%1"_s.arg(i), u"地址"_s, u"020"_s, u"4401001234%1"_s.arg(10000 + i),
-                                   u"144010000"_s, u"工行"_s, u"1"_s, u"5210"_s, u"159"_s);
+            enterprises.SetIniData(u"经销商%1"_s.arg(i), u"地址"_s, u"020"_s,
+                                   u"4401001234%1"_s.arg(10000 + i), u"144010000"_s, u"工行"_s, u"1"_s,
+                                   u"5210"_s, u"159"_s);
         }
     }
     QStringList lines;
     for (int i = 0; i < backupLines; ++i)
-        lines.append(BackupLines::line(BackupLines::invoiceValues(vin(2'000'000 + i), u"4401001234%1"_s.arg(10000 + i % 20))));
+        lines.append(BackupLines::line(
+            BackupLines::invoiceValues(vin(2'000'000 + i), u"4401001234%1"_s.arg(10000 + i % 20))));
     const QString backupFile = dir.filePath(u"fp_bfhf.txt"_s);
     BackupLines::write(backupFile, BackupLines::fileBytes(lines));
     copyStore(seed, indexed);
@@ -301,7 +339,8 @@ int main(int argc, char* argv[])
                 const QString v = vin(2'000'000 + i);
                 if (likeStored(business, v))
                     continue;
-                FieldTable d{{u"TaxValues"_s, payload(2'000'000 + i)}, {u"FillDate"_s, u"2026-12-13"_s},
+                FieldTable d{{u"TaxValues"_s, payload(2'000'000 + i)},
+                             {u"FillDate"_s, u"2026-12-13"_s},
                              {u"EID"_s, QString::number(match.id)}};
                 d.appendSpare();
                 qint64 id = 0;
@@ -310,8 +349,9 @@ int main(int argc, char* argv[])
             }
             batch.commit();
         });
-        std::printf("backup import, LIKE scan:     %8.3f s  (%d-line sample: %.2f ms a line, %.1f s for %d lines)\n",
-                    t * backupLines / sample, sample, t * 1000 / sample, t * backupLines / sample, backupLines);
+        std::printf(
+            "backup import, LIKE scan:     %8.3f s  (%d-line sample: %.2f ms a line, %.1f s for %d lines)\n",
+            t * backupLines / sample, sample, t * 1000 / sample, t * backupLines / sample, backupLines);
     }
     return 0;
 }

@@ -68,8 +68,8 @@ int ImportCommands::importInvoices(CliContext& context, const QStringList& args)
 
     const std::unique_ptr<SettingsStore> settings = PlatformServices::createSettingsStore();
     const Registry registry(*settings);
-    const QString name = dataSource.value_or(
-        registry.GetRegString(Registry::Hive::LocalMachine, Registry::settingsKey(), Registry::dataSourceValue()));
+    const QString name = dataSource.value_or(registry.GetRegString(
+        Registry::Hive::LocalMachine, Registry::settingsKey(), Registry::dataSourceValue()));
 
     // The window's poll stays quiet when the data source cannot be read and
     // tries again; a script is told.

@@ -22,11 +22,13 @@ public:
         m_ok = db.open();
         exec(QStringLiteral("DROP TABLE IF EXISTS qtcyxxxhdw"));
         exec(QStringLiteral("DROP TABLE IF EXISTS bdjdcxstyfp"));
-        exec(QStringLiteral("CREATE TABLE qtcyxxxhdw (xhdwmc VARCHAR(100), nsrsbh VARCHAR(20), dz VARCHAR(100))"));
+        exec(QStringLiteral(
+            "CREATE TABLE qtcyxxxhdw (xhdwmc VARCHAR(100), nsrsbh VARCHAR(20), dz VARCHAR(100))"));
         exec(QStringLiteral(
             "CREATE TABLE bdjdcxstyfp (jddm VARCHAR(20), jdhm VARCHAR(20), kprq DATE, ghdw VARCHAR(100), "
             "sfzhm VARCHAR(30), fdjhm VARCHAR(30), cjhm VARCHAR(30), jshj VARCHAR(20), nsrsbh VARCHAR(20), "
-            "dz VARCHAR(100), dh VARCHAR(30), zgswjg_dm VARCHAR(20), zzssl REAL, cpxh VARCHAR(60), dw VARCHAR(10), "
+            "dz VARCHAR(100), dh VARCHAR(30), zgswjg_dm VARCHAR(20), zzssl REAL, cpxh VARCHAR(60), dw "
+            "VARCHAR(10), "
             "xcrs VARCHAR(10), cllx VARCHAR(20), zfbz VARCHAR(1))"));
     }
     ~InvoiceDatabase()
@@ -70,11 +72,12 @@ public:
         const QVariant date = i.kprq.metaType().id() == QMetaType::QDate
                                   ? QVariant(i.kprq.toDate().toString(QStringLiteral("yyyy-MM-dd")))
                                   : i.kprq;
-        return exec(QStringLiteral("INSERT INTO bdjdcxstyfp (jddm, jdhm, kprq, ghdw, sfzhm, fdjhm, cjhm, jshj, "
-                                   "nsrsbh, dz, dh, zgswjg_dm, zzssl, cpxh, dw, xcrs, cllx) "
-                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                    {i.jddm, i.jdhm, date, i.ghdw, i.sfzhm, i.fdjhm, i.cjhm, i.jshj, i.nsrsbh, i.dz, i.dh,
-                     i.zgswjg_dm, i.zzssl, i.cpxh, i.dw, i.xcrs, i.cllx});
+        return exec(
+            QStringLiteral("INSERT INTO bdjdcxstyfp (jddm, jdhm, kprq, ghdw, sfzhm, fdjhm, cjhm, jshj, "
+                           "nsrsbh, dz, dh, zgswjg_dm, zzssl, cpxh, dw, xcrs, cllx) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {i.jddm, i.jdhm, date, i.ghdw, i.sfzhm, i.fdjhm, i.cjhm, i.jshj, i.nsrsbh, i.dz, i.dh,
+             i.zgswjg_dm, i.zzssl, i.cpxh, i.dw, i.xcrs, i.cllx});
     }
 
     bool exec(const QString& sql, const QVariantList& values = {})

@@ -56,8 +56,8 @@ void TestBackupFile::splitLine_data()
     QStringList emptyUpTo26 = numbered(26);
     emptyUpTo26[3] = QString();
     emptyUpTo26[25] = QString();
-    QTest::newRow("empty values up to the 26th stand") << BackupLines::line(emptyUpTo26 << u"v27"_s)
-                                                       << emptyUpTo26;
+    QTest::newRow("empty values up to the 26th stand")
+        << BackupLines::line(emptyUpTo26 << u"v27"_s) << emptyUpTo26;
 
     QTest::newRow("empty 27th to 29th skipped, name and number move up")
         << BackupLines::line(numbered(26) << QString() << QString() << QString() << u"name"_s << u"number"_s)
@@ -71,7 +71,8 @@ void TestBackupFile::splitLine_data()
     for (int i = 0; i < 5; ++i)
         sparse << QString() << u"w%1"_s.arg(i);
     QTest::newRow("skipped ones do not count towards 30")
-        << BackupLines::line(sparse) << (numbered(26) << u"w0"_s << u"w1"_s << u"w2"_s << u"w3"_s << u"\tw4"_s);
+        << BackupLines::line(sparse)
+        << (numbered(26) << u"w0"_s << u"w1"_s << u"w2"_s << u"w3"_s << u"\tw4"_s);
 }
 
 void TestBackupFile::splitLine()
@@ -104,15 +105,16 @@ void TestBackupFile::formatTest_data()
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<bool>("valid");
     QStringList good = BackupLines::invoiceValues(u"VIN1"_s, u"1"_s);
-    QTest::newRow("last line with 10 values") << QStringList{BackupLines::line(good), BackupLines::line(good.mid(0, 10))}
-                                              << false;
-    QTest::newRow("last line with 11 values") << QStringList{BackupLines::line(good), BackupLines::line(good.mid(0, 11))}
-                                              << true;
+    QTest::newRow("last line with 10 values")
+        << QStringList{BackupLines::line(good), BackupLines::line(good.mid(0, 10))} << false;
+    QTest::newRow("last line with 11 values")
+        << QStringList{BackupLines::line(good), BackupLines::line(good.mid(0, 11))} << true;
     QTest::newRow("only the last line is tested")
         << QStringList{BackupLines::line(good.mid(0, 3)), BackupLines::line(good)} << true;
     QTest::newRow("empty file") << QStringList{} << false;
     QTest::newRow("blank lines only") << QStringList{QString(), u"   "_s} << false;
-    QTest::newRow("blank line after the last invoice") << QStringList{BackupLines::line(good), QString()} << true;
+    QTest::newRow("blank line after the last invoice")
+        << QStringList{BackupLines::line(good), QString()} << true;
 }
 
 void TestBackupFile::formatTest()
@@ -177,11 +179,35 @@ void TestBackupFile::mapsValuesOntoTheDeclaration()
     QString problem;
     const std::optional<BackupRecord> r = BackupFile::mapValues(v, 4, &problem);
     QVERIFY2(r, qPrintable(problem));
-    const QStringList expected = {
-        u"20070430"_s, u"v2"_s, u"v3"_s, u"张三"_s, u" "_s, u"440101199001011234"_s, u" "_s, u" "_s, u" "_s,
-        u"v20"_s, u"LSVAA49J132047951"_s, u"150000.00"_s, u"440100123456789"_s, u"v10"_s, u"v11"_s, u"v12"_s,
-        u"v13"_s, QString(), u"13%"_s, u"v14"_s, u"1.5"_s, u"v24"_s, u"v26"_s, QString(), QString(), u"汽车"_s,
-        u" "_s, u" "_s, QString()};
+    const QStringList expected = {u"20070430"_s,
+                                  u"v2"_s,
+                                  u"v3"_s,
+                                  u"张三"_s,
+                                  u" "_s,
+                                  u"440101199001011234"_s,
+                                  u" "_s,
+                                  u" "_s,
+                                  u" "_s,
+                                  u"v20"_s,
+                                  u"LSVAA49J132047951"_s,
+                                  u"150000.00"_s,
+                                  u"440100123456789"_s,
+                                  u"v10"_s,
+                                  u"v11"_s,
+                                  u"v12"_s,
+                                  u"v13"_s,
+                                  QString(),
+                                  u"13%"_s,
+                                  u"v14"_s,
+                                  u"1.5"_s,
+                                  u"v24"_s,
+                                  u"v26"_s,
+                                  QString(),
+                                  QString(),
+                                  u"汽车"_s,
+                                  u" "_s,
+                                  u" "_s,
+                                  QString()};
     QCOMPARE(r->places, expected);
     QCOMPARE(r->rateText, u"13%"_s);
     QCOMPARE(r->amountText, u"150000"_s);
@@ -218,7 +244,8 @@ void TestBackupFile::readsGbkWithCrLfAndSkipsBlankLines()
     QStringList second = BackupLines::invoiceValues(u"VIN2"_s, u"2"_s);
     second[29] = u"广州市越秀区李四"_s;
     BackupFile file;
-    QCOMPARE(file.readBytes(BackupLines::fileBytes({BackupLines::line(first), QString(), BackupLines::line(second)})),
+    QCOMPARE(file.readBytes(
+                 BackupLines::fileBytes({BackupLines::line(first), QString(), BackupLines::line(second)})),
              BackupFile::Status::Read);
     const QList<BackupRecord> records = file.records();
     QCOMPARE(records.size(), 2);
@@ -232,7 +259,8 @@ void TestBackupFile::unreadableValueRefusesTheWholeFile_data()
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("message");
-    QTest::newRow("rate") << 5 << u"abc"_s << u"您导入的文件第 2 行的税率“abc”不是数字,本次没有导入任何数据!!"_s;
+    QTest::newRow("rate") << 5 << u"abc"_s
+                          << u"您导入的文件第 2 行的税率“abc”不是数字,本次没有导入任何数据!!"_s;
     QTest::newRow("amount") << 7 << u"十五万"_s
                             << u"您导入的文件第 2 行的价税合计“十五万”不是数字,本次没有导入任何数据!!"_s;
     QTest::newRow("date") << 1 << u"2007-02-30"_s

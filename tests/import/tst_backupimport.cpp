@@ -77,14 +77,15 @@ void TestBackupImport::init()
     QVERIFY(m_dir->isValid());
     {
         EDBClass enterprises(m_dir->filePath(u"Enterprise.dbf"_s));
-        QVERIFY(enterprises.SetIniData(u"南方汽车"_s, u"广州"_s, u"020"_s, NumberA, u" 144010000 "_s, u"工行"_s,
-                                       u"1"_s, u" 5210 "_s, u" 159 "_s, &m_idA));
+        QVERIFY(enterprises.SetIniData(u"南方汽车"_s, u"广州"_s, u"020"_s, NumberA, u" 144010000 "_s,
+                                       u"工行"_s, u"1"_s, u" 5210 "_s, u" 159 "_s, &m_idA));
         QVERIFY(enterprises.SetIniData(u"北方汽车"_s, u"北京"_s, u"010"_s, NumberB, u"111010000"_s, u"建行"_s,
                                        u"2"_s, u"5211"_s, u"160"_s, &m_idB));
     }
     m_business = std::make_unique<DBClass>(m_dir->filePath(u"BizData.dbf"_s));
     QVERIFY(m_business->isConnected());
-    m_import = std::make_unique<BackupImport>(*m_business, m_dir->filePath(u"Enterprise.dbf"_s), m_prompt, m_clock);
+    m_import =
+        std::make_unique<BackupImport>(*m_business, m_dir->filePath(u"Enterprise.dbf"_s), m_prompt, m_clock);
     m_reloads = 0;
     m_import->setListsReload([this] {
         // The lists are reloaded before the summary is shown.
@@ -160,14 +161,30 @@ void TestBackupImport::storesOneDeclarationPerInvoice()
     QCOMPARE(places.last(), QString());
 
     const QList<std::pair<QString, QString>> columns = {
-        {u"FillDate"_s, u"2026-12-13"_s}, {u"EID"_s, QString::number(m_idA)},  {u"NSRMC"_s, u"张三"_s},
-        {u"ZJZL"_s, u" "_s},              {u"ZJHM"_s, u"440101199001011234"_s}, {u"NSRDZ"_s, u" "_s},
-        {u"NSRDH"_s, u" "_s},             {u"NSRYB"_s, u" "_s},                 {u"FKFS"_s, u" "_s},
-        {u"KHYH"_s, u"v12"_s},            {u"KHYHZH"_s, u"v13"_s},              {u"KPRQ"_s, u"2007-04-30"_s},
-        {u"FPHM"_s, u"v3"_s},             {u"FPDM"_s, u"v2"_s},                 {u"JSHJ"_s, u"150000"_s},
-        {u"ZZSSL"_s, u"13%"_s},           {u"CLLB"_s, u"汽车"_s},               {u"SCQYMC"_s, u" "_s},
-        {u"FDJHM"_s, u"v20"_s},           {u"CLPZ"_s, u" "_s},                  {u"CLSBH"_s, u"LSVAA49J132047951"_s},
-        {u"CPXH"_s, u"v14"_s},            {u"DW"_s, u"0"_s},                    {u"RKRQ"_s, u"2026-12-13"_s},
+        {u"FillDate"_s, u"2026-12-13"_s},
+        {u"EID"_s, QString::number(m_idA)},
+        {u"NSRMC"_s, u"张三"_s},
+        {u"ZJZL"_s, u" "_s},
+        {u"ZJHM"_s, u"440101199001011234"_s},
+        {u"NSRDZ"_s, u" "_s},
+        {u"NSRDH"_s, u" "_s},
+        {u"NSRYB"_s, u" "_s},
+        {u"FKFS"_s, u" "_s},
+        {u"KHYH"_s, u"v12"_s},
+        {u"KHYHZH"_s, u"v13"_s},
+        {u"KPRQ"_s, u"2007-04-30"_s},
+        {u"FPHM"_s, u"v3"_s},
+        {u"FPDM"_s, u"v2"_s},
+        {u"JSHJ"_s, u"150000"_s},
+        {u"ZZSSL"_s, u"13%"_s},
+        {u"CLLB"_s, u"汽车"_s},
+        {u"SCQYMC"_s, u" "_s},
+        {u"FDJHM"_s, u"v20"_s},
+        {u"CLPZ"_s, u" "_s},
+        {u"CLSBH"_s, u"LSVAA49J132047951"_s},
+        {u"CPXH"_s, u"v14"_s},
+        {u"DW"_s, u"0"_s},
+        {u"RKRQ"_s, u"2026-12-13"_s},
     };
     for (const auto& [column, value] : columns)
         QVERIFY2(rs->text(column) == value, qPrintable(column + u": "_s + rs->text(column)));
@@ -228,7 +245,8 @@ void TestBackupImport::threeRecordsWithOneVinStoreOne()
 
 void TestBackupImport::vinInsideAStoredPayloadIsNotStored()
 {
-    FieldTable d{{u"TaxValues"_s, u"a\nxxLSVAA49J132047951yy\nb"_s}, {u"FillDate"_s, u"2026-01-01"_s},
+    FieldTable d{{u"TaxValues"_s, u"a\nxxLSVAA49J132047951yy\nb"_s},
+                 {u"FillDate"_s, u"2026-01-01"_s},
                  {u"EID"_s, u"99"_s}};
     d.appendSpare();
     qint64 id = 0;
@@ -301,7 +319,8 @@ void TestBackupImport::databasesThatDoNotOpen()
     QCOMPARE(m_prompt.shown.first().text, m_business->connectionError());
 
     m_prompt.clear();
-    QCOMPARE(m_import->ImportFile(m_dir->filePath(u"no-such-file.txt"_s)).ending, BackupImport::Ending::Refused);
+    QCOMPARE(m_import->ImportFile(m_dir->filePath(u"no-such-file.txt"_s)).ending,
+             BackupImport::Ending::Refused);
     QCOMPARE(m_prompt.texts(), QStringList{BackupFile::formatErrorText()});
 }
 
@@ -318,8 +337,8 @@ void TestBackupImport::failedStoreIsReportedAndTheRunGoesOn()
     }
     QSqlDatabase::removeDatabase(u"refuse"_s);
 
-    const BackupImport::Result r =
-        import({line(u"VIN00000001"_s, NumberA), line(u"REFUSED"_s, NumberA), line(u"VIN00000003"_s, NumberB)});
+    const BackupImport::Result r = import(
+        {line(u"VIN00000001"_s, NumberA), line(u"REFUSED"_s, NumberA), line(u"VIN00000003"_s, NumberB)});
     QCOMPARE(r.stored, 2);
     QCOMPARE(r.failed, 1);
     QCOMPARE(rowCount(), 2);

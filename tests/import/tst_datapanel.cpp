@@ -183,8 +183,8 @@ void TestDataPanel::closeButtonPictures()
     PictureButton* close = m_panel->button(u"Image1000"_s);
     emit close->hovered();
     QCOMPARE(close->state(), ButtonPictures::State::Hover);
-    QMouseEvent move(QEvent::MouseMove, QPointF(400, 150), m_panel->mapToGlobal(QPointF(400, 150)), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(400, 150), m_panel->mapToGlobal(QPointF(400, 150)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(m_panel, &move);
     QCOMPARE(close->state(), ButtonPictures::State::Normal);
 

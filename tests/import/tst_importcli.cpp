@@ -68,8 +68,8 @@ void TestImportCli::init()
     QVERIFY(m_dir->isValid());
     m_invoices = std::make_unique<InvoiceDatabase>(m_odbc->databaseFile());
     QVERIFY(m_invoices->addDealer(Dealer, DealerNumber));
-    const Ran added = run({u"add-enterprise"_s, Dealer, u"广州"_s, u"02012345678"_s, DealerNumber, u"144010000"_s,
-                           u"工行"_s, u"123"_s, u"5210"_s, u"159"_s});
+    const Ran added = run({u"add-enterprise"_s, Dealer, u"广州"_s, u"02012345678"_s, DealerNumber,
+                           u"144010000"_s, u"工行"_s, u"123"_s, u"5210"_s, u"159"_s});
     QCOMPARE(added.status, 0);
     QCOMPARE(added.out, u"1\n"_s);
 }
@@ -122,8 +122,9 @@ void TestImportCli::importBackupRefusals_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("message");
-    QTest::newRow("too few values") << QStringList{u"FILE"_s} << QByteArray("a\tb\tc\r\n") << 1
-                                    << u"您导入的文件格式不正确,或者机动车销售统一发票开票软件V2.0以下版本(包含V2.0)备份的数据!!!\n"_s;
+    QTest::newRow("too few values")
+        << QStringList{u"FILE"_s} << QByteArray("a\tb\tc\r\n") << 1
+        << u"您导入的文件格式不正确,或者机动车销售统一发票开票软件V2.0以下版本(包含V2.0)备份的数据!!!\n"_s;
     QTest::newRow("no file") << QStringList{} << QByteArray() << 2
                              << u"usage: vardeck-cli [--data DIR] import-backup FILE\n"_s;
 }
@@ -178,8 +179,8 @@ void TestImportCli::importInvoicesRefusals_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("no such dealer") << QStringList{u"--enterprise"_s, u"9"_s, u"--dsn"_s, DataSource} << 1
                                     << u"当前企业信息已经被破坏，请重初始化设置中重新设置企业信息！"_s;
-    QTest::newRow("no such data source") << QStringList{u"--enterprise"_s, u"1"_s, u"--dsn"_s, u"nosuch"_s} << 1
-                                         << u"无法连接开票软件的数据源“nosuch”"_s;
+    QTest::newRow("no such data source") << QStringList{u"--enterprise"_s, u"1"_s, u"--dsn"_s, u"nosuch"_s}
+                                         << 1 << u"无法连接开票软件的数据源“nosuch”"_s;
     QTest::newRow("no enterprise") << QStringList{u"--dsn"_s, DataSource} << 2 << u"usage:"_s;
     QTest::newRow("enterprise not a number") << QStringList{u"--enterprise"_s, u"x"_s} << 2 << u"usage:"_s;
 }

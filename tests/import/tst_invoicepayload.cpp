@@ -126,13 +126,35 @@ void TestInvoicePayload::dateText()
 void TestInvoicePayload::fullRowFillsEveryPlace()
 {
     const ImportedInvoice invoice = InvoicePayload::invoice(fullRow(), u"440100123456789"_s);
-    const QStringList expected = {
-        u"20261201"_s, u"144001234567"_s, u"00012345"_s, u"张三"_s, QString(), u"440101199001011234"_s,
-        QString(), QString(), QString(), u"E12345"_s, u"LSVAA49J132047951"_s, u"150000.00"_s,
-        u"440100123456789"_s, u"广州市天河路1号"_s, u"020-12345678"_s, QString(), QString(), u"144010000"_s,
-        u"17%"_s, u"桑塔纳 SVW7182"_s,
-        u" 1.5 "_s, // dw as it stands, untrimmed
-        u"5"_s, QString(), QString(), QString(), u"汽车"_s, QString(), QString(), u"现金"_s};
+    const QStringList expected = {u"20261201"_s,
+                                  u"144001234567"_s,
+                                  u"00012345"_s,
+                                  u"张三"_s,
+                                  QString(),
+                                  u"440101199001011234"_s,
+                                  QString(),
+                                  QString(),
+                                  QString(),
+                                  u"E12345"_s,
+                                  u"LSVAA49J132047951"_s,
+                                  u"150000.00"_s,
+                                  u"440100123456789"_s,
+                                  u"广州市天河路1号"_s,
+                                  u"020-12345678"_s,
+                                  QString(),
+                                  QString(),
+                                  u"144010000"_s,
+                                  u"17%"_s,
+                                  u"桑塔纳 SVW7182"_s,
+                                  u" 1.5 "_s, // dw as it stands, untrimmed
+                                  u"5"_s,
+                                  QString(),
+                                  QString(),
+                                  QString(),
+                                  u"汽车"_s,
+                                  QString(),
+                                  QString(),
+                                  u"现金"_s};
     QCOMPARE(invoice.payload.split(u'\n'), expected);
     QCOMPARE(invoice.vin, u"LSVAA49J132047951"_s);
 }

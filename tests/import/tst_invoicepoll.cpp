@@ -188,9 +188,9 @@ void TestInvoicePoll::importsTheDealersInvoicesOfTheLast90Days()
         QCOMPARE(row.eid, DealerId);
         QCOMPARE(row.fillDate, Today.toString(u"yyyy-MM-dd"_s));
         QCOMPARE(row.values.size(), 29);
-        QCOMPARE(row.values.at(12), DealerNumber); // nsrsbh of the invoice row
+        QCOMPARE(row.values.at(12), DealerNumber);   // nsrsbh of the invoice row
         QCOMPARE(row.values.at(11), u"150000.00"_s); // jshj as the database wrote it
-        QCOMPARE(row.values.at(18), u"17%"_s);        // zzssl 0.17 as REAL
+        QCOMPARE(row.values.at(18), u"17%"_s);       // zzssl 0.17 as REAL
         QCOMPARE(row.values.at(20), u"1.5"_s);
         QCOMPARE(row.values.at(25), u"汽车"_s);
         QCOMPARE(row.values.last(), u"现金"_s);
@@ -227,10 +227,13 @@ void TestInvoicePoll::duplicateVin_data()
     QTest::newRow("inside a longer text of another dealer")
         << u"20261201\nxxLSVAA49J132047951yy\n-"_s << u"LSVAA49J132047951"_s << false;
     QTest::newRow("other VIN stored") << u"LSVAA49J132047999"_s << u"LSVAA49J132047951"_s << true;
-    QTest::newRow("stored in another letter case") << u"lsvaa49j132047951"_s << u"LSVAA49J132047951"_s << false;
+    QTest::newRow("stored in another letter case")
+        << u"lsvaa49j132047951"_s << u"LSVAA49J132047951"_s << false;
     QTest::newRow("quote in the VIN, not stored") << u"LSVAA49J132047951"_s << u"LSV'A49J132047951"_s << true;
-    QTest::newRow("quote in the VIN, stored") << u"a\nLSV'A49J132047951\nb"_s << u"LSV'A49J132047951"_s << false;
-    QTest::newRow("wildcards in the VIN are literal") << u"LSVAA49J132047951"_s << u"LSV%A49J13204795_"_s << true;
+    QTest::newRow("quote in the VIN, stored")
+        << u"a\nLSV'A49J132047951\nb"_s << u"LSV'A49J132047951"_s << false;
+    QTest::newRow("wildcards in the VIN are literal")
+        << u"LSVAA49J132047951"_s << u"LSV%A49J13204795_"_s << true;
     QTest::newRow("no VIN") << u"x"_s << QString() << false;
     QTest::newRow("blank VIN") << u"x"_s << u"   "_s << false;
 }
@@ -321,8 +324,9 @@ void TestInvoicePoll::failedStoreShowsMessageAndEndsTheRun()
         db.setDatabaseName(m_business->databaseFile());
         QVERIFY(db.open());
         QSqlQuery q(db);
-        QVERIFY(q.exec(u"CREATE TRIGGER refuse BEFORE INSERT ON TaxValues WHEN new.TaxValues LIKE '%REFUSED%' "
-                       "BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s));
+        QVERIFY(
+            q.exec(u"CREATE TRIGGER refuse BEFORE INSERT ON TaxValues WHEN new.TaxValues LIKE '%REFUSED%' "
+                   "BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s));
         db.close();
     }
     QSqlDatabase::removeDatabase(u"refuse"_s);
@@ -383,7 +387,8 @@ void TestInvoicePoll::synchronousRunForTheCommandLine()
     addInvoice(Today, u"LSVAA49J132047951"_s);
     addInvoice(Today.addDays(-91), u"LSVAA49J132047952"_s);
     InvoiceConnection connection;
-    QVERIFY2(connection.OpenConnectionParadox7(DataSource, InvoiceLogin()), qPrintable(connection.lastError()));
+    QVERIFY2(connection.OpenConnectionParadox7(DataSource, InvoiceLogin()),
+             qPrintable(connection.lastError()));
     InvoiceImport import(*m_business, m_prompt, m_clock);
     const InvoiceImport::Outcome outcome = import.getRecordFrom_jdcxs_db(connection, DealerId, Dealer);
     QCOMPARE(outcome.stored, 1);
@@ -401,8 +406,10 @@ void TestInvoicePoll::loginComesFromTheSettings()
     QCOMPARE(login.user, u"dba"_s);
     QCOMPARE(login.password, u"kwz"_s);
 
-    registry.SetRegString(Registry::Hive::LocalMachine, u"SOFTWARE\\Norvik"_s, u"dataSourceUser"_s, u"clerk"_s);
-    registry.SetRegString(Registry::Hive::LocalMachine, u"SOFTWARE\\Norvik"_s, u"dataSourcePassword"_s, u"s3;cret"_s);
+    registry.SetRegString(Registry::Hive::LocalMachine, u"SOFTWARE\\Norvik"_s, u"dataSourceUser"_s,
+                          u"clerk"_s);
+    registry.SetRegString(Registry::Hive::LocalMachine, u"SOFTWARE\\Norvik"_s, u"dataSourcePassword"_s,
+                          u"s3;cret"_s);
     login = InvoiceLogin::fromRegistry(registry);
     QCOMPARE(login.user, u"clerk"_s);
     QCOMPARE(login.password, u"s3;cret"_s);

@@ -62,7 +62,7 @@ std::optional<double> readNumber(const QString& text)
 QString badValueText(int line, const QString& what, const QString& value, const QString& expected)
 {
     return u"您导入的文件第 %1 行的%2“%3”%4,本次没有导入任何数据!!"_s.arg(QString::number(line), what, value,
-                                                                       expected);
+                                                                          expected);
 }
 
 } // namespace

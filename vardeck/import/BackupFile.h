@@ -17,10 +17,10 @@ class BackupFile
 public:
     enum class Status
     {
-        Read,         // every line gave a record
-        BadFormat,    // empty, unreadable, or the last line has too few values
-        LineTooLong,  // a separator beyond the 32767th character of a line
-        BadValue      // a rate, an amount or a date that cannot be read; see problem()
+        Read,        // every line gave a record
+        BadFormat,   // empty, unreadable, or the last line has too few values
+        LineTooLong, // a separator beyond the 32767th character of a line
+        BadValue     // a rate, an amount or a date that cannot be read; see problem()
     };
 
     static constexpr int MaxValues = 30;

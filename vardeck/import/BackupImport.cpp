@@ -25,7 +25,8 @@ QString likeContains(const QString& text)
 
 } // namespace
 
-BackupImport::BackupImport(DBClass& business, const QString& enterpriseFile, UserPrompt& prompt, const Clock& clock)
+BackupImport::BackupImport(DBClass& business, const QString& enterpriseFile, UserPrompt& prompt,
+                           const Clock& clock)
     : m_business(business), m_enterpriseFile(enterpriseFile), m_prompt(prompt), m_clock(clock)
 {
 }
@@ -108,7 +109,8 @@ BackupImport::Step BackupImport::storeOne(EDBClass& enterprises, BackupRecord& r
     auto known = m_matches.constFind(number);
     if (known == m_matches.constEnd()) {
         Enterprise found;
-        known = m_matches.insert(number, MatchEnterprise(enterprises, number, &found) ? found : std::optional<Enterprise>());
+        known = m_matches.insert(
+            number, MatchEnterprise(enterprises, number, &found) ? found : std::optional<Enterprise>());
     }
     if (!known.value())
         return Step::Skipped;
@@ -123,7 +125,8 @@ BackupImport::Step BackupImport::storeOne(EDBClass& enterprises, BackupRecord& r
     bool asked = false;
     const bool duplicate = IsDuplicateVin(r.vin(), &asked);
     if (!asked) {
-        *error = m_business.GetErrInfo().isEmpty() ? u"the store could not be searched"_s : m_business.GetErrInfo();
+        *error = m_business.GetErrInfo().isEmpty() ? u"the store could not be searched"_s
+                                                   : m_business.GetErrInfo();
         return Step::Failed;
     }
     if (duplicate)
@@ -205,8 +208,8 @@ BackupImport::Result BackupImport::ImportFile(const QString& path)
                 ++result.stored;
             }
             ++end;
-            if (!batched || end - from >= StoreTransaction::MaxRecords
-                || timer.elapsed() >= StoreTransaction::MaxMilliseconds)
+            if (!batched || end - from >= StoreTransaction::MaxRecords ||
+                timer.elapsed() >= StoreTransaction::MaxMilliseconds)
                 break;
         }
         if (batched && (failed || !batch.commit())) {
@@ -228,9 +231,10 @@ BackupImport::Result BackupImport::ImportFile(const QString& path)
     if (m_reloadLists)
         m_reloadLists();
     if (result.failed > 0) {
-        m_prompt.error(u"有 %1 条数据没有保存成功,请排除以下问题后重新导入此文件(已导入的数据不会重复导入):\r\n"_s.arg(
-                           result.failed) +
-                       firstError);
+        m_prompt.error(
+            u"有 %1 条数据没有保存成功,请排除以下问题后重新导入此文件(已导入的数据不会重复导入):\r\n"_s.arg(
+                result.failed) +
+            firstError);
     }
     if (m_summaryShown)
         m_prompt.information(summaryText(result.stored));

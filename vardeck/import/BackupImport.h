@@ -35,7 +35,7 @@ public:
     {
         Ending ending = Ending::Cancelled;
         int stored = 0;
-        int failed = 0;   // stores the database refused
+        int failed = 0;       // stores the database refused
         bool stopped = false; // the clerk stopped it part-way, or the duplicate test could not run
     };
     // The dealer an invoice belongs to (MatchEnterprise).
@@ -76,7 +76,12 @@ public:
     static QString enterpriseDatabaseErrorText() { return QStringLiteral("数据库不存在或者被损坏!!!"); }
 
 private:
-    enum class Step { Stored, Skipped, Failed };
+    enum class Step
+    {
+        Stored,
+        Skipped,
+        Failed
+    };
     Step storeOne(EDBClass& enterprises, BackupRecord& record, QString* error);
     // True when the VIN must not be stored: a repeat in the file let through
     // once already, or a VIN inside any stored payload. ok false: the store

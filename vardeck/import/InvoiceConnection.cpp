@@ -121,8 +121,8 @@ std::optional<QString> InvoiceConnection::dealerNumber(const QString& sellerName
     return number;
 }
 
-std::optional<ImportedInvoiceList> InvoiceConnection::invoices(const QString& dealerNumber, const QDate& start,
-                                                               const QDate& end)
+std::optional<ImportedInvoiceList> InvoiceConnection::invoices(const QString& dealerNumber,
+                                                               const QDate& start, const QDate& end)
 {
     if (!isOpen()) {
         m_lastError = u"no connection"_s;

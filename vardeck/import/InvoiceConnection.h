@@ -31,7 +31,8 @@ public:
     std::optional<QString> dealerNumber(const QString& sellerName);
     // The dealer's invoices issued from start to end (both days included), in
     // the order the database gives them, made into declarations.
-    std::optional<ImportedInvoiceList> invoices(const QString& dealerNumber, const QDate& start, const QDate& end);
+    std::optional<ImportedInvoiceList> invoices(const QString& dealerNumber, const QDate& start,
+                                                const QDate& end);
 
     // Why the last step failed; for tests and debugging, never shown.
     QString lastError() const { return m_lastError; }

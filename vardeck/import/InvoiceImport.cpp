@@ -68,8 +68,8 @@ InvoiceImport::Outcome InvoiceImport::store(const ImportedInvoiceList& invoices,
             if (step == Step::Stored)
                 ++outcome.stored;
             ++end;
-            if (!batched || end - from >= StoreTransaction::MaxRecords
-                || timer.elapsed() >= StoreTransaction::MaxMilliseconds)
+            if (!batched || end - from >= StoreTransaction::MaxRecords ||
+                timer.elapsed() >= StoreTransaction::MaxMilliseconds)
                 break;
         }
         if (batched && (failed || !batch.commit())) {
@@ -90,7 +90,8 @@ InvoiceImport::Outcome InvoiceImport::store(const ImportedInvoiceList& invoices,
     return outcome;
 }
 
-InvoiceImport::Outcome InvoiceImport::getRecordFrom_jdcxs_db(InvoiceConnection& connection, qint64 enterpriseId,
+InvoiceImport::Outcome InvoiceImport::getRecordFrom_jdcxs_db(InvoiceConnection& connection,
+                                                             qint64 enterpriseId,
                                                              const QString& enterpriseName)
 {
     const QDate today = m_clock.today();

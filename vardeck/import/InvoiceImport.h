@@ -48,7 +48,12 @@ public:
     static QString storeFailedText() { return QStringLiteral("自动获取数据时出错!!"); }
 
 private:
-    enum class Step { Stored, Skipped, Failed };
+    enum class Step
+    {
+        Stored,
+        Skipped,
+        Failed
+    };
     Step storeOne(const ImportedInvoice& invoice, qint64 enterpriseId);
 
     DBClass& m_business;

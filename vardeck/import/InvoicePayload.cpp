@@ -36,8 +36,9 @@ QString InvoicePayload::rateText(const QVariant& zzssl)
     if (isNull(zzssl))
         return noRateText();
     bool ok = false;
-    const double fraction = zzssl.metaType().id() == QMetaType::QString ? zzssl.toString().trimmed().toDouble(&ok)
-                                                                        : zzssl.toDouble(&ok);
+    const double fraction = zzssl.metaType().id() == QMetaType::QString
+                                ? zzssl.toString().trimmed().toDouble(&ok)
+                                : zzssl.toDouble(&ok);
     if (!ok || !std::isfinite(fraction))
         return noRateText();
     // nearbyint rounds a half to the even neighbour (the default rounding mode).
@@ -81,7 +82,9 @@ QString InvoicePayload::dateText(const QVariant& kprq)
 QStringList InvoicePayload::values(const QVariantHash& row, const QString& dealerNumber)
 {
     QStringList v(DeclarationRecord::FieldCount);
-    auto put = [&v](const QString& field, const QString& value) { v[DeclarationRecord::position(field) - 1] = value; };
+    auto put = [&v](const QString& field, const QString& value) {
+        v[DeclarationRecord::position(field) - 1] = value;
+    };
 
     // A NULL date, invoice code or number stays empty: the clerk must supply
     // it, and the input check asks for it. The invoice row matched the dealer

@@ -17,7 +17,8 @@ constexpr unsigned long ReaderStopWaitMs = 15000;
 InvoicePoll::InvoicePoll(DBClass& business, UserPrompt& prompt, const Clock& clock, qint64 enterpriseId,
                          const QString& enterpriseName, QObject* parent)
     : QObject(parent), m_import(business, prompt, clock), m_clock(clock), m_enterpriseId(enterpriseId),
-      m_enterpriseName(enterpriseName), m_businessFile(business.databaseFile()), m_thread(new QThread), m_reader(new InvoiceReader)
+      m_enterpriseName(enterpriseName), m_businessFile(business.databaseFile()), m_thread(new QThread),
+      m_reader(new InvoiceReader)
 {
     m_timer.setObjectName(u"Timer2"_s);
     m_timer.setInterval(IntervalMs);

@@ -59,7 +59,6 @@ signals:
     // Every run ends with this, after the signals above.
     void runFinished(int stored);
 
-
 private:
     bool begin(bool manual);
     void onRead(quint64 run, bool ok, const QList<ImportedInvoice>& invoices);

@@ -111,9 +111,10 @@ void DataPanel::openPanel()
 void DataPanel::saveDataSource()
 {
     const QString name = m_combDataSource->currentText().trimmed();
-    m_registry.SetRegString(Registry::Hive::LocalMachine, Registry::settingsKey(), Registry::dataSourceValue(), name);
-    emit dataSourceSaved(
-        m_registry.GetRegString(Registry::Hive::LocalMachine, Registry::settingsKey(), Registry::dataSourceValue()));
+    m_registry.SetRegString(Registry::Hive::LocalMachine, Registry::settingsKey(),
+                            Registry::dataSourceValue(), name);
+    emit dataSourceSaved(m_registry.GetRegString(Registry::Hive::LocalMachine, Registry::settingsKey(),
+                                                 Registry::dataSourceValue()));
 }
 
 void DataPanel::closePanel()
