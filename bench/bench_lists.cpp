@@ -7,12 +7,14 @@
 #include "DBClass.h"
 #include "DeclarationRecords.h"
 #include "EDBClass.h"
+#include "InputCheck.h"
 #include "MainForm.h"
 #include "UserPrompt.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMap>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -121,6 +123,8 @@ int main(int argc, char* argv[])
     out << rows << u" declarations of dealer 1 and "_s << rows / 10 << u" of dealer 2 stored in "_s << t.elapsed()
         << u" ms"_s << Qt::endl;
 
+    enterprises.SetIniData(u"甲汽车销售公司"_s, u"北京市海淀区中关村大街1号"_s, u"01062345678"_s, u"110108123456789"_s,
+                           u"111010800"_s, u"银行"_s, u"1"_s, u"5261"_s, u"110"_s);
     SilentPrompt prompt;
     SystemClock clock;
     MainForm form(1, business, enterprises, prompt, clock);
@@ -147,6 +151,29 @@ int main(int argc, char* argv[])
     // Save: the duplicate check compares the whole payload with every row.
     form.model().setText(u"ghdw"_s, u"王五"_s);
     report(u"EncodeExists (duplicate check of a save)"_s, runs(10, [&] { records.EncodeExists(); }));
+
+    // A whole save as the clerk waits for it: the checks, the duplicate check,
+    // the insert and both lists read again.
+    int saved = 0;
+    report(u"save of a new declaration (AddDeclaration)"_s, runs(5, [&] {
+               DeclarationModel& m = form.model();
+               m.setInvoiceDate(QDate(2007, 4, 30));
+               const QMap<QString, QString> typed{{u"fpdm"_s, u"111001071001"_s}, {u"fphm"_s, u"00012345"_s},
+                                                  {u"sfzhm"_s, u"110108197001011234"_s}, {u"fdjhm"_s, u"E123456"_s},
+                                                  {u"jshj"_s, u"150000"_s}, {u"cpxh"_s, u"SVW7182"_s}};
+               for (auto it = typed.cbegin(); it != typed.cend(); ++it)
+                   m.setText(it.key(), it.value());
+               m.setText(u"ghdw"_s, u"王五"_s + QString::number(saved));
+               QString vin = u"LSVAU0330"_s + QStringLiteral("%1").arg(saved, 8, 10, QLatin1Char('0'));
+               vin[8] = InputCheck::vinCheckCharacter(vin);
+               m.setText(u"cjhm"_s, vin);
+               records.AddDeclaration();
+               saved += prompt.last == u"增加成功！"_s ? 1 : 0;
+           }));
+    if (saved != 5) {
+        out << u"the save was refused: "_s << prompt.last << Qt::endl;
+        return 1;
+    }
 
     // The query button's search over the full list, before the selection opens.
     report(u"search of the full list for a name part"_s,
