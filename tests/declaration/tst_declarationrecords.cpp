@@ -7,6 +7,8 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 using Icon = UserPrompt::Icon;
 
@@ -147,7 +149,8 @@ private slots:
         QTest::newRow("delete of a new declaration")
             << u"delete"_s << false << QString() << u"没有选择信息，不能删除！"_s;
         QTest::newRow("add failing the input check") << u"add"_s << false << u"jshj"_s << u"黄色背景必须为数字！"_s;
-        QTest::newRow("modify failing the VIN check") << u"modify"_s << true << u"cjhm"_s << QString();
+        QTest::newRow("modify failing the VIN check")
+            << u"modify"_s << true << u"cjhm"_s << u"车辆识别代号校验未通过!"_s;
     }
 
     void refusals()
@@ -173,10 +176,8 @@ private slots:
         else
             f.form.records().DeleteDeclaration();
 
-        QCOMPARE(f.prompt.shown.size(), 1);
+        QCOMPARE(f.prompt.texts(), QStringList{message});
         QVERIFY(f.prompt.shown.first().icon != Icon::Question);
-        if (!message.isEmpty())
-            QCOMPARE(f.prompt.lastText(), message);
         QCOMPARE(f.rowCount(), stored ? 1 : 0);
         QCOMPARE(f.model().curRecId(), id);
         QCOMPARE(f.storedPayload(id), before);
