@@ -16,6 +16,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -67,6 +68,8 @@ private slots:
     void duplicateVin_data();
     void duplicateVin();
     void sameVinTwiceInOneRunIsStoredOnce();
+    void declarationDeletedOrChangedIsImportedAgain();
+    void manyInvoicesAreStoredInSlices();
     void sellerNameIsBoundNotSpliced();
     void unknownDealerImportsNothing();
     void missingDataSourceImportsNothingQuietly_data();
@@ -262,6 +265,62 @@ void TestInvoicePoll::sameVinTwiceInOneRunIsStoredOnce()
     auto poll = makePoll(m_prompt);
     QCOMPARE(runOnce(*poll), 1);
     QCOMPARE(storedRows().size(), 1);
+}
+
+void TestInvoicePoll::declarationDeletedOrChangedIsImportedAgain()
+{
+    addInvoice(Today, u"LSVAA49J132047951"_s);
+    auto poll = makePoll(m_prompt);
+    QCOMPARE(runOnce(*poll), 1);
+    QCOMPARE(runOnce(*poll), 0);
+
+    // The clerk deletes it: the next poll finds the vehicle undeclared.
+    std::optional<RecordSet> first = m_business->SelectRec(u"Select ID From TaxValues"_s);
+    QVERIFY(first && !first->atEnd());
+    QCOMPARE(m_business->DeleteRec(u"TaxValues"_s, u"ID"_s, first->text(u"ID"_s)), QString());
+    QCOMPARE(runOnce(*poll), 1);
+
+    // The clerk corrects the VIN of the stored one: the invoice's VIN is undeclared again.
+    std::optional<RecordSet> rs = m_business->SelectRec(u"Select ID, TaxValues From TaxValues"_s);
+    QVERIFY(rs && !rs->atEnd());
+    FieldTable d{
+        {u"TaxValues"_s, rs->text(u"TaxValues"_s).replace(u"LSVAA49J132047951"_s, u"LSVAA49J132047999"_s)},
+        {u"FillDate"_s, u"2026-12-13"_s}};
+    QCOMPARE(m_business->UpdateRec(u"TaxValues"_s, d, u"ID"_s, rs->text(u"ID"_s)), QString());
+    QCOMPARE(runOnce(*poll), 1);
+    QCOMPARE(storedRows().size(), 2);
+}
+
+void TestInvoicePoll::manyInvoicesAreStoredInSlices()
+{
+    constexpr int Count = 3 * InvoicePoll::StoreSlice + 7;
+    m_invoices->exec(u"BEGIN"_s);
+    for (int i = 0; i < Count; ++i)
+        addInvoice(Today.addDays(-(i % 90)), u"LSVAA49J1%1"_s.arg(i, 8, 10, QChar(u'0')));
+    m_invoices->exec(u"COMMIT"_s);
+
+    auto poll = makePoll(m_prompt);
+    QSignalSpy stored(poll.get(), &InvoicePoll::declarationsStored);
+    // While the run is under way the window keeps handling events; what it
+    // sees of the store in between is whole slices.
+    QList<int> seenBetween;
+    QTimer probe;
+    probe.setInterval(0);
+    connect(&probe, &QTimer::timeout, this, [&] {
+        if (!poll->isBusy())
+            return;
+        QVERIFY(!poll->tick());
+        const int rows = int(storedRows().size());
+        if (rows > 0 && (seenBetween.isEmpty() || seenBetween.last() != rows))
+            seenBetween.append(rows);
+    });
+    probe.start();
+    QCOMPARE(runOnce(*poll), Count);
+    probe.stop();
+    QCOMPARE(storedRows().size(), Count);
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored.first().first().toInt(), Count);
+    QCOMPARE(seenBetween, (QList<int>{100, 200, 300}));
 }
 
 void TestInvoicePoll::sellerNameIsBoundNotSpliced()

@@ -88,15 +88,34 @@ void InvoicePoll::onRead(quint64 run, bool ok, const QList<ImportedInvoice>& inv
 {
     if (run != m_run || !m_busy)
         return;
-    InvoiceImport::Outcome outcome;
+    m_pending = ok ? invoices : ImportedInvoiceList();
+    m_next = 0;
+    m_stored = 0;
+    storeNext();
+}
+
+void InvoicePoll::storeNext()
+{
+    const qsizetype count = qMin<qsizetype>(StoreSlice, m_pending.size() - m_next);
     // The store's failure message may keep this call open for a while; ticks
     // meanwhile find the poll busy.
-    if (ok)
-        outcome = m_import.store(invoices, m_enterpriseId);
-    if (m_manual || outcome.stored > 0)
+    const InvoiceImport::Outcome outcome = m_import.store(m_pending.mid(m_next, count), m_enterpriseId);
+    m_stored += outcome.stored;
+    m_next += count;
+    if (!outcome.failed && m_next < m_pending.size()) {
+        QTimer::singleShot(0, this, &InvoicePoll::storeNext);
+        return;
+    }
+    finish();
+}
+
+void InvoicePoll::finish()
+{
+    m_pending.clear();
+    if (m_manual || m_stored > 0)
         emit printChoicesHidden();
-    if (outcome.stored > 0)
-        emit declarationsStored(outcome.stored);
+    if (m_stored > 0)
+        emit declarationsStored(m_stored);
     m_busy = false;
-    emit runFinished(outcome.stored);
+    emit runFinished(m_stored);
 }

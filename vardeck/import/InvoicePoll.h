@@ -40,6 +40,8 @@ public:
     bool isBusy() const { return m_busy; }
 
     static constexpr int IntervalMs = 8000;
+    // Invoices stored between two turns of the window's event loop.
+    static constexpr int StoreSlice = 100;
 
 public slots:
     // A tick of Timer2; false when a run is still under way and none started.
@@ -62,6 +64,9 @@ signals:
 private:
     bool begin(bool manual);
     void onRead(quint64 run, bool ok, const QList<ImportedInvoice>& invoices);
+    // Stores the next slice of what was read, then lets the window breathe.
+    void storeNext();
+    void finish();
 
     InvoiceImport m_import;
     const Clock& m_clock;
@@ -76,4 +81,7 @@ private:
     quint64 m_run = 0;
     bool m_busy = false;
     bool m_manual = false;
+    ImportedInvoiceList m_pending;
+    qsizetype m_next = 0;
+    int m_stored = 0;
 };

@@ -3,31 +3,43 @@
 #include "DBClass.h"
 #include "InvoiceConnection.h"
 
-#include <memory>
+using namespace Qt::Literals::StringLiterals;
 
-namespace {
+InvoiceReader::InvoiceReader(QObject* parent) : QObject(parent) {}
+
+InvoiceReader::~InvoiceReader() = default;
 
 // Drops the invoices the store already holds and those without a VIN, which
 // are never stored. Kept when the store cannot be asked: the window's own
 // test then decides and reports.
-ImportedInvoiceList possiblyNew(const ImportedInvoiceList& invoices, const QString& businessFile)
+ImportedInvoiceList InvoiceReader::possiblyNew(const ImportedInvoiceList& invoices,
+                                               const QString& businessFile)
 {
+    if (!m_business || !m_business->isConnected() || m_business->databaseFile() != businessFile) {
+        m_business = std::make_unique<DBClass>(businessFile);
+        m_dataVersion = -1;
+    }
+    // The version changes whenever another connection, the window's
+    // included, has committed a change.
+    const std::optional<RecordSet> version = m_business->SelectRec(u"PRAGMA data_version"_s);
+    const qint64 current = version && !version->atEnd() ? version->value(0).toLongLong() : -2;
+    if (current < 0 || current != m_dataVersion)
+        m_declared.clear();
+    m_dataVersion = current;
+
     ImportedInvoiceList out;
-    std::unique_ptr<DBClass> business;
     for (const ImportedInvoice& invoice : invoices) {
-        if (invoice.vin.isEmpty())
+        if (invoice.vin.isEmpty() || m_declared.contains(invoice.vin))
             continue;
-        if (!business)
-            business = std::make_unique<DBClass>(businessFile);
         bool ok = false;
-        if (business->isConnected() && business->PayloadContains(invoice.vin, &ok) && ok)
+        if (m_business->PayloadContains(invoice.vin, &ok) && ok) {
+            m_declared.insert(invoice.vin);
             continue;
+        }
         out.append(invoice);
     }
     return out;
 }
-
-} // namespace
 
 void InvoiceReader::read(quint64 run, const QString& dataSource, const QString& user, const QString& password,
                          const QString& sellerName, const QDate& start, const QDate& end,

@@ -4,7 +4,12 @@
 
 #include <QDate>
 #include <QObject>
+#include <QSet>
 #include <QString>
+
+#include <memory>
+
+class DBClass;
 
 // The reading half of one import run, made to live on a worker thread: it
 // connects to the invoice software's data source, reads the dealer's
@@ -12,13 +17,16 @@
 // slow or dead data source never holds the window. It also passes over the
 // invoices already declared, through its own connection to the business
 // store, so a poll that finds nothing new costs the window nothing; the
-// window's store asks again before it stores.
+// window's store asks again before it stores. The VINs found declared are
+// remembered until the business store changes, so a poll between two
+// changes asks the store about new VINs only.
 class InvoiceReader : public QObject
 {
     Q_OBJECT
 
 public:
-    using QObject::QObject;
+    explicit InvoiceReader(QObject* parent = nullptr);
+    ~InvoiceReader() override;
 
 public slots:
     // businessFile: the business store to look for declared VINs in; empty
@@ -30,4 +38,11 @@ signals:
     // ok is false when the connection or a query failed; nothing was read then.
     // invoices: those read that may be new, in the order read.
     void finished(quint64 run, bool ok, const QList<ImportedInvoice>& invoices);
+
+private:
+    ImportedInvoiceList possiblyNew(const ImportedInvoiceList& invoices, const QString& businessFile);
+
+    std::unique_ptr<DBClass> m_business;
+    qint64 m_dataVersion = -1;
+    QSet<QString> m_declared;
 };
