@@ -45,9 +45,9 @@ QString DeclarationRecords::payloadValue(const QByteArray& payload, int position
 bool DeclarationRecords::loadList(int limit, DeclarationList& into)
 {
     // Only the two columns the lists need; the (EID, ID) index gives the rows
-    // newest first without sorting. The payload comes as its stored UTF-8
-    // bytes: of the whole text only two values are turned into strings, which
-    // nearly halves a refresh of a long history.
+    // newest first without sorting. The payload comes as its stored bytes
+    // (the store's files hold UTF-8): of the whole text only two values are
+    // turned into strings, which nearly halves a refresh of a long history.
     const QString top = limit > 0 ? u"top "_s + QString::number(limit) + u' ' : QString();
     const std::optional<RecordSet> rs = m_form.business().SelectRec(
         u"Select "_s + top + u"ID, CAST(TaxValues AS BLOB) From TaxValues where EID=? order by ID desc"_s,
