@@ -262,17 +262,23 @@ int main(int argc, char* argv[])
         const double first = seconds([&] { stored = pollOnce(poll); });
         std::printf("poll, all new, payload index:     %8.3f s whole run (%d stored)\n", first, stored);
         const double again = seconds([&] { stored = pollOnce(poll); });
-        std::printf(
-            "poll, nothing new, payload index: %8.3f s whole run, all of it on the worker (%d stored)\n",
-            again, stored);
+        std::printf("poll, nothing new, payload index: %8.3f s whole run, on the worker (%d stored)\n", again,
+                    stored);
+        const double steady = seconds([&] { stored = pollOnce(poll); });
+        std::printf("the next poll, store unchanged:   %8.3f s whole run (%d stored)\n", steady, stored);
         // What the window's thread does when all are new / none is: the store half.
         copyStore(seed, dir.filePath(u"ui.dbf"_s));
         DBClass ui(dir.filePath(u"ui.dbf"_s));
         InvoiceImport import(ui, prompt, clock);
-        const double uiFirst = seconds([&] { stored = import.store(read, 1).stored; });
-        const double uiAgain = seconds([&] { stored = import.store(read, 1).stored; });
-        std::printf("  window thread, all new:          %8.3f s (%d stored)\n", uiFirst,
-                    stored == 0 ? int(read.size()) : stored);
+        int storedFirst = 0;
+        const double uiFirst = seconds([&] {
+            for (qsizetype i = 0; i < read.size(); i += InvoicePoll::StoreSlice)
+                storedFirst += import.store(read.mid(i, InvoicePoll::StoreSlice), 1).stored;
+        });
+        const double uiAgain = seconds([&] { import.store(read, 1); });
+        std::printf("  window thread, all new:          %8.3f s (%d stored) in slices of %d, %.3f s each\n",
+                    uiFirst, storedFirst, InvoicePoll::StoreSlice,
+                    uiFirst * InvoicePoll::StoreSlice / qMax<qsizetype>(1, read.size()));
         std::printf("  window thread, nothing new, had the worker not sorted them out: %8.3f s\n", uiAgain);
     }
     {
