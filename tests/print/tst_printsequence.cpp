@@ -107,7 +107,6 @@ private slots:
         SequenceDesk desk;
         desk.form.Open();
         QVERIFY(!desk.model().canPrintFront() && !desk.model().printChoicesShown());
-        QVERIFY(!desk.sequence.choicesVisible());
         fillValidDeclaration(desk.model());
         if (!checkPasses)
             desk.model().setText(u"ghdw"_s, QString());
@@ -134,7 +133,6 @@ private slots:
         QCOMPARE(desk.prompt.texts(), messages);
         QCOMPARE(desk.model().canPrintFront(), canPrintFrontAfter);
         QCOMPARE(desk.model().printChoicesShown(), choicesShownAfter);
-        QCOMPARE(desk.sequence.choicesVisible(), choicesShownAfter);
     }
 
     void messagesCarryTheirIconsAndComeInOrder()
@@ -171,11 +169,11 @@ private slots:
         desk.storeWindowPayload();
         desk.prompt.setNextAnswers({true});
         desk.sequence.Image100_Click();
-        QVERIFY(desk.sequence.choicesVisible());
+        QVERIFY(desk.model().printChoicesShown());
 
         qsizetype questionsWhenHidden = -1;
-        connect(&desk.sequence, &PrintSequence::choicesChanged, this, [&] {
-            if (!desk.sequence.choicesVisible())
+        connect(&desk.model(), &DeclarationModel::printStateChanged, this, [&] {
+            if (!desk.model().printChoicesShown() && questionsWhenHidden < 0)
                 questionsWhenHidden = desk.prompt.shown.size();
         });
         desk.prompt.clear();
@@ -207,7 +205,7 @@ private slots:
         QCOMPARE(desk.prompt.shown[0].icon, UserPrompt::Icon::Error);
         QVERIFY(desk.prompt.shown[0].text != PrintSequence::saveFirstText());
         QVERIFY(!desk.prompt.shown[0].text.isEmpty());
-        QVERIFY(!desk.sequence.choicesVisible());
+        QVERIFY(!desk.model().printChoicesShown());
         QVERIFY(desk.presenter.shown.isEmpty());
     }
 

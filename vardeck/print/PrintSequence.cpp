@@ -10,9 +10,8 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-PrintSequence::PrintSequence(MainForm& form, DeclarationPrinter& printer, ReportPresenter& presenter,
-                             QObject* parent)
-    : QObject(parent), m_form(form), m_printer(printer), m_presenter(presenter)
+PrintSequence::PrintSequence(MainForm& form, DeclarationPrinter& printer, ReportPresenter& presenter)
+    : m_form(form), m_printer(printer), m_presenter(presenter)
 {
 }
 
@@ -44,25 +43,14 @@ DataReport1& PrintSequence::instructions()
     return *m_instructions;
 }
 
-void PrintSequence::setChoicesVisible(bool visible)
-{
-    if (visible == m_choicesVisible)
-        return;
-    m_choicesVisible = visible;
-    emit choicesChanged();
-}
-
 void PrintSequence::disPrint()
 {
-    setChoicesVisible(false);
     m_form.model().setPrintChoicesShown(false);
 }
 
 void PrintSequence::TogglePrintChoices()
 {
-    const bool show = !m_form.model().printChoicesShown();
-    setChoicesVisible(show);
-    m_form.model().setPrintChoicesShown(show);
+    m_form.model().setPrintChoicesShown(!m_form.model().printChoicesShown());
 }
 
 bool PrintSequence::EncodeExists(bool* ok)
@@ -119,7 +107,6 @@ void PrintSequence::p_sbb_Click()
         return;
     if (!m_printer.PrintDeclaration())
         return;
-    setChoicesVisible(false);
     m_form.model().setCanPrintFront(false);
     m_form.model().setPrintChoicesShown(false);
 }

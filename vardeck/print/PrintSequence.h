@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QObject>
 #include <QString>
 
 #include <memory>
@@ -12,20 +11,15 @@ class ReportPresenter;
 
 // The main window's print sequence without its widgets: the print button
 // Image100 and the two print choices under it, P_sb (the instruction sheet,
-// printed on the back first) and p_sbb (the declaration on the front). The
-// two flags live on the declaration model (CanPrintFront, which also picks
-// p_sbb's enabled or disabled picture, and PrintChoicesShown); whether the
-// two choices are on screen lives here, for the window to follow.
-class PrintSequence : public QObject
+// printed on the back first) and p_sbb (the declaration on the front). Its
+// state is the two flags of the declaration model, which the window follows
+// (DeclarationModel::printStateChanged): PrintChoicesShown shows or hides
+// P_sb and p_sbb, CanPrintFront gives p_sbb its enabled or disabled picture.
+class PrintSequence
 {
-    Q_OBJECT
-
 public:
-    PrintSequence(MainForm& form, DeclarationPrinter& printer, ReportPresenter& presenter,
-                  QObject* parent = nullptr);
-    ~PrintSequence() override;
-
-    bool choicesVisible() const { return m_choicesVisible; }
+    PrintSequence(MainForm& form, DeclarationPrinter& printer, ReportPresenter& presenter);
+    ~PrintSequence();
 
     // The instruction sheet, created on first use.
     DataReport1& instructions();
@@ -49,16 +43,9 @@ public:
     static QString askInstructionsText();
     static QString instructionsMessage();
 
-signals:
-    // P_sb and p_sbb are to be shown or hidden.
-    void choicesChanged();
-
 private:
-    void setChoicesVisible(bool visible);
-
     MainForm& m_form;
     DeclarationPrinter& m_printer;
     ReportPresenter& m_presenter;
     std::unique_ptr<DataReport1> m_instructions;
-    bool m_choicesVisible = false;
 };
