@@ -9,7 +9,9 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QPrintPreviewDialog>
+#include <QDialog>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -23,12 +25,12 @@ class TestPrintPreview : public QObject
 private:
     // Runs the modal preview; while it is open, does what the clerk does.
     void withOpenPreview(PrintPreviewPresenter& presenter, const PrintableReport& report,
-                         const std::function<void(QPrintPreviewDialog&)>& clerk)
+                         const std::function<void(QDialog&)>& clerk)
     {
         bool seen = false;
         QTimer::singleShot(0, this, [&] {
             QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
-            auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             QVERIFY(dialog);
             seen = true;
             clerk(*dialog);
@@ -47,9 +49,10 @@ private slots:
         MockUserPrompt prompt;
         PrintPreviewPresenter presenter(files, prompt);
         const DataReport1 sheet;
-        withOpenPreview(presenter, sheet, [](QPrintPreviewDialog& dialog) {
+        withOpenPreview(presenter, sheet, [](QDialog& dialog) {
             QCOMPARE(dialog.windowTitle(), u"VardeckV2.0-填表说明"_s);
             QVERIFY(dialog.isModal());
+            QVERIFY(dialog.findChild<QPrintPreviewWidget*>());
         });
     }
 
@@ -61,7 +64,7 @@ private slots:
         MockUserPrompt prompt;
         PrintPreviewPresenter presenter(files, prompt);
         const DataReport1 sheet;
-        withOpenPreview(presenter, sheet, [](QPrintPreviewDialog& dialog) {
+        withOpenPreview(presenter, sheet, [](QDialog& dialog) {
             auto* save = dialog.findChild<QAction*>(u"actionSavePdf"_s);
             QVERIFY(save);
             QCOMPARE(save->text(), PrintPreviewPresenter::saveActionText());
@@ -73,6 +76,27 @@ private slots:
         const QImage page = rasterisePdfPage(dir.filePath(u"back.pdf"_s), 20);
         QVERIFY(!page.isNull());
         QVERIFY(qAbs(page.width() - 210 / 25.4 * 20) < 1 && qAbs(page.height() - 297 / 25.4 * 20) < 1);
+    }
+
+    void printingLeavesThePreviewOpen()
+    {
+        MockFileChooser files;
+        MockUserPrompt prompt;
+        PrintPreviewPresenter presenter(files, prompt);
+        const DataReport1 sheet;
+        withOpenPreview(presenter, sheet, [](QDialog& dialog) {
+            auto* print = dialog.findChild<QAction*>(u"actionPrint"_s);
+            QVERIFY(print);
+            for (int i = 0; i < 2; ++i) {
+                // The print dialog comes up over the preview; cancel it.
+                QTimer::singleShot(0, &dialog, [&dialog] {
+                    QTRY_VERIFY(qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()));
+                    QApplication::activeModalWidget()->close();
+                });
+                print->trigger();
+                QVERIFY(dialog.isVisible());
+            }
+        });
     }
 
     void unwritableFileIsReported()

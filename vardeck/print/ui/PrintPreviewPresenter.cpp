@@ -6,11 +6,13 @@
 #include "UserPrompt.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QPainter>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -35,28 +37,55 @@ void PrintPreviewPresenter::preview(const PrintableReport& report)
     QPrinter printer(QPrinter::HighResolution);
     report.preparePage(printer);
     printer.setDocName(report.caption());
-    QPrintPreviewDialog dialog(&printer, m_parent);
+
+    // Our own window around Qt's preview page: Qt's preview dialog closes
+    // after one print, and the clerk may print from here as often as needed.
+    QDialog dialog(m_parent);
     dialog.setWindowTitle(report.caption());
-    dialog.setWindowModality(Qt::ApplicationModal);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+    dialog.setModal(true);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* toolbar = new QToolBar(&dialog);
+    auto* page = new QPrintPreviewWidget(&printer, &dialog);
+    page->setObjectName(u"previewPage"_s);
+    layout->addWidget(toolbar);
+    layout->addWidget(page, 1);
+    QObject::connect(page, &QPrintPreviewWidget::paintRequested, &dialog,
                      [this, &report](QPrinter* target) { paintOn(*target, report); });
-    if (QToolBar* toolbar = dialog.findChild<QToolBar*>()) {
-        toolbar->addSeparator();
-        QAction* save = toolbar->addAction(saveActionText());
-        save->setObjectName(u"actionSavePdf"_s);
-        QObject::connect(save, &QAction::triggered, &dialog, [this, &report] { saveAsPdf(report); });
-    }
-    dialog.showMaximized();
+
+    QAction* printAction = toolbar->addAction(printActionText());
+    printAction->setObjectName(u"actionPrint"_s);
+    QObject::connect(printAction, &QAction::triggered, &dialog,
+                     [this, &report, &dialog] { print(report, &dialog); });
+    QAction* save = toolbar->addAction(saveActionText());
+    save->setObjectName(u"actionSavePdf"_s);
+    QObject::connect(save, &QAction::triggered, &dialog, [this, &report] { saveAsPdf(report); });
+    toolbar->addSeparator();
+    QObject::connect(toolbar->addAction(u"放大"_s), &QAction::triggered, page, [page] { page->zoomIn(); });
+    QObject::connect(toolbar->addAction(u"缩小"_s), &QAction::triggered, page, [page] { page->zoomOut(); });
+    QObject::connect(toolbar->addAction(u"整页"_s), &QAction::triggered, page,
+                     &QPrintPreviewWidget::fitInView);
+    toolbar->addSeparator();
+    QAction* close = toolbar->addAction(u"关闭"_s);
+    close->setObjectName(u"actionClose"_s);
+    QObject::connect(close, &QAction::triggered, &dialog, &QDialog::reject);
+
+    dialog.resize(900, 1000);
     dialog.exec();
 }
 
 bool PrintPreviewPresenter::print(const PrintableReport& report)
 {
+    return print(report, m_parent);
+}
+
+bool PrintPreviewPresenter::print(const PrintableReport& report, QWidget* parent)
+{
     QPrinter printer(QPrinter::HighResolution);
     report.preparePage(printer);
     printer.setDocName(report.caption());
     printer.setPrintRange(QPrinter::AllPages);
-    QPrintDialog dialog(&printer, m_parent);
+    QPrintDialog dialog(&printer, parent);
     dialog.setWindowTitle(report.caption());
     if (dialog.exec() != QDialog::Accepted)
         return false;

@@ -9,8 +9,9 @@ class QPrinter;
 class QWidget;
 class UserPrompt;
 
-// The reports on screen and on paper: the modal preview window, with an
-// action that saves the report as a PDF file, and the print dialog.
+// The reports on screen and on paper: the modal preview window, from which
+// the clerk prints (as often as needed) or saves the report as a PDF file,
+// and the print dialog.
 class PrintPreviewPresenter : public ReportPresenter
 {
 public:
@@ -23,9 +24,11 @@ public:
     // cancelled or the file could not be written (the clerk is told).
     bool saveAsPdf(const PrintableReport& report);
 
+    static QString printActionText() { return QStringLiteral("打印"); }
     static QString saveActionText() { return QStringLiteral("保存为PDF文件"); }
 
 private:
+    bool print(const PrintableReport& report, QWidget* parent);
     void paintOn(QPrinter& printer, const PrintableReport& report);
 
     FileChooser& m_files;
