@@ -320,7 +320,8 @@ void TestInvoicePoll::manyInvoicesAreStoredInSlices()
     QCOMPARE(storedRows().size(), Count);
     QCOMPARE(stored.size(), 1);
     QCOMPARE(stored.first().first().toInt(), Count);
-    QCOMPARE(seenBetween, (QList<int>{100, 200, 300}));
+    constexpr int Slice = InvoicePoll::StoreSlice;
+    QCOMPARE(seenBetween, (QList<int>{Slice, 2 * Slice, 3 * Slice}));
 }
 
 void TestInvoicePoll::sellerNameIsBoundNotSpliced()

@@ -41,7 +41,7 @@ public:
 
     static constexpr int IntervalMs = 8000;
     // Invoices stored between two turns of the window's event loop.
-    static constexpr int StoreSlice = 100;
+    static constexpr int StoreSlice = 25;
 
 public slots:
     // A tick of Timer2; false when a run is still under way and none started.
