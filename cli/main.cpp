@@ -3,15 +3,57 @@
 #include "EnterpriseCommands.h"
 #include "RecordCommands.h"
 #include "ImportCommands.h"
+#include "PrintCommands.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
 #include <QTextStream>
 
 #include <cstdio>
+#include <memory>
+
+#include <unistd.h>
+
+namespace {
+// Drawing the printed form needs fonts and a paint engine, so the printing
+// subcommands run a GUI application on the offscreen platform; the others
+// stay free of it.
+bool needsGui(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--data") {
+            ++i;
+            continue;
+        }
+        return arg == "print-pdf" || arg == "scan";
+    }
+    return false;
+}
+
+void prepareOffscreen()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        // A private runtime folder, so the platform does not warn on standard error.
+        const QString dir = QDir::tempPath() + QStringLiteral("/vardeck-cli-runtime-") + QString::number(getuid());
+        QDir().mkpath(dir);
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir));
+    }
+}
+} // namespace
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
+    const bool gui = needsGui(argc, argv);
+    if (gui)
+        prepareOffscreen();
+    std::unique_ptr<QCoreApplication> app =
+        gui ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
     out.setEncoding(QStringConverter::Utf8);
@@ -22,6 +64,7 @@ int main(int argc, char* argv[])
     ImportCommands::registerIn(dispatcher);
     CheckCommand::registerIn(dispatcher);
     RecordCommands::registerIn(dispatcher);
+    PrintCommands::registerIn(dispatcher);
 
     return dispatcher.run(QCoreApplication::arguments().mid(1), out, err);
 }
