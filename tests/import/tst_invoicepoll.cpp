@@ -76,6 +76,7 @@ private slots:
     void missingDataSourceImportsNothingQuietly();
     void failedStoreShowsMessageAndEndsTheRun();
     void tickDuringARunStartsNoSecondRun();
+    void busyDataSourceDoesNotHoldTheWindow();
     void synchronousRunForTheCommandLine();
     void loginComesFromTheSettings();
 
@@ -440,6 +441,38 @@ void TestInvoicePoll::tickDuringARunStartsNoSecondRun()
     poll->start();
     QVERIFY(poll->timer().isActive());
     QCOMPARE(poll->timer().interval(), 8000);
+}
+
+void TestInvoicePoll::busyDataSourceDoesNotHoldTheWindow()
+{
+    addInvoice(Today, u"LSVAA49J132047951"_s);
+    // Another program holds the invoice database; the driver waits for it.
+    QSqlDatabase holder = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"holder"_s);
+    holder.setDatabaseName(m_odbc->databaseFile());
+    QVERIFY(holder.open());
+    QSqlQuery hold(holder);
+    QVERIFY(hold.exec(u"BEGIN EXCLUSIVE"_s));
+
+    auto poll = makePoll(m_prompt);
+    QSignalSpy finished(poll.get(), &InvoicePoll::runFinished);
+    QVERIFY(poll->updateNow());
+    int turns = 0;
+    QTimer beat;
+    connect(&beat, &QTimer::timeout, this, [&turns] { ++turns; });
+    beat.start(10);
+    QTest::qWait(1000);
+    // The window went on handling events all the while.
+    QVERIFY(poll->isBusy());
+    QVERIFY2(turns >= 20, qPrintable(QString::number(turns)));
+    QCOMPARE(finished.size(), 0);
+
+    QVERIFY(hold.exec(u"COMMIT"_s));
+    hold = QSqlQuery();
+    holder.close();
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(finished.first().first().toInt(), 1);
+    holder = QSqlDatabase();
+    QSqlDatabase::removeDatabase(u"holder"_s);
 }
 
 void TestInvoicePoll::synchronousRunForTheCommandLine()
