@@ -1,6 +1,7 @@
 // Vardeck: prepares, stores and prints vehicle purchase tax declarations.
 
 #include "Clock.h"
+#include "CjkFonts.h"
 #include "CommonClass.h"
 #include "DBClass.h"
 #include "DataFolder.h"
@@ -10,13 +11,13 @@
 #include "MainWindow.h"
 #include "NoticeWindow.h"
 #include "PlatformServices.h"
+#include "QtDesktopShell.h"
 #include "Registry.h"
 #include "SelectEnterpriseWindow.h"
 #include "WidgetUserPrompt.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFont>
 #include <QProcess>
 #include <QStyleFactory>
 
@@ -40,15 +41,17 @@ struct Session
     MainWindow window;
 };
 
-void installFontSubstitutions()
+// The two web addresses of the window: settings, with these defaults.
+const QString kMakerSiteValue = u"makerSite"_s;
+const QString kTaxSiteValue = u"taxSite"_s;
+const QString kMakerSiteDefault = u"https://support.vardeck.example"_s;
+const QString kTaxSiteDefault = u"https://www.chinatax.gov.cn"_s;
+
+QString setting(const Registry& registry, const QString& name, const QString& fallback)
 {
-    // The form names the Windows faces; map them to the CJK faces installed here.
-    const QStringList song = {u"Noto Serif CJK SC"_s, u"Noto Sans CJK SC"_s};
-    const QStringList hei = {u"Noto Sans CJK SC"_s, u"Noto Serif CJK SC"_s};
-    for (const QString& name : {u"宋体"_s, u"SimSun"_s})
-        QFont::insertSubstitutions(name, song);
-    for (const QString& name : {u"黑体"_s, u"SimHei"_s})
-        QFont::insertSubstitutions(name, hei);
+    const QString value =
+        registry.GetRegString(SettingsStore::Hive::LocalMachine, Registry::settingsKey(), name).trimmed();
+    return value.isEmpty() ? fallback : value;
 }
 } // namespace
 
@@ -57,7 +60,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Vardeck"_s);
     QApplication::setStyle(QStyleFactory::create(u"Fusion"_s));
-    installFontSubstitutions();
+    CjkFonts::install();
 
     CommonClass common;
     common.setAppTitle(u"纳税人申报表生成程序"_s);
@@ -72,9 +75,13 @@ int main(int argc, char* argv[])
 
     std::unique_ptr<Session> session;
     std::unique_ptr<NoticeWindow> notice;
+    QtDesktopShell desktop;
+    const QString helpFile = QDir(QCoreApplication::applicationDirPath()).filePath(u"help/index.html"_s);
     auto openMain = [&](const CurrentEnterprise& enterprise, bool fromChoice) {
         session = std::make_unique<Session>(enterprise, prompt);
         prompt.setParent(&session->window);
+        session->window.setDesktop(&desktop, helpFile, setting(registry, kMakerSiteValue, kMakerSiteDefault),
+                                   setting(registry, kTaxSiteValue, kTaxSiteDefault));
         session->window.setWindowTitle(EnterpriseChoice::mainCaption(enterprise, fromChoice));
         session->window.openWindow();
         session->window.show();

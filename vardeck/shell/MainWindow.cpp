@@ -2,8 +2,12 @@
 
 #include "ButtonPictures.h"
 #include "DeclarationPanel.h"
+#include "DeclarationPrinter.h"
+#include "DesktopShell.h"
 #include "MainForm.h"
 #include "PictureButton.h"
+#include "PrintPreviewPresenter.h"
+#include "PrintSequence.h"
 #include "QueryBox.h"
 #include "UserPrompt.h"
 #include "WidgetFileChooser.h"
@@ -92,6 +96,8 @@ MainWindow::MainWindow(MainForm& form, UserPrompt& prompt, QWidget* parent)
     connect(&m_markTimer, &QTimer::timeout, this, &MainWindow::resetMarks);
     connect(&m_form.model(), &DeclarationModel::markResetRequested, this, [this] { m_markTimer.start(); });
     wireRecordCommands();
+    wirePrinting();
+    wireHelpAndLinks();
 
     qApp->installEventFilter(this);
 }
@@ -207,7 +213,122 @@ void MainWindow::RemoveAll()
 
 void MainWindow::RomoveAll_z()
 {
-    // The print choices come with the printing of declarations.
+    m_printInstructions->setState(ButtonPictures::State::Normal);
+    m_printFront->setState(m_form.model().canPrintFront() ? ButtonPictures::State::Normal
+                                                          : ButtonPictures::State::Disabled);
+}
+
+void MainWindow::wirePrinting()
+{
+    const QSize size(px(2295), 24);
+    m_printInstructions = new PictureButton(u"打印《填表说明》"_s, ButtonPictures::Glyph::None, size, this);
+    m_printInstructions->setObjectName(u"P_sb"_s);
+    m_printInstructions->setStates(true, false, false);
+    m_printInstructions->move(px(7920), px(600));
+    m_printFront = new PictureButton(u"打印《申报表》"_s, ButtonPictures::Glyph::None, size, this);
+    m_printFront->setObjectName(u"p_sbb"_s);
+    m_printFront->setStates(true, false, true);
+    m_printFront->move(px(7920), px(960));
+    connect(m_printInstructions, &PictureButton::hovered, this, [this] {
+        RomoveAll_z();
+        m_printInstructions->setState(ButtonPictures::State::Hover);
+    });
+    connect(m_printFront, &PictureButton::hovered, this, [this] {
+        RomoveAll_z();
+        // Greyed while the front may not be printed yet.
+        if (m_form.model().canPrintFront())
+            m_printFront->setState(ButtonPictures::State::Hover);
+    });
+    connect(m_buttons.value(u"Image100"_s), &PictureButton::clicked, this,
+            [this] { printSequence().Image100_Click(); });
+    connect(m_printInstructions, &PictureButton::clicked, this, [this] { printSequence().P_sb_Click(); });
+    connect(m_printFront, &PictureButton::clicked, this, [this] { printSequence().p_sbb_Click(); });
+    connect(&m_form.model(), &DeclarationModel::printStateChanged, this, &MainWindow::showPrintChoices);
+    showPrintChoices();
+}
+
+void MainWindow::showPrintChoices()
+{
+    const bool shown = m_form.model().printChoicesShown();
+    m_printInstructions->setVisible(shown);
+    m_printFront->setVisible(shown);
+    if (shown) {
+        m_printInstructions->raise();
+        m_printFront->raise();
+    }
+    RomoveAll_z();
+}
+
+void MainWindow::setReportPresenter(ReportPresenter* presenter)
+{
+    m_presenter = presenter;
+    m_printSequence.reset();
+    m_printer.reset();
+}
+
+PrintSequence& MainWindow::printSequence()
+{
+    if (!m_printSequence) {
+        if (!m_presenter) {
+            m_ownPresenter = std::make_unique<PrintPreviewPresenter>(*m_fileChooser, m_prompt, this);
+            m_presenter = m_ownPresenter.get();
+        }
+        m_printer = std::make_unique<DeclarationPrinter>(m_form, *m_presenter);
+        m_printSequence = std::make_unique<PrintSequence>(m_form, *m_printer, *m_presenter);
+    }
+    return *m_printSequence;
+}
+
+void MainWindow::wireHelpAndLinks()
+{
+    connect(m_buttons.value(u"Image9"_s), &PictureButton::clicked, this, [this] {
+        m_form.disPrint();
+        openHelp();
+    });
+    if (auto* label = findChild<QLabel*>(u"Label2"_s))
+        label->installEventFilter(this);
+    if (auto* emblem = findChild<PictureButton*>(u"Image10"_s)) {
+        emblem->setToolTip(u"国家税务总局网站"_s);
+        connect(emblem, &PictureButton::clicked, this, [this] {
+            if (m_desktop)
+                m_desktop->openWebAddress(m_taxSite);
+        });
+    }
+    auto* online = new QLabel(u"在线支持："_s, this);
+    online->setObjectName(u"Label4"_s);
+    online->move(px(9600) - 70, px(900) + 3);
+    m_makerLink = new QLabel(this);
+    m_makerLink->setObjectName(u"Label3"_s);
+    m_makerLink->setCursor(Qt::PointingHandCursor);
+    m_makerLink->setToolTip(u"软件开发商网站"_s);
+    QFont arial(u"Arial"_s, 9);
+    arial.setUnderline(true);
+    m_makerLink->setFont(arial);
+    QPalette p = m_makerLink->palette();
+    p.setColor(QPalette::WindowText, QColor(0, 0, 0xC0));
+    m_makerLink->setPalette(p);
+    m_makerLink->setGeometry(px(9600), px(900) + 3, 180, 18);
+    m_makerLink->installEventFilter(this);
+}
+
+void MainWindow::setDesktop(DesktopShell* shell, const QString& helpFile, const QString& makerSite,
+                            const QString& taxSite)
+{
+    m_desktop = shell;
+    m_helpFile = helpFile;
+    m_makerSite = makerSite;
+    m_taxSite = taxSite;
+    QString shown = makerSite;
+    shown.remove(u"https://"_s).remove(u"http://"_s);
+    m_makerLink->setText(shown);
+    m_makerLink->adjustSize();
+}
+
+void MainWindow::openHelp()
+{
+    // A help that cannot be opened says nothing, as a failed link does.
+    if (m_desktop)
+        m_desktop->openFile(m_helpFile);
 }
 
 void MainWindow::openWindow()
@@ -241,6 +362,15 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_queryButton && queryButtonEvent(event))
         return true;
+    if (event->type() == QEvent::MouseButtonRelease && watched->objectName() == u"Label2"_s) {
+        openHelp();
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonRelease && watched == m_makerLink) {
+        if (m_desktop)
+            m_desktop->openWebAddress(m_makerSite);
+        return true;
+    }
     // Enter in the query box shows the chosen or searched declaration when it
     // goes down; its release then moves on like anywhere else.
     if (event->type() == QEvent::KeyPress) {

@@ -7,11 +7,15 @@
 #include <memory>
 
 class DeclarationPanel;
+class DeclarationPrinter;
+class DesktopShell;
 class FileChooser;
 class MainForm;
 class OwnerChooser;
 class PictureButton;
+class PrintSequence;
 class QComboBox;
+class ReportPresenter;
 class QLabel;
 class UserPrompt;
 
@@ -40,6 +44,15 @@ public:
     // Opens the declaration for the current dealer and places the window.
     void openWindow();
 
+    // The print sequence of the print button and the two print choices.
+    PrintSequence& printSequence();
+    // Replaces the preview window and print dialog (tests); before the first print.
+    void setReportPresenter(ReportPresenter* presenter);
+
+    // The help beside the program and the two web addresses, opened through the desktop.
+    void setDesktop(DesktopShell* shell, const QString& helpFile, const QString& makerSite, const QString& taxSite);
+    void openHelp();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -54,6 +67,9 @@ private:
     void showQuerySelection();
     void queryTyped(const QString& text);
     bool queryButtonEvent(QEvent* event);
+    void wirePrinting();
+    void showPrintChoices();
+    void wireHelpAndLinks();
 
     MainForm& m_form;
     UserPrompt& m_prompt;
@@ -66,4 +82,16 @@ private:
     // The dialogs of the record commands and the export, until a test passes its own.
     std::unique_ptr<OwnerChooser> m_ownerChooser;
     std::unique_ptr<FileChooser> m_fileChooser;
+    // Printing: the preview window unless a test passed its own presenter.
+    std::unique_ptr<ReportPresenter> m_ownPresenter;
+    ReportPresenter* m_presenter = nullptr;
+    std::unique_ptr<DeclarationPrinter> m_printer;
+    std::unique_ptr<PrintSequence> m_printSequence;
+    PictureButton* m_printInstructions = nullptr; // P_sb
+    PictureButton* m_printFront = nullptr;        // p_sbb
+    DesktopShell* m_desktop = nullptr;
+    QString m_helpFile;
+    QString m_makerSite;
+    QString m_taxSite;
+    QLabel* m_makerLink = nullptr;
 };

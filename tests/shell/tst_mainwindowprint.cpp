@@ -1,0 +1,140 @@
+#include "DBClass.h"
+#include "DesktopShell.h"
+#include "EDBClass.h"
+#include "MainForm.h"
+#include "MainWindow.h"
+#include "PictureButton.h"
+#include "declaration/DeclarationFixture.h"
+#include "mock/MockClock.h"
+#include "mock/MockUserPrompt.h"
+#include "print/RecordingPresenter.h"
+
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+class RecordingDesktop : public DesktopShell
+{
+public:
+    bool openFile(const QString& path) override
+    {
+        opened.append(path);
+        return false;
+    }
+    bool openWebAddress(const QString& address) override
+    {
+        opened.append(address);
+        return false;
+    }
+    QStringList opened;
+};
+} // namespace
+
+// The print choices under the print button, the help and the two links.
+class TestMainWindowPrint : public QObject
+{
+    Q_OBJECT
+
+private:
+    struct Fixture
+    {
+        Fixture()
+        {
+            const QHash<QString, QString> d = sampleDealerRow();
+            enterprises.SetIniData(u"甲汽车销售公司"_s, d[u"Address"_s], d[u"Telephone"_s], d[u"TaxerNo"_s],
+                                   d[u"DirectorNo"_s], u"银行"_s, u"1"_s, d[u"TradeNo"_s], d[u"RegistNo"_s]);
+            window.setReportPresenter(&presenter);
+            window.setDesktop(&desktop, u"/opt/vardeck/bin/help/index.html"_s, u"https://support.vardeck.example"_s,
+                              u"https://www.chinatax.gov.cn"_s);
+            window.openWindow();
+            fillValidDeclaration(form.model());
+            form.model().setDealer(sampleDealerRow());
+        }
+        QTemporaryDir dir;
+        DBClass business{dir.filePath(u"BizData.dbf"_s)};
+        EDBClass enterprises{dir.filePath(u"Enterprise.dbf"_s)};
+        MockUserPrompt prompt;
+        MockClock clock{QDate(2007, 5, 1)};
+        MainForm form{1, business, enterprises, prompt, clock};
+        MainWindow window{form, prompt};
+        RecordingPresenter presenter{&prompt};
+        RecordingDesktop desktop;
+
+        PictureButton* choice(const QString& name) { return window.findChild<PictureButton*>(name); }
+    };
+
+private slots:
+    void choicesStartHidden()
+    {
+        Fixture f;
+        QVERIFY(f.choice(u"P_sb"_s)->isHidden());
+        QVERIFY(f.choice(u"p_sbb"_s)->isHidden());
+    }
+
+    void unsavedDeclarationWarnsThenOffersTheChoices()
+    {
+        Fixture f;
+        QTest::mouseClick(f.window.button(u"Image100"_s), Qt::LeftButton);
+        QCOMPARE(f.prompt.texts(), QStringList{u"请先保存该条记录再打印！"_s});
+        QVERIFY(!f.choice(u"P_sb"_s)->isHidden());
+        QVERIFY(!f.choice(u"p_sbb"_s)->isHidden());
+        // The front may not be printed yet: p_sbb is greyed, also under the mouse.
+        QCOMPARE(f.choice(u"p_sbb"_s)->state(), ButtonPictures::State::Disabled);
+        emit f.choice(u"p_sbb"_s)->hovered();
+        QCOMPARE(f.choice(u"p_sbb"_s)->state(), ButtonPictures::State::Disabled);
+        QTest::mouseClick(f.choice(u"p_sbb"_s), Qt::LeftButton);
+        QVERIFY(f.presenter.shown.isEmpty());
+
+        // The back first, then the front's preview; afterwards both are hidden.
+        QTest::mouseClick(f.choice(u"P_sb"_s), Qt::LeftButton);
+        QCOMPARE(f.presenter.shown.size(), 2);
+        QCOMPARE(f.presenter.shown.at(0).how, u"print"_s);
+        QCOMPARE(f.presenter.shown.at(1).how, u"preview"_s);
+        QVERIFY(f.choice(u"P_sb"_s)->isHidden());
+        QVERIFY(!f.form.model().canPrintFront());
+    }
+
+    void storedDeclarationAnsweredNoPrintsTheFrontOnly()
+    {
+        Fixture f;
+        f.prompt.setNextAnswers({true}); // 是否要增加记录？
+        QTest::mouseClick(f.window.button(u"Image2"_s), Qt::LeftButton);
+        QCOMPARE(f.prompt.lastText(), u"增加成功！"_s);
+        f.prompt.setNextAnswers({false}); // no instruction sheet
+        QTest::mouseClick(f.window.button(u"Image100"_s), Qt::LeftButton);
+        QCOMPARE(f.presenter.shown.size(), 1);
+        QCOMPARE(f.presenter.shown.first().how, u"preview"_s);
+        QVERIFY(f.choice(u"p_sbb"_s)->isHidden());
+        QCOMPARE(f.choice(u"p_sbb"_s)->state(), ButtonPictures::State::Disabled);
+    }
+
+    void recordCommandsHideTheChoices()
+    {
+        Fixture f;
+        QTest::mouseClick(f.window.button(u"Image100"_s), Qt::LeftButton);
+        QVERIFY(!f.choice(u"P_sb"_s)->isHidden());
+        QTest::mouseClick(f.window.button(u"Image5"_s), Qt::LeftButton);
+        QVERIFY(f.choice(u"P_sb"_s)->isHidden());
+    }
+
+    void helpAndLinksOpenThroughTheDesktop()
+    {
+        Fixture f;
+        QTest::mouseClick(f.window.button(u"Image100"_s), Qt::LeftButton);
+        QTest::mouseClick(f.window.button(u"Image9"_s), Qt::LeftButton);
+        QVERIFY(f.choice(u"P_sb"_s)->isHidden());
+        QTest::mouseClick(f.window.findChild<QLabel*>(u"Label2"_s), Qt::LeftButton);
+        QTest::mouseClick(f.window.findChild<QLabel*>(u"Label3"_s), Qt::LeftButton);
+        QTest::mouseClick(f.window.findChild<PictureButton*>(u"Image10"_s), Qt::LeftButton);
+        QCOMPARE(f.desktop.opened,
+                 (QStringList{u"/opt/vardeck/bin/help/index.html"_s, u"/opt/vardeck/bin/help/index.html"_s,
+                              u"https://support.vardeck.example"_s, u"https://www.chinatax.gov.cn"_s}));
+        // A failure to open is silent.
+        QCOMPARE(f.prompt.texts(), QStringList{u"请先保存该条记录再打印！"_s});
+        QCOMPARE(f.window.findChild<QLabel*>(u"Label3"_s)->text(), u"support.vardeck.example"_s);
+    }
+};
+
+QTEST_MAIN(TestMainWindowPrint)
+#include "tst_mainwindowprint.moc"
