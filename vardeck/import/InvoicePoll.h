@@ -29,8 +29,6 @@ public:
                 const QString& enterpriseName, QObject* parent = nullptr);
     ~InvoicePoll() override;
 
-    // CurDataSource: the data source the next run connects to.
-    void setDataSource(const QString& name) { m_dataSource = name; }
     QString dataSource() const { return m_dataSource; }
     void setLogin(const InvoiceLogin& login) { m_login = login; }
 
@@ -44,6 +42,8 @@ public:
     static constexpr int StoreSlice = 25;
 
 public slots:
+    // CurDataSource: the data source the next run connects to.
+    void setDataSource(const QString& name) { m_dataSource = name; }
     // A tick of Timer2; false when a run is still under way and none started.
     bool tick();
     // The data panel's update button: the same run.
