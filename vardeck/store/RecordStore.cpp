@@ -193,6 +193,14 @@ QString RecordStore::exec(const QString& sql, const QVariantList& params, int* r
 {
     if (!m_connected)
         return fail(m_unconnectedText);
+    // SQLite turns half a surrogate pair into bytes that read back as other
+    // characters, swallowing the one after it: refuse instead of storing
+    // something else than was typed.
+    bool valid = sql.isValidUtf16();
+    for (const QVariant& p : params)
+        valid = valid && (p.metaType().id() != QMetaType::QString || p.toString().isValidUtf16());
+    if (!valid)
+        return fail(invalidTextError());
     QSqlQuery q(m_db);
     bool ok = false;
     if (params.isEmpty()) {

@@ -48,6 +48,8 @@ public:
                            ComboList& cmbObj);
 
     QString GetErrInfo() const { return m_errInfo; }
+    // The refusal of a text holding half a surrogate pair, which no file can keep.
+    static QString invalidTextError() { return QStringLiteral("要保存的文字中含有无效字符,没有保存!!"); }
     void CloseDB();
 
     bool isConnected() const { return m_connected; }

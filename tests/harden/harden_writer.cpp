@@ -1,0 +1,120 @@
+// A writer the crash and concurrency tests start as a separate process, so
+// they can kill it part-way or run several at once on the same files.
+//
+//   harden_writer import-backup DATA FILE
+//   harden_writer poll DATA DSN EID NAME
+//   harden_writer add-declarations DATA EID FIRST COUNT
+//   harden_writer add-dealers DATA PREFIX COUNT
+//
+// DATA holds BizData.dbf and Enterprise.dbf. Prints "stored N" and, for each
+// operation the store refused, "failed: <message>"; exit status 0 when none
+// was refused.
+#include "BackupImport.h"
+#include "DBClass.h"
+#include "EDBClass.h"
+#include "InvoiceConnection.h"
+#include "InvoiceImport.h"
+#include "MainForm.h"
+#include "declaration/DeclarationFixture.h"
+#include "declaration/RecordsFixture.h"
+#include "mock/MockClock.h"
+#include "mock/MockUserPrompt.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTextStream>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+int report(QTextStream& out, int stored, const QStringList& failures)
+{
+    for (const QString& f : failures)
+        out << "failed: " << f << '\n';
+    out << "stored " << stored << '\n';
+    out.flush();
+    return failures.isEmpty() ? 0 : 1;
+}
+
+QStringList errorsShown(const MockUserPrompt& prompt)
+{
+    QStringList out;
+    for (const MockUserPrompt::Shown& s : prompt.shown) {
+        if (s.icon == UserPrompt::Icon::Error || s.icon == UserPrompt::Icon::Warning)
+            out.append(s.text);
+    }
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() < 2)
+        return 2;
+    const QDir data(args.at(1));
+    const QString biz = data.filePath(u"BizData.dbf"_s);
+    const QString ent = data.filePath(u"Enterprise.dbf"_s);
+    MockClock clock{QDate::currentDate()};
+    MockUserPrompt prompt;
+
+    const QString command = args.at(0);
+    if (command == u"import-backup" && args.size() == 3) {
+        DBClass business(biz);
+        BackupImport import(business, ent, prompt, clock);
+        const BackupImport::Result r = import.ImportFile(args.at(2));
+        return report(out, r.stored, r.failed ? errorsShown(prompt) : QStringList());
+    }
+    if (command == u"poll" && args.size() == 5) {
+        DBClass business(biz);
+        InvoiceConnection connection;
+        if (!connection.OpenConnectionParadox7(args.at(2), InvoiceLogin()))
+            return report(out, 0, {connection.lastError()});
+        InvoiceImport import(business, prompt, clock);
+        const InvoiceImport::Outcome o = import.getRecordFrom_jdcxs_db(connection, args.at(3).toLongLong(), args.at(4));
+        return report(out, o.stored, errorsShown(prompt));
+    }
+    if (command == u"add-declarations" && args.size() == 4 + 1) {
+        DBClass business(biz);
+        EDBClass enterprises(ent);
+        MainForm form(args.at(2).toLongLong(), business, enterprises, prompt, clock);
+        form.Open();
+        const int first = args.at(3).toInt();
+        const int count = args.at(4).toInt();
+        int stored = 0;
+        QStringList failures;
+        for (int i = first; i < first + count; ++i) {
+            form.ClearForm();
+            fillValidDeclaration(form.model());
+            form.model().setText(u"ghdw"_s, u"买方%1"_s.arg(i));
+            form.model().setText(u"cjhm"_s, sampleVin(i));
+            prompt.clear();
+            form.records().AddDeclaration();
+            if (form.model().curRecId() > 0 && errorsShown(prompt).isEmpty())
+                ++stored;
+            else
+                failures.append(QString::number(i) + u": "_s + errorsShown(prompt).join(u" / "_s));
+        }
+        return report(out, stored, failures);
+    }
+    if (command == u"add-dealers" && args.size() == 4) {
+        EDBClass enterprises(ent);
+        const int count = args.at(3).toInt();
+        int stored = 0;
+        QStringList failures;
+        for (int i = 0; i < count; ++i) {
+            const QString name = args.at(2) + QString::number(i);
+            if (enterprises.SetIniData(name, u"地址"_s, u"020"_s, u"4401001234%1"_s.arg(i, 5, 10, QLatin1Char('0')),
+                                       u"144010000"_s, u"工行"_s, u"1"_s, u"5210"_s, u"159"_s))
+                ++stored;
+            else
+                failures.append(name + u": "_s + enterprises.GetErrInfo());
+        }
+        return report(out, stored, failures);
+    }
+    return 2;
+}

@@ -1,0 +1,171 @@
+// A writer killed part-way (kill -9) through a long backup-file import and
+// through a poll of the invoice database: the files stay sound, no row is
+// half there, and the next run stores the rest without storing any twice.
+#include "EDBClass.h"
+#include "GbkCodec.h"
+#include "StoreCheck.h"
+#include "TestConfig.h"
+#include "import/BackupLines.h"
+#include "import/InvoiceDatabase.h"
+#include "platform/OdbcFixture.h"
+
+#include <QDate>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int Lines = 10000;
+const QString Dealer = u"南方汽车销售公司"_s;
+const QString DealerNumber = u"440100123456789"_s;
+const QString DataSource = u"harden_invoice"_s;
+
+QString vin(int i)
+{
+    return u"LSVCR"_s + QStringLiteral("%1").arg(i, 12, 10, QLatin1Char('0'));
+}
+
+QString writer()
+{
+    return QStringLiteral(VARDECK_BINARY_DIR) + u"/harden_writer"_s;
+}
+
+} // namespace
+
+class TestCrash : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void killedBackupImport();
+    void killedPoll();
+
+private:
+    QString bizFile() const { return m_dir->filePath(u"BizData.dbf"_s); }
+    // Starts the writer, kills it once part of its work is stored; the rows
+    // stored at that moment.
+    int killPartWay(const QStringList& args);
+    // Runs the writer to its end; its output.
+    QString runToEnd(const QStringList& args);
+    void checkSound(int expectedRows);
+
+    OdbcFixture m_odbc;
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestCrash::initTestCase()
+{
+    QVERIFY(m_odbc.isValid());
+    QVERIFY2(QFile::exists(writer()), qPrintable(writer()));
+}
+
+void TestCrash::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    EDBClass enterprises(m_dir->filePath(u"Enterprise.dbf"_s));
+    QVERIFY(enterprises.SetIniData(Dealer, u"广州"_s, u"020"_s, DealerNumber, u"144010000"_s, u"工行"_s, u"1"_s,
+                                   u"5210"_s, u"159"_s));
+}
+
+int TestCrash::killPartWay(const QStringList& args)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(writer(), args);
+    if (!p.waitForStarted())
+        return -1;
+    QElapsedTimer waited;
+    waited.start();
+    int rows = 0;
+    while (p.state() == QProcess::Running && waited.elapsed() < 240000) {
+        rows = StoreCheck(bizFile()).count(u"TaxValues"_s);
+        if (rows > 0)
+            break;
+        QTest::qWait(20);
+    }
+    if (p.state() != QProcess::Running)
+        return -2; // ended before it could be killed
+    p.kill(); // SIGKILL: no clean-up of any kind
+    p.waitForFinished();
+    return StoreCheck(bizFile()).count(u"TaxValues"_s);
+}
+
+QString TestCrash::runToEnd(const QStringList& args)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(writer(), args);
+    if (!p.waitForFinished(600000))
+        return u"did not end"_s;
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed() +
+           (p.exitCode() == 0 ? QString() : u" (exit %1)"_s.arg(p.exitCode()));
+}
+
+void TestCrash::checkSound(int expectedRows)
+{
+    StoreCheck check(bizFile());
+    QCOMPARE(check.integrity(), u"ok"_s);
+    QCOMPARE(check.halfWrittenDeclarations(), QStringList());
+    QCOMPARE(check.repeatedVins(), 0);
+    if (expectedRows >= 0)
+        QCOMPARE(check.count(u"TaxValues"_s), expectedRows);
+    // The VIN index agrees with the rows.
+    QCOMPARE(check.run(u"INSERT INTO TaxValuesText(TaxValuesText, rank) VALUES ('integrity-check', 1)"_s),
+             QString());
+}
+
+void TestCrash::killedBackupImport()
+{
+    QStringList lines;
+    lines.reserve(Lines);
+    for (int i = 0; i < Lines; ++i)
+        lines.append(BackupLines::line(BackupLines::invoiceValues(vin(i), DealerNumber)));
+    const QString file = m_dir->filePath(u"fp_bfhf.txt"_s);
+    QVERIFY(BackupLines::write(file, BackupLines::fileBytes(lines)));
+    const QStringList args = {u"import-backup"_s, m_dir->path(), file};
+
+    const int stored = killPartWay(args);
+    QVERIFY2(stored >= 0, "the import ended before it could be killed");
+    QVERIFY(stored < Lines);
+    checkSound(stored);
+
+    QCOMPARE(runToEnd(args), u"stored %1"_s.arg(Lines - stored));
+    checkSound(Lines);
+}
+
+void TestCrash::killedPoll()
+{
+    m_odbc.setUserDataSources({DataSource});
+    {
+        InvoiceDatabase invoices(m_odbc.databaseFile());
+        QVERIFY(invoices.isValid());
+        QVERIFY(invoices.addDealer(Dealer, DealerNumber));
+        QVERIFY(invoices.exec(u"BEGIN"_s));
+        for (int i = 0; i < Lines; ++i) {
+            InvoiceDatabase::Invoice invoice;
+            invoice.kprq = QDate::currentDate();
+            invoice.cjhm = vin(i);
+            invoice.nsrsbh = DealerNumber;
+            QVERIFY2(invoices.addInvoice(invoice), qPrintable(invoices.lastError()));
+        }
+        QVERIFY(invoices.exec(u"COMMIT"_s));
+    }
+    const QStringList args = {u"poll"_s, m_dir->path(), DataSource, u"1"_s, Dealer};
+
+    const int stored = killPartWay(args);
+    QVERIFY2(stored >= 0, "the poll ended before it could be killed");
+    QVERIFY(stored < Lines);
+    checkSound(stored);
+
+    QCOMPARE(runToEnd(args), u"stored %1"_s.arg(Lines - stored));
+    checkSound(Lines);
+}
+
+QTEST_GUILESS_MAIN(TestCrash)
+#include "tst_crash.moc"
