@@ -73,6 +73,8 @@ int main(int argc, char* argv[])
     EDBClass enterprises(DataFolder::enterpriseFile());
     EnterpriseChoice choice(enterprises, registry, prompt);
 
+    // CurDataSource: settled at start-up, changed later through the data panel.
+    QString curDataSource;
     std::unique_ptr<Session> session;
     std::unique_ptr<NoticeWindow> notice;
     QtDesktopShell desktop;
@@ -83,6 +85,8 @@ int main(int argc, char* argv[])
         session->window.setDesktop(&desktop, helpFile, setting(registry, kMakerSiteValue, kMakerSiteDefault),
                                    setting(registry, kTaxSiteValue, kTaxSiteDefault));
         session->window.setWindowTitle(EnterpriseChoice::mainCaption(enterprise, fromChoice));
+        session->window.setupImports(registry, session->clock, enterprise.name, curDataSource,
+                                     DataFolder::enterpriseFile());
         session->window.openWindow();
         session->window.show();
     };
@@ -108,8 +112,7 @@ int main(int argc, char* argv[])
                      });
     selectWindow->show();
 
-    const QString curDataSource = registry.StartupDataSourceStep();
-    Q_UNUSED(curDataSource);
+    curDataSource = registry.StartupDataSourceStep();
 
     return app.exec();
 }

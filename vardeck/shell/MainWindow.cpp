@@ -1,7 +1,12 @@
 #include "MainWindow.h"
 
 #include "ButtonPictures.h"
+#include "BackupImport.h"
+#include "DataPanel.h"
 #include "DeclarationPanel.h"
+#include "ImportProgress.h"
+#include "InvoiceLogin.h"
+#include "InvoicePoll.h"
 #include "DeclarationPrinter.h"
 #include "DesktopShell.h"
 #include "MainForm.h"
@@ -112,7 +117,8 @@ void MainWindow::wireRecordCommands()
     m_ownerChooser = std::make_unique<WidgetOwnerChooser>(m_prompt, this);
     m_fileChooser = std::make_unique<WidgetFileChooser>(this);
     m_form.setOwnerChooser(m_ownerChooser.get());
-    m_form.setFileChooser(m_fileChooser.get());
+    m_files = m_fileChooser.get();
+    m_form.setFileChooser(m_files);
 
     DeclarationRecords& records = m_form.records();
     const QList<std::pair<QString, void (DeclarationRecords::*)()>> commands = {
@@ -270,7 +276,7 @@ PrintSequence& MainWindow::printSequence()
 {
     if (!m_printSequence) {
         if (!m_presenter) {
-            m_ownPresenter = std::make_unique<PrintPreviewPresenter>(*m_fileChooser, m_prompt, this);
+            m_ownPresenter = std::make_unique<PrintPreviewPresenter>(*m_files, m_prompt, this);
             m_presenter = m_ownPresenter.get();
         }
         m_printer = std::make_unique<DeclarationPrinter>(m_form, *m_presenter);
@@ -331,9 +337,64 @@ void MainWindow::openHelp()
         m_desktop->openFile(m_helpFile);
 }
 
+void MainWindow::setupImports(Registry& registry, const Clock& clock, const QString& enterpriseName,
+                              const QString& curDataSource, const QString& enterpriseFile)
+{
+    m_clock = &clock;
+    m_enterpriseFile = enterpriseFile;
+    DeclarationModel& model = m_form.model();
+    auto reloadLists = [this] {
+        m_form.LoadRecentList();
+        m_form.LoadAllList();
+    };
+
+    // The poll is a child of the window, so it ends before the stores it writes.
+    m_poll = new InvoicePoll(m_form.business(), m_prompt, clock, m_form.enterpriseId(), enterpriseName, this);
+    m_poll->setDataSource(curDataSource);
+    m_poll->setLogin(InvoiceLogin::fromRegistry(registry));
+    connect(m_poll, &InvoicePoll::periodSet, this,
+            [&model](const QDate& start, const QDate& end) { model.setPeriod(start, end); });
+    connect(m_poll, &InvoicePoll::printChoicesHidden, this, [this] { m_form.disPrint(); });
+    connect(m_poll, &InvoicePoll::declarationsStored, this, reloadLists);
+
+    m_dataPanel = new DataPanel(registry, this);
+    m_dataPanel->setPeriod(model.startDate(), model.endDate());
+    connect(m_buttons.value(u"Image11"_s), &PictureButton::clicked, m_dataPanel, &DataPanel::openPanel);
+    connect(m_dataPanel, &DataPanel::dataSourceSaved, m_poll, &InvoicePoll::setDataSource);
+    connect(m_dataPanel, &DataPanel::updateRequested, m_poll, &InvoicePoll::updateNow);
+    connect(&model, &DeclarationModel::periodChanged, m_dataPanel,
+            [this, &model] { m_dataPanel->setPeriod(model.startDate(), model.endDate()); });
+    connect(m_dataPanel, &DataPanel::periodEdited, this,
+            [&model](const QDate& start, const QDate& end) { model.setPeriod(start, end); });
+
+    connect(m_buttons.value(u"Image1"_s), &PictureButton::clicked, this, &MainWindow::importBackupFile);
+}
+
+void MainWindow::importBackupFile()
+{
+    if (!m_clock)
+        return;
+    BackupImport backup(m_form.business(), m_enterpriseFile, m_prompt, *m_clock);
+    ImportProgress progress(this);
+    backup.setProgress(progress.callback());
+    backup.setListsReload([this] {
+        m_form.LoadRecentList();
+        m_form.LoadAllList();
+    });
+    backup.Run(*m_files);
+}
+
+void MainWindow::setFileChooser(FileChooser* chooser)
+{
+    m_files = chooser;
+    m_form.setFileChooser(chooser);
+}
+
 void MainWindow::openWindow()
 {
     m_form.Open();
+    if (m_poll)
+        m_poll->start();
     const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                                           : QRect(0, 0, 1024, 768);
     resize(802, 600);

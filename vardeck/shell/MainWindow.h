@@ -6,7 +6,11 @@
 
 #include <memory>
 
+class Clock;
+class DataPanel;
 class DeclarationPanel;
+class InvoicePoll;
+class Registry;
 class DeclarationPrinter;
 class DesktopShell;
 class FileChooser;
@@ -53,6 +57,17 @@ public:
     void setDesktop(DesktopShell* shell, const QString& helpFile, const QString& makerSite, const QString& taxSite);
     void openHelp();
 
+    // The invoice imports: the automatic poll (Timer2) and its data panel, and
+    // the backup-file import. The window works without them until this is called.
+    void setupImports(Registry& registry, const Clock& clock, const QString& enterpriseName,
+                      const QString& curDataSource, const QString& enterpriseFile);
+    InvoicePoll* invoicePoll() const { return m_poll; }
+    // The open and save dialogs of the window's commands (tests pass their own).
+    void setFileChooser(FileChooser* chooser);
+    DataPanel* dataPanel() const { return m_dataPanel; }
+    // Image1: one run of the backup-file import.
+    void importBackupFile();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -82,6 +97,7 @@ private:
     // The dialogs of the record commands and the export, until a test passes its own.
     std::unique_ptr<OwnerChooser> m_ownerChooser;
     std::unique_ptr<FileChooser> m_fileChooser;
+    FileChooser* m_files = nullptr;
     // Printing: the preview window unless a test passed its own presenter.
     std::unique_ptr<ReportPresenter> m_ownPresenter;
     ReportPresenter* m_presenter = nullptr;
@@ -94,4 +110,9 @@ private:
     QString m_makerSite;
     QString m_taxSite;
     QLabel* m_makerLink = nullptr;
+    // Imports.
+    InvoicePoll* m_poll = nullptr;
+    DataPanel* m_dataPanel = nullptr;
+    const Clock* m_clock = nullptr;
+    QString m_enterpriseFile;
 };
