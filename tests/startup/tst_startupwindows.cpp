@@ -1,0 +1,85 @@
+#include "EDBClass.h"
+#include "EnterpriseChoice.h"
+#include "IniSettingsStore.h"
+#include "NoticeWindow.h"
+#include "PictureButton.h"
+#include "Registry.h"
+#include "SelectEnterpriseWindow.h"
+#include "mock/MockUserPrompt.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+class TestStartupWindows : public QObject
+{
+    Q_OBJECT
+
+private:
+    struct Fixture
+    {
+        QTemporaryDir dir;
+        EDBClass enterprises{dir.filePath(u"Enterprise.dbf"_s)};
+        IniSettingsStore settings{dir.filePath(u"settings"_s), nullptr};
+        Registry registry{settings};
+        MockUserPrompt prompt;
+        EnterpriseChoice choice{enterprises, registry, prompt};
+    };
+
+private slots:
+    void firstRunLeadsToTheDealerEditor()
+    {
+        Fixture f;
+        SelectEnterpriseWindow window(f.choice);
+        QCOMPARE(window.windowTitle(), u"选择企业名称"_s);
+        QCOMPARE(window.size(), QSize(380, 264));
+        QCOMPARE(window.nameList()->count(), 0);
+        QSignalSpy chosen(&window, &SelectEnterpriseWindow::chosen);
+        QSignalSpy editor(&window, &SelectEnterpriseWindow::dealerEditorRequested);
+
+        window.ok();
+        QCOMPARE(f.prompt.texts(), QStringList{u"当前没有企业，请先初始化您的企业信息！"_s});
+        QCOMPARE(chosen.count(), 0);
+        auto* button = window.findChild<QPushButton*>();
+        QVERIFY(button->isDefault());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(editor.count(), 1);
+
+        // A dealer added meanwhile shows when the list is loaded again.
+        f.enterprises.SetIniData(u"甲汽车销售公司"_s, u"地址"_s, u"0100"_s, u"110108123456789"_s, u"111010800"_s,
+                                 u"银行"_s, u"1"_s, u"1"_s, u"1"_s);
+        window.LoadEnterpriseList();
+        QCOMPARE(window.nameList()->currentText(), u"甲汽车销售公司"_s);
+        window.ok();
+        QCOMPARE(chosen.count(), 1);
+        QCOMPARE(chosen.first().at(0).value<CurrentEnterprise>().name, u"甲汽车销售公司"_s);
+        QCOMPARE(chosen.first().at(1).toBool(), true);
+    }
+
+    void noticeOkAndClose()
+    {
+        NoticeWindow notice;
+        QCOMPARE(notice.size(), QSize(372, 208));
+        QVERIFY(notice.windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(notice.check()->text(), u"不在提醒我"_s);
+        QVERIFY(!notice.check()->isChecked());
+        QCOMPARE(notice.findChild<PictureButton*>(u"Image1"_s)->toolTip(), u"关闭提示"_s);
+
+        QSignalSpy accepted(&notice, &NoticeWindow::accepted);
+        QTest::mouseClick(notice.findChild<PictureButton*>(u"Image1"_s), Qt::LeftButton);
+        QCOMPARE(accepted.count(), 0);
+
+        notice.check()->setChecked(true);
+        notice.ok();
+        QCOMPARE(accepted.count(), 1);
+        QCOMPARE(accepted.first().at(0).toBool(), true);
+    }
+};
+
+QTEST_MAIN(TestStartupWindows)
+#include "tst_startupwindows.moc"
