@@ -48,8 +48,8 @@ private slots:
 
 private:
     QString bizFile() const { return m_dir->filePath(u"BizData.dbf"_s); }
-    // Starts the writer, kills it once part of its work is stored; the rows
-    // stored at that moment.
+    // Starts the writer, kills it once a quarter of its work is stored; the
+    // rows stored at that moment.
     int killPartWay(const QStringList& args);
     // Runs the writer to its end; its output.
     QString runToEnd(const QStringList& args);
@@ -85,7 +85,7 @@ int TestCrash::killPartWay(const QStringList& args)
     int rows = 0;
     while (p.state() == QProcess::Running && waited.elapsed() < 240000) {
         rows = StoreCheck(bizFile()).count(u"TaxValues"_s);
-        if (rows > 0)
+        if (rows >= Lines / 4)
             break;
         QTest::qWait(20);
     }
@@ -132,6 +132,7 @@ void TestCrash::killedBackupImport()
 
     const int stored = killPartWay(args);
     QVERIFY2(stored >= 0, "the import ended before it could be killed");
+    qInfo("killed with %d of %d stored", stored, Lines);
     QVERIFY(stored < Lines);
     checkSound(stored);
 
@@ -160,6 +161,7 @@ void TestCrash::killedPoll()
 
     const int stored = killPartWay(args);
     QVERIFY2(stored >= 0, "the poll ended before it could be killed");
+    qInfo("killed with %d of %d stored", stored, Lines);
     QVERIFY(stored < Lines);
     checkSound(stored);
 
