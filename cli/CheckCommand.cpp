@@ -15,11 +15,9 @@ void CheckCommand::registerIn(CommandDispatcher& dispatcher)
 
 int CheckCommand::run(CliContext& context, const QStringList& args)
 {
-    if (args.size() != 3 || args.at(0) != u"--enterprise"_s)
-        return context.wrongUsage();
     int status = CliContext::Done;
-    std::unique_ptr<DeclarationSession> session = DeclarationSession::open(context, args.at(1), &status);
-    if (!session || !session->applyFile(context, args.at(2), &status))
+    std::unique_ptr<DeclarationSession> session = DeclarationSession::fromArguments(context, args, &status);
+    if (!session)
         return status;
     MainForm& form = session->form();
     if (!form.CheckInput()) {

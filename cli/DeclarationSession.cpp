@@ -40,6 +40,19 @@ std::unique_ptr<DeclarationSession> DeclarationSession::open(CliContext& context
     return session;
 }
 
+std::unique_ptr<DeclarationSession> DeclarationSession::fromArguments(CliContext& context, const QStringList& args,
+                                                                      int* status)
+{
+    if (args.size() != 3 || args.at(0) != u"--enterprise"_s) {
+        *status = context.wrongUsage();
+        return nullptr;
+    }
+    std::unique_ptr<DeclarationSession> session = open(context, args.at(1), status);
+    if (!session || !session->applyFile(context, args.at(2), status))
+        return nullptr;
+    return session;
+}
+
 bool DeclarationSession::applyFile(CliContext& context, const QString& path, int* status)
 {
     QFile file(path);

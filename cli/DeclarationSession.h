@@ -6,6 +6,7 @@
 #include "MainForm.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -21,6 +22,11 @@ public:
     // the status to exit with, when the ID is not a number (wrong usage) or the
     // dealer does not exist (refused, with the start-up's message).
     static std::unique_ptr<DeclarationSession> open(CliContext& context, const QString& enterpriseArg, int* status);
+
+    // `--enterprise ID FILE`: the form of dealer ID holding the declaration of
+    // FILE; no value, with the status to exit with, when any step fails.
+    static std::unique_ptr<DeclarationSession> fromArguments(CliContext& context, const QStringList& args,
+                                                             int* status);
 
     // Reads FILE (UTF-8 name=value lines) into the form; false with the status
     // to exit with when the file cannot be read (refused) or a line is wrong (wrong usage).

@@ -53,11 +53,9 @@ void RecordCommands::registerIn(CommandDispatcher& dispatcher)
 
 int RecordCommands::add(CliContext& context, const QStringList& args)
 {
-    if (args.size() != 3 || args.at(0) != u"--enterprise"_s)
-        return context.wrongUsage();
     int status = CliContext::Done;
-    std::unique_ptr<DeclarationSession> session = DeclarationSession::open(context, args.at(1), &status);
-    if (!session || !session->applyFile(context, args.at(2), &status))
+    std::unique_ptr<DeclarationSession> session = DeclarationSession::fromArguments(context, args, &status);
+    if (!session)
         return status;
     // The window's save; its questions count as Yes, its messages go to standard error.
     MainForm& form = session->form();

@@ -1,5 +1,5 @@
 #include "EDBClass.h"
-#include "TestConfig.h"
+#include "CliRunner.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,29 +14,16 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-struct Result
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
+using Result = CliResult;
 
 QString program()
 {
-    return QStringLiteral(VARDECK_BINARY_DIR) + u"/vardeck-cli"_s;
+    return cliProgram();
 }
 
 Result run(const QStringList& arguments)
 {
-    QProcess p;
-    p.start(program(), arguments);
-    Result r;
-    if (!p.waitForFinished(60000))
-        return r;
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return runCli(QString(), arguments);
 }
 
 // add-enterprise's nine values, in its order.

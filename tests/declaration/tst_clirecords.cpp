@@ -1,9 +1,8 @@
 #include "DBClass.h"
 #include "GbkCodec.h"
-#include "TestConfig.h"
+#include "CliRunner.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,15 +24,8 @@ private:
 
     Result cli(const QStringList& args)
     {
-        QProcess p;
-        p.start(QStringLiteral(VARDECK_BINARY_DIR) + u"/vardeck-cli"_s, QStringList{u"--data"_s, m_dir.path()} + args);
-        Result r;
-        if (!p.waitForFinished(60000))
-            return r;
-        r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-        r.err = QString::fromUtf8(p.readAllStandardError()).trimmed();
-        return r;
+        const CliResult r = runCli(m_dir.path(), args);
+        return {r.status, r.outLines(), r.err.trimmed()};
     }
 
     QString declarationFile(const QString& buyer, const QString& vin, const QString& extra = QString())

@@ -1,7 +1,7 @@
 #include "DBClass.h"
 #include "IniSettingsStore.h"
 #include "Registry.h"
-#include "TestConfig.h"
+#include "CliRunner.h"
 #include "import/BackupLines.h"
 #include "import/InvoiceDatabase.h"
 #include "platform/OdbcFixture.h"
@@ -21,12 +21,7 @@ const QString DataSource = u"jdcxs_invoice21"_s;
 const QString Dealer = u"南方汽车"_s;
 const QString DealerNumber = u"440100123456789"_s;
 
-struct Ran
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
+using Ran = CliResult;
 
 } // namespace
 
@@ -82,19 +77,9 @@ void TestImportCli::cleanup()
 
 Ran TestImportCli::run(const QStringList& args)
 {
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"XDG_CONFIG_HOME"_s, m_dir->filePath(u"config"_s)); // the program's settings
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(VARDECK_BINARY_DIR) + u"/vardeck-cli"_s,
-            QStringList{u"--data"_s, m_dir->filePath(u"Data"_s)} + args);
-    Ran r;
-    if (!p.waitForFinished(60000))
-        return r;
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return runCli(m_dir->filePath(u"Data"_s), args, env);
 }
 
 void TestImportCli::importBackupPrintsTheCount()
