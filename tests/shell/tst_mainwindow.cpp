@@ -4,7 +4,7 @@
 #include "MainForm.h"
 #include "MainWindow.h"
 #include "PictureButton.h"
-#include "declaration/DeclarationFixture.h"
+#include "SampleDealer.h"
 #include "mock/MockClock.h"
 #include "mock/MockUserPrompt.h"
 
@@ -25,10 +25,7 @@ private:
         explicit Fixture(bool withDealer = true)
         {
             if (withDealer) {
-                const QHash<QString, QString> d = sampleDealerRow();
-                enterprises.SetIniData(u"甲汽车销售公司"_s, d[u"Address"_s], d[u"Telephone"_s], d[u"TaxerNo"_s],
-                                       d[u"DirectorNo"_s], u"银行"_s, u"1"_s, d[u"TradeNo"_s], d[u"RegistNo"_s],
-                                       &dealerId);
+                dealerId = addSampleDealer(enterprises);
             }
             window.openWindow();
         }

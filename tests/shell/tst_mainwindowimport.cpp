@@ -8,7 +8,7 @@
 #include "MainWindow.h"
 #include "PictureButton.h"
 #include "Registry.h"
-#include "declaration/DeclarationFixture.h"
+#include "SampleDealer.h"
 #include "mock/MockClock.h"
 #include "mock/MockFileChooser.h"
 #include "mock/MockUserPrompt.h"
@@ -28,9 +28,7 @@ private:
     {
         Fixture()
         {
-            const QHash<QString, QString> d = sampleDealerRow();
-            enterprises.SetIniData(u"甲汽车销售公司"_s, d[u"Address"_s], d[u"Telephone"_s], d[u"TaxerNo"_s],
-                                   d[u"DirectorNo"_s], u"银行"_s, u"1"_s, d[u"TradeNo"_s], d[u"RegistNo"_s]);
+            addSampleDealer(enterprises);
             window.setFileChooser(&files);
             window.setupImports(registry, clock, u"甲汽车销售公司"_s, u"jdcxs_invoice_none"_s,
                                 dir.filePath(u"Enterprise.dbf"_s));

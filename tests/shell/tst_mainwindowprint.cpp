@@ -4,7 +4,7 @@
 #include "MainForm.h"
 #include "MainWindow.h"
 #include "PictureButton.h"
-#include "declaration/DeclarationFixture.h"
+#include "SampleDealer.h"
 #include "mock/MockClock.h"
 #include "mock/MockUserPrompt.h"
 #include "print/RecordingPresenter.h"
@@ -41,9 +41,7 @@ private:
     {
         Fixture()
         {
-            const QHash<QString, QString> d = sampleDealerRow();
-            enterprises.SetIniData(u"甲汽车销售公司"_s, d[u"Address"_s], d[u"Telephone"_s], d[u"TaxerNo"_s],
-                                   d[u"DirectorNo"_s], u"银行"_s, u"1"_s, d[u"TradeNo"_s], d[u"RegistNo"_s]);
+            addSampleDealer(enterprises);
             window.setReportPresenter(&presenter);
             window.setDesktop(&desktop, u"/opt/vardeck/bin/help/index.html"_s, u"https://support.vardeck.example"_s,
                               u"https://www.chinatax.gov.cn"_s);

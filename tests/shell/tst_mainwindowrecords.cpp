@@ -5,7 +5,7 @@
 #include "MainForm.h"
 #include "MainWindow.h"
 #include "PictureButton.h"
-#include "declaration/DeclarationFixture.h"
+#include "SampleDealer.h"
 #include "declaration/MockOwnerChooser.h"
 #include "mock/MockClock.h"
 #include "mock/MockFileChooser.h"
@@ -32,11 +32,7 @@ private:
     {
         Fixture()
         {
-            const QHash<QString, QString> d = sampleDealerRow();
-            qint64 dealerId = 0;
-            enterprises.SetIniData(u"甲汽车销售公司"_s, d[u"Address"_s], d[u"Telephone"_s], d[u"TaxerNo"_s],
-                                   d[u"DirectorNo"_s], u"银行"_s, u"1"_s, d[u"TradeNo"_s], d[u"RegistNo"_s],
-                                   &dealerId);
+            addSampleDealer(enterprises);
             form.setOwnerChooser(&owners);
             form.setFileChooser(&files);
             window.openWindow();
