@@ -9,7 +9,6 @@
 #include "StoreTransaction.h"
 #include "UserPrompt.h"
 
-#include <QElapsedTimer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -180,53 +179,39 @@ BackupImport::Result BackupImport::ImportFile(const QString& path)
         ++m_vinCounts[r.vin()];
 
     QString firstError;
+    QString lastError;
     const int total = int(records.size());
-    StoreTransaction batch(m_business);
-    int oneByOneUntil = -1; // after a failed batch, its records go one at a time
-    int i = 0;
-    while (i < total) {
-        const int from = i;
-        const QSet<QString> repeatedBefore = m_repeatedVins;
-        const int storedBefore = result.stored;
-        const bool batched = i > oneByOneUntil && batch.begin();
-        QElapsedTimer timer;
-        timer.start();
-        bool failed = false;
-        int end = from;
-        while (end < total) {
-            QString error;
-            const Step step = storeOne(enterprises, records[end], &error);
-            if (step == Step::Failed) {
-                if (batched) {
-                    failed = true;
-                    break;
-                }
-                ++result.failed;
-                if (firstError.isEmpty())
-                    firstError = error;
-            } else if (step == Step::Stored) {
-                ++result.stored;
-            }
-            ++end;
-            if (!batched || end - from >= StoreTransaction::MaxRecords ||
-                timer.elapsed() >= StoreTransaction::MaxMilliseconds)
-                break;
-        }
-        if (batched && (failed || !batch.commit())) {
-            batch.rollback();
-            m_repeatedVins = repeatedBefore;
-            result.stored = storedBefore;
-            oneByOneUntil = failed ? end : end - 1;
-            i = from;
-            continue;
-        }
-        i = end;
-        // Only between batches: the window may handle events in here.
-        if (m_progress && !m_progress(i, total)) {
+    QSet<QString> repeatedBefore;
+    int storedBefore = 0;
+    StoreTransaction::Batches hooks;
+    hooks.store = [&](int i) {
+        const Step step = storeOne(enterprises, records[i], &lastError);
+        if (step == Step::Stored)
+            ++result.stored;
+        return step;
+    };
+    hooks.failedAlone = [&](int) {
+        ++result.failed;
+        if (firstError.isEmpty())
+            firstError = lastError;
+        return true;
+    };
+    hooks.save = [&] {
+        repeatedBefore = m_repeatedVins;
+        storedBefore = result.stored;
+    };
+    hooks.restore = [&] {
+        m_repeatedVins = repeatedBefore;
+        result.stored = storedBefore;
+    };
+    hooks.between = [&](int done) {
+        if (m_progress && !m_progress(done, total)) {
             result.stopped = true;
-            break;
+            return false;
         }
-    }
+        return true;
+    };
+    StoreTransaction::storeInBatches(m_business, total, hooks);
 
     if (m_reloadLists)
         m_reloadLists();

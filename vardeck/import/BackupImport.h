@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StoreTransaction.h"
+
 #include "BackupRecord.h"
 
 #include <QHash>
@@ -76,12 +78,7 @@ public:
     static QString enterpriseDatabaseErrorText() { return QStringLiteral("数据库不存在或者被损坏!!!"); }
 
 private:
-    enum class Step
-    {
-        Stored,
-        Skipped,
-        Failed
-    };
+    using Step = StoreTransaction::Step;
     Step storeOne(EDBClass& enterprises, BackupRecord& record, QString* error);
     // True when the VIN must not be stored: a repeat in the file let through
     // once already, or a VIN inside any stored payload. ok false: the store

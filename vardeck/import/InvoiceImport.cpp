@@ -7,7 +7,6 @@
 #include "StoreTransaction.h"
 #include "UserPrompt.h"
 
-#include <QElapsedTimer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -47,46 +46,23 @@ InvoiceImport::Step InvoiceImport::storeOne(const ImportedInvoice& invoice, qint
 InvoiceImport::Outcome InvoiceImport::store(const ImportedInvoiceList& invoices, qint64 enterpriseId)
 {
     Outcome outcome;
-    StoreTransaction batch(m_business);
-    const int count = int(invoices.size());
-    int oneByOneUntil = -1; // after a failed batch, its records go one at a time
-    int i = 0;
-    while (i < count) {
-        const int from = i;
-        const int storedBefore = outcome.stored;
-        const bool batched = i > oneByOneUntil && batch.begin();
-        QElapsedTimer timer;
-        timer.start();
-        bool failed = false;
-        int end = from;
-        while (end < count) {
-            const Step step = storeOne(invoices.at(end), enterpriseId);
-            if (step == Step::Failed) {
-                failed = true;
-                break;
-            }
-            if (step == Step::Stored)
-                ++outcome.stored;
-            ++end;
-            if (!batched || end - from >= StoreTransaction::MaxRecords ||
-                timer.elapsed() >= StoreTransaction::MaxMilliseconds)
-                break;
-        }
-        if (batched && (failed || !batch.commit())) {
-            batch.rollback();
-            outcome.stored = storedBefore;
-            oneByOneUntil = failed ? end : end - 1;
-            i = from;
-            continue;
-        }
-        if (failed) {
-            // Those stored before stay.
-            outcome.failed = true;
-            m_prompt.error(storeFailedText());
-            return outcome;
-        }
-        i = end;
-    }
+    int storedBefore = 0;
+    StoreTransaction::Batches hooks;
+    hooks.store = [&](int i) {
+        const Step step = storeOne(invoices.at(i), enterpriseId);
+        if (step == Step::Stored)
+            ++outcome.stored;
+        return step;
+    };
+    hooks.failedAlone = [&](int) {
+        // Those stored before stay.
+        outcome.failed = true;
+        m_prompt.error(storeFailedText());
+        return false;
+    };
+    hooks.save = [&] { storedBefore = outcome.stored; };
+    hooks.restore = [&] { outcome.stored = storedBefore; };
+    StoreTransaction::storeInBatches(m_business, int(invoices.size()), hooks);
     return outcome;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StoreTransaction.h"
+
 #include "ImportedInvoice.h"
 #include "InvoiceLogin.h"
 
@@ -48,12 +50,7 @@ public:
     static QString storeFailedText() { return QStringLiteral("自动获取数据时出错!!"); }
 
 private:
-    enum class Step
-    {
-        Stored,
-        Skipped,
-        Failed
-    };
+    using Step = StoreTransaction::Step;
     Step storeOne(const ImportedInvoice& invoice, qint64 enterpriseId);
 
     DBClass& m_business;

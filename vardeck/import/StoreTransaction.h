@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class DBClass;
 
 // Groups many stores of an import into one transaction of the business
@@ -27,6 +29,28 @@ public:
     // How many records, or how long, one batch holds at most.
     static constexpr int MaxRecords = 250;
     static constexpr int MaxMilliseconds = 200;
+
+    enum class Step { Stored, Skipped, Failed };
+
+    // What an import does with its records while they are stored in batches.
+    struct Batches
+    {
+        std::function<Step(int record)> store;
+        // A record that failed on its own (not inside a batch): true goes on
+        // with the next one, false ends the run.
+        std::function<bool(int record)> failedAlone;
+        // The importer's own state (counts, VINs seen) before a batch, and back
+        // to it when the batch is rolled back.
+        std::function<void()> save;
+        std::function<void()> restore;
+        // Between two batches, with how many records are done; false stops.
+        std::function<bool(int done)> between;
+    };
+
+    // Stores records 0 .. count-1 in batches; a batch that fails is rolled
+    // back and its records are stored one by one. Gives how many records were
+    // handled before the run ended.
+    static int storeInBatches(DBClass& business, int count, const Batches& hooks);
 
 private:
     DBClass& m_business;
