@@ -215,10 +215,10 @@ private slots:
         desk.form.Open();
         fillValidDeclaration(desk.model());
         desk.model().setText(u"ghdw"_s, u"O'BRIEN"_s);
-        QVERIFY(!desk.sequence.EncodeExists());
+        QVERIFY(!desk.form.records().EncodeExists());
         desk.storeWindowPayload();
         bool ok = false;
-        QVERIFY(desk.sequence.EncodeExists(&ok));
+        QVERIFY(desk.form.records().EncodeExists(&ok));
         QVERIFY(ok);
     }
 };

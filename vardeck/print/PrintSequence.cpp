@@ -3,6 +3,7 @@
 #include "DBClass.h"
 #include "DataReport1.h"
 #include "DeclarationPrinter.h"
+#include "DeclarationRecords.h"
 #include "EDBClass.h"
 #include "MainForm.h"
 #include "ReportPresenter.h"
@@ -53,20 +54,10 @@ void PrintSequence::TogglePrintChoices()
     m_form.model().setPrintChoicesShown(!m_form.model().printChoicesShown());
 }
 
-bool PrintSequence::EncodeExists(bool* ok)
-{
-    // The payload is bound, not quoted into the statement.
-    const std::optional<RecordSet> rs = m_form.business().SelectRec(
-        u"Select * From TaxValues Where TaxValues = ?"_s, {m_form.BuildEncodeFromForm()});
-    if (ok)
-        *ok = rs.has_value();
-    return rs && !rs->atEnd();
-}
-
 void PrintSequence::Image100_Click()
 {
     bool ok = false;
-    const bool stored = EncodeExists(&ok);
+    const bool stored = m_form.records().EncodeExists(&ok);
     if (!ok) {
         // Not "save first": the clerk may well have saved it.
         m_form.prompt().error(m_form.business().GetErrInfo());

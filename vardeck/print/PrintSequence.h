@@ -35,9 +35,6 @@ public:
     void P_sb_Click() { PrintInstructions(); }
     void p_sbb_Click();
 
-    // Whether a stored declaration holds exactly the window's payload. ok is
-    // false when the store could not be asked.
-    bool EncodeExists(bool* ok = nullptr);
 
     static QString saveFirstText();
     static QString askInstructionsText();
