@@ -1,8 +1,10 @@
-// What a scanner hands over: GBK bytes of a framed payload. The bytes are
-// decoded as the scan is, and the framing test runs on the text.
+// What a scanner hands over: GBK bytes of a framed payload. The scan's own
+// check reads the bytes; the bytes are decoded as the scan does it, and the
+// class's framing test runs on the text.
 #include "CommonClass.h"
 #include "FuzzInput.h"
 #include "GbkCodec.h"
+#include "SymbolScanner.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -11,6 +13,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzInput input(data, size);
     const bool raw = input.byte() & 1;
     const QByteArray bytes = input.rest();
+    QStringList values;
+    if (SymbolScanner::declarationValues(bytes, &values)) {
+        FUZZ_CHECK(values.size() == 29);
+        FUZZ_CHECK(bytes.startsWith('\b') && bytes.endsWith('\r'));
+        for (const QString& value : std::as_const(values))
+            FUZZ_CHECK(!value.contains(u'\n'));
+    } else {
+        FUZZ_CHECK(values.isEmpty());
+    }
+
     const QString text = raw ? QString(reinterpret_cast<const QChar*>(bytes.constData()), bytes.size() / 2)
                              : GbkCodec::decode(bytes);
 

@@ -29,8 +29,10 @@ cmake --build "$build" -j "$jobs"
 
 # Every report ends the process with a failure; leaks are looked for, with
 # the libraries' own one-time allocations (fontconfig, X, the ODBC driver
-# manager and drivers, Qt's plugin loading) suppressed by name.
-export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:detect_stack_use_after_return=0:strict_string_checks=1:check_initialization_order=1:detect_odr_violation=0:exitcode=86"
+# manager and drivers) suppressed by name. The ODBC driver and the SQLite it
+# loads are unloaded before the leak check and have no frame pointers, so
+# only the slow unwinder reaches a frame that names the driver manager.
+export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:fast_unwind_on_malloc=0:detect_stack_use_after_return=0:strict_string_checks=1:check_initialization_order=1:detect_odr_violation=0:exitcode=86"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$suppressions/ubsan.supp"
 export LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0"
 
