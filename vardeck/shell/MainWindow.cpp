@@ -468,4 +468,10 @@ void MainWindow::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.fillRect(rect(), QColor(226, 235, 247));
     p.fillRect(QRect(0, 0, width(), px(720)), QColor(180, 202, 232));
+    // The thin separator between the query and the online support link.
+    const int x = px(9600) - 84;
+    p.setPen(QColor(150, 170, 200));
+    p.drawLine(x, px(900), x, px(900) + 22);
+    p.setPen(Qt::white);
+    p.drawLine(x + 1, px(900), x + 1, px(900) + 22);
 }
