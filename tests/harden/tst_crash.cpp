@@ -29,10 +29,15 @@ QString vin(int i)
     return u"LSVCR"_s + QStringLiteral("%1").arg(i, 12, 10, QLatin1Char('0'));
 }
 
-QString writer()
+QString program(const QString& name)
 {
-    return QStringLiteral(VARDECK_BINARY_DIR) + u"/harden_writer"_s;
+    return QStringLiteral(VARDECK_BINARY_DIR) + u'/' + name;
 }
+
+// The backup import runs as the clerk's script would run it; the poll, which
+// the window runs on a timer, in a writer of this test's own.
+const QString Cli = u"vardeck-cli"_s;
+const QString Writer = u"harden_writer"_s;
 
 } // namespace
 
@@ -50,9 +55,9 @@ private:
     QString bizFile() const { return m_dir->filePath(u"BizData.dbf"_s); }
     // Starts the writer, kills it once a quarter of its work is stored; the
     // rows stored at that moment.
-    int killPartWay(const QStringList& args);
+    int killPartWay(const QString& name, const QStringList& args);
     // Runs the writer to its end; its output.
-    QString runToEnd(const QStringList& args);
+    QString runToEnd(const QString& name, const QStringList& args);
     void checkSound(int expectedRows);
 
     OdbcFixture m_odbc;
@@ -62,7 +67,8 @@ private:
 void TestCrash::initTestCase()
 {
     QVERIFY(m_odbc.isValid());
-    QVERIFY2(QFile::exists(writer()), qPrintable(writer()));
+    QVERIFY2(QFile::exists(program(Cli)), qPrintable(program(Cli)));
+    QVERIFY2(QFile::exists(program(Writer)), qPrintable(program(Writer)));
 }
 
 void TestCrash::init()
@@ -73,11 +79,11 @@ void TestCrash::init()
                                    u"5210"_s, u"159"_s));
 }
 
-int TestCrash::killPartWay(const QStringList& args)
+int TestCrash::killPartWay(const QString& name, const QStringList& args)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(writer(), args);
+    p.start(program(name), args);
     if (!p.waitForStarted())
         return -1;
     QElapsedTimer waited;
@@ -96,11 +102,11 @@ int TestCrash::killPartWay(const QStringList& args)
     return StoreCheck(bizFile()).count(u"TaxValues"_s);
 }
 
-QString TestCrash::runToEnd(const QStringList& args)
+QString TestCrash::runToEnd(const QString& name, const QStringList& args)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(writer(), args);
+    p.start(program(name), args);
     if (!p.waitForFinished(600000))
         return u"did not end"_s;
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed() +
@@ -128,15 +134,15 @@ void TestCrash::killedBackupImport()
         lines.append(BackupLines::line(BackupLines::invoiceValues(vin(i), DealerNumber)));
     const QString file = m_dir->filePath(u"fp_bfhf.txt"_s);
     QVERIFY(BackupLines::write(file, BackupLines::fileBytes(lines)));
-    const QStringList args = {u"import-backup"_s, m_dir->path(), file};
+    const QStringList args = {u"--data"_s, m_dir->path(), u"import-backup"_s, file};
 
-    const int stored = killPartWay(args);
+    const int stored = killPartWay(Cli, args);
     QVERIFY2(stored >= 0, "the import ended before it could be killed");
     qInfo("killed with %d of %d stored", stored, Lines);
     QVERIFY(stored < Lines);
     checkSound(stored);
 
-    QCOMPARE(runToEnd(args), u"stored %1"_s.arg(Lines - stored));
+    QCOMPARE(runToEnd(Cli, args), u"本次共导入 %1 条数据!!"_s.arg(Lines - stored));
     checkSound(Lines);
 }
 
@@ -159,13 +165,13 @@ void TestCrash::killedPoll()
     }
     const QStringList args = {u"poll"_s, m_dir->path(), DataSource, u"1"_s, Dealer};
 
-    const int stored = killPartWay(args);
+    const int stored = killPartWay(Writer, args);
     QVERIFY2(stored >= 0, "the poll ended before it could be killed");
     qInfo("killed with %d of %d stored", stored, Lines);
     QVERIFY(stored < Lines);
     checkSound(stored);
 
-    QCOMPARE(runToEnd(args), u"stored %1"_s.arg(Lines - stored));
+    QCOMPARE(runToEnd(Writer, args), u"stored %1"_s.arg(Lines - stored));
     checkSound(Lines);
 }
 
