@@ -29,12 +29,15 @@ cmake --build "$build" -j "$jobs"
 
 # Every report ends the process with a failure; leaks are looked for, with
 # the libraries' own one-time allocations (fontconfig, X, the ODBC driver
-# manager and drivers) suppressed by name. The ODBC driver and the SQLite it
-# loads are unloaded before the leak check and have no frame pointers, so
-# only the slow unwinder reaches a frame that names the driver manager.
-export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:fast_unwind_on_malloc=0:detect_stack_use_after_return=0:strict_string_checks=1:check_initialization_order=1:detect_odr_violation=0:exitcode=86"
+# manager and drivers) suppressed by name.
+export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:detect_stack_use_after_return=0:strict_string_checks=1:check_initialization_order=1:detect_odr_violation=0:exitcode=86:verify_asan_link_order=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$suppressions/ubsan.supp"
 export LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0"
+# The ODBC driver manager loads its installer library for each connection
+# and unloads it again, so by the leak check its cache's allocations belong
+# to no library and no suppression could name them. Loaded from the start,
+# it stays, and its name is there to match.
+export LD_PRELOAD=${LD_PRELOAD:+$LD_PRELOAD:}libodbcinst.so.2
 
 cd "$build"
 ctest --output-on-failure -j "$jobs" --timeout 900 "$@"
