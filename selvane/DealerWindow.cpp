@@ -84,7 +84,7 @@ void DealerWindow::buildControls()
         previous = box;
     }
 
-    struct ButtonSpec
+    struct ButtonPlace
     {
         QPushButton** button;
         const char16_t* name;
@@ -92,19 +92,19 @@ void DealerWindow::buildControls()
         int x, width;
         void (DealerWindow::*slot)();
     };
-    const ButtonSpec buttons[] = {
+    const ButtonPlace buttons[] = {
         {&m_cmdSave, u"cmdSave", u"添加/保存(&S)"_s, 194, 104, &DealerWindow::onSave},
         {&m_cmdModify, u"cmdModify", u"修改(&M)"_s, 303, 72, &DealerWindow::onModify},
         {&m_cmdDel, u"cmdDel", u"删除(&D)"_s, 380, 72, &DealerWindow::onDelete},
         {&m_cmdCancel, u"cmdCancel", u"关闭(&C)"_s, 457, 68, &DealerWindow::onClose},
     };
-    for (const ButtonSpec& spec : buttons) {
-        auto* button = new QPushButton(spec.caption, this);
-        button->setObjectName(QString::fromUtf16(spec.name));
-        button->setGeometry(spec.x, 346, spec.width, 28);
+    for (const ButtonPlace& place : buttons) {
+        auto* button = new QPushButton(place.caption, this);
+        button->setObjectName(QString::fromUtf16(place.name));
+        button->setGeometry(place.x, 346, place.width, 28);
         button->setAutoDefault(false);
-        connect(button, &QPushButton::clicked, this, spec.slot);
-        *spec.button = button;
+        connect(button, &QPushButton::clicked, this, place.slot);
+        *place.button = button;
         setTabOrder(previous, button);
         previous = button;
     }
