@@ -19,4 +19,6 @@ if(VARDECK_SANITIZE)
     target_compile_options(project_options INTERFACE
         -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(project_options INTERFACE -fsanitize=address,undefined)
+    # Tests that do heavy work size it down under the sanitizers.
+    target_compile_definitions(project_options INTERFACE VARDECK_SANITIZED)
 endif()

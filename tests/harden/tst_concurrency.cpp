@@ -1,6 +1,7 @@
 // Vardeck, Selvane and vardeck-cli on the same two files at once: 10,000
-// writes from five processes and this one. Every write lands, none twice, and
-// no writer is told "database is locked".
+// writes (a fifth under the sanitizers) from five processes and this one. Every
+// write lands, none twice, and no writer is told "database is locked".
+#include "Scale.h"
 #include "DBClass.h"
 #include "EDBClass.h"
 #include "FieldTable.h"
@@ -20,12 +21,12 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr int WriterDeclarations = 2500; // each of two writers
-constexpr int WriterDealers = 2000;
-constexpr int CliDealers = 150;
-constexpr int CliDeclarations = 150;
-constexpr int OwnDealers = 1500;
-constexpr int OwnDeclarations = 1200;
+constexpr int WriterDeclarations = 2500 / ScaleDivisor; // each of two writers
+constexpr int WriterDealers = 2000 / ScaleDivisor;
+constexpr int CliDealers = 150 / ScaleDivisor;
+constexpr int CliDeclarations = 150 / ScaleDivisor;
+constexpr int OwnDealers = 1500 / ScaleDivisor;
+constexpr int OwnDeclarations = 1200 / ScaleDivisor;
 
 QString program(const QString& name)
 {

@@ -5,6 +5,7 @@
 #include "GbkCodec.h"
 #include "StoreCheck.h"
 #include "TestConfig.h"
+#include "Scale.h"
 #include "import/BackupLines.h"
 #include "import/InvoiceDatabase.h"
 #include "platform/OdbcFixture.h"
@@ -19,7 +20,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr int Lines = 10000;
+constexpr int Lines = 10000 / ScaleDivisor;
 const QString Dealer = u"南方汽车销售公司"_s;
 const QString DealerNumber = u"440100123456789"_s;
 const QString DataSource = u"harden_invoice"_s;
