@@ -1,21 +1,13 @@
 #include "BarcodeControl.h"
 #include "GbkCodec.h"
 #include "Pdf417Encoder.h"
-#include "TestConfig.h"
+#include "SymbolFixtures.h"
 #include "ZxingReader.h"
 
 #include <QFile>
 #include <QtTest>
 
 namespace {
-
-QByteArray fixture(const QString& name)
-{
-    QFile file(QStringLiteral(VARDECK_TEST_DATA_DIR "/print/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture");
-    return file.readAll();
-}
 
 // A payload of 29 values with only the buyer's name (position 4) filled.
 QString payloadWithName(const QString& name)

@@ -1,29 +1,12 @@
 #include "Pdf417Encoder.h"
 #include "Pdf417ErrorCorrection.h"
 #include "Pdf417Patterns.h"
-#include "TestConfig.h"
+#include "SymbolFixtures.h"
 
 #include <QFile>
 #include <QtTest>
 
 namespace {
-
-QByteArray fixture(const QString& name)
-{
-    QFile file(QStringLiteral(VARDECK_TEST_DATA_DIR "/print/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture");
-    return file.readAll();
-}
-
-// Bytes of the given length that exercise all byte values.
-QByteArray bytesOfLength(int length)
-{
-    QByteArray bytes;
-    for (int i = 0; i < length; ++i)
-        bytes.append(char((i * 37 + 11) & 0xFF));
-    return bytes;
-}
 
 // The empty declaration's barcode text: backspace, 28 line feeds, carriage return.
 QByteArray emptyDeclaration()
@@ -106,10 +89,10 @@ void TestPdf417Encoder::sizing_data()
     // 30 bytes: 5 groups, 25 codewords; 35 with the correction fit in 4 rows,
     // raised to the 10 rows of the control's default.
     QTest::newRow("empty declaration") << emptyDeclaration() << 10 << 924 << 25 << 10 << 10;
-    QTest::newRow("31 bytes") << bytesOfLength(31) << 10 << 901 << 26 << 10 << 10;
-    QTest::newRow("107 bytes fill 10 x 10") << bytesOfLength(107) << 10 << 901 << 90 << 10 << 10;
-    QTest::newRow("108 bytes fill 10 x 10") << bytesOfLength(108) << 10 << 924 << 90 << 10 << 10;
-    QTest::newRow("109 bytes need an 11th row") << bytesOfLength(109) << 10 << 901 << 91 << 11 << 10;
+    QTest::newRow("31 bytes") << allByteValues(31) << 10 << 901 << 26 << 10 << 10;
+    QTest::newRow("107 bytes fill 10 x 10") << allByteValues(107) << 10 << 901 << 90 << 10 << 10;
+    QTest::newRow("108 bytes fill 10 x 10") << allByteValues(108) << 10 << 924 << 90 << 10 << 10;
+    QTest::newRow("109 bytes need an 11th row") << allByteValues(109) << 10 << 901 << 91 << 11 << 10;
     QTest::newRow("560-byte declaration")
         << fixture(QStringLiteral("declaration-medium.gbk")) << 10 << 901 << 467 << 48 << 10;
     QTest::newRow("longest declaration")
@@ -117,10 +100,10 @@ void TestPdf417Encoder::sizing_data()
     QTest::newRow("one column") << emptyDeclaration() << 1 << 924 << 25 << 35 << 1;
     QTest::newRow("thirty columns") << emptyDeclaration() << 30 << 924 << 25 << 10 << 30;
     // 1074 bytes: 895 + 2 + 8 = 905 codewords, 91 rows of 10: one more column.
-    QTest::newRow("raised to 11 columns") << bytesOfLength(1074) << 10 << 924 << 895 << 83 << 11;
+    QTest::newRow("raised to 11 columns") << allByteValues(1074) << 10 << 924 << 895 << 83 << 11;
     // 330 bytes: 275 + 10 = 285 codewords, 95 rows of 3, 72 rows of 4.
-    QTest::newRow("raised to 4 columns") << bytesOfLength(330) << 3 << 924 << 275 << 72 << 4;
-    QTest::newRow("largest that fits") << bytesOfLength(1096) << 10 << 901 << 914 << 84 << 11;
+    QTest::newRow("raised to 4 columns") << allByteValues(330) << 3 << 924 << 275 << 72 << 4;
+    QTest::newRow("largest that fits") << allByteValues(1096) << 10 << 901 << 914 << 84 << 11;
 }
 
 void TestPdf417Encoder::sizing()
@@ -165,12 +148,12 @@ void TestPdf417Encoder::refusal_data()
     const auto tooMany = Pdf417Encoder::Error::TooManyCodewords;
     const auto invalid = Pdf417Encoder::Error::InvalidSettings;
     // 925 + 2 + 8 = 935 codewords.
-    QTest::newRow("data above 928 codewords") << bytesOfLength(1110) << 10 << 10 << 2 << tooMany;
+    QTest::newRow("data above 928 codewords") << allByteValues(1110) << 10 << 10 << 2 << tooMany;
     // 925 codewords need 85 rows of 11 = 935 places.
-    QTest::newRow("padding above 928 codewords") << bytesOfLength(1097) << 10 << 10 << 2 << tooMany;
-    QTest::newRow("far too long") << bytesOfLength(100000) << 10 << 10 << 2 << tooMany;
+    QTest::newRow("padding above 928 codewords") << allByteValues(1097) << 10 << 10 << 2 << tooMany;
+    QTest::newRow("far too long") << allByteValues(100000) << 10 << 10 << 2 << tooMany;
     QTest::newRow("30 columns of 90 rows") << emptyDeclaration() << 30 << 90 << 2 << tooMany;
-    QTest::newRow("level 8 leaves no room") << bytesOfLength(500) << 10 << 10 << 8 << tooMany;
+    QTest::newRow("level 8 leaves no room") << allByteValues(500) << 10 << 10 << 8 << tooMany;
     QTest::newRow("no columns") << emptyDeclaration() << 0 << 10 << 2 << invalid;
     QTest::newRow("31 columns") << emptyDeclaration() << 31 << 10 << 2 << invalid;
     QTest::newRow("91 rows") << emptyDeclaration() << 10 << 91 << 2 << invalid;
@@ -220,9 +203,9 @@ void TestPdf417Encoder::correctionCodewordsAreRoots_data()
     QTest::addColumn<int>("level");
     QTest::newRow("empty declaration, level 2") << emptyDeclaration() << 2;
     QTest::newRow("longest declaration, level 2") << fixture(QStringLiteral("declaration-longest.gbk")) << 2;
-    QTest::newRow("level 0") << bytesOfLength(40) << 0;
-    QTest::newRow("level 5") << bytesOfLength(200) << 5;
-    QTest::newRow("level 8") << bytesOfLength(100) << 8;
+    QTest::newRow("level 0") << allByteValues(40) << 0;
+    QTest::newRow("level 5") << allByteValues(200) << 5;
+    QTest::newRow("level 8") << allByteValues(100) << 8;
 }
 
 // A valid symbol, read as a polynomial, vanishes at the generator's roots

@@ -1,7 +1,7 @@
 #include "Pdf417Encoder.h"
 #include "Pdf417Layout.h"
 #include "Pdf417Painter.h"
-#include "TestConfig.h"
+#include "SymbolFixtures.h"
 #include "ZxingReader.h"
 
 #include <QFile>
@@ -9,14 +9,6 @@
 #include <QtTest>
 
 namespace {
-
-QByteArray fixture(const QString& name)
-{
-    QFile file(QStringLiteral(VARDECK_TEST_DATA_DIR "/print/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture");
-    return file.readAll();
-}
 
 // The report's barcode box, 9345 x 2643 twips, in millimetres.
 const QSizeF kReportBoxMm(9345 * 25.4 / 1440, 2643 * 25.4 / 1440);

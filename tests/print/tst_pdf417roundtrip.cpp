@@ -1,30 +1,10 @@
 #include "Pdf417Encoder.h"
 #include "Pdf417Painter.h"
-#include "TestConfig.h"
+#include "SymbolFixtures.h"
 #include "ZxingReader.h"
 
 #include <QFile>
 #include <QtTest>
-
-namespace {
-
-QByteArray fixture(const QString& name)
-{
-    QFile file(QStringLiteral(VARDECK_TEST_DATA_DIR "/print/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture");
-    return file.readAll();
-}
-
-QByteArray allByteValues(int length)
-{
-    QByteArray bytes;
-    for (int i = 0; i < length; ++i)
-        bytes.append(char((i * 37 + 11) & 0xFF));
-    return bytes;
-}
-
-} // namespace
 
 // What we encode and draw, zxing reads back byte for byte.
 class TestPdf417RoundTrip : public QObject
