@@ -300,11 +300,11 @@ int main(int argc, char* argv[])
     }
 
     std::printf("\n-- backup file: %d lines into %d stored declarations\n", backupLines, storedCount);
-    const QString enterpriseFile = dir.filePath(u"Enterprise.dbf"_s);
+    const QString dealerFile = dir.filePath(u"Enterprise.dbf"_s);
     {
-        EDBClass enterprises(enterpriseFile);
+        EDBClass dealers(dealerFile);
         for (int i = 0; i < 20; ++i) {
-            enterprises.SetIniData(u"经销商%1"_s.arg(i), u"地址"_s, u"020"_s,
+            dealers.SetIniData(u"经销商%1"_s.arg(i), u"地址"_s, u"020"_s,
                                    u"4401001234%1"_s.arg(10000 + i), u"144010000"_s, u"工行"_s, u"1"_s,
                                    u"5210"_s, u"159"_s);
         }
@@ -318,7 +318,7 @@ int main(int argc, char* argv[])
     copyStore(seed, indexed);
     {
         DBClass business(indexed);
-        BackupImport import(business, enterpriseFile, prompt, clock);
+        BackupImport import(business, dealerFile, prompt, clock);
         BackupImport::Result r;
         const double t = seconds([&] { r = import.ImportFile(backupFile); });
         std::printf("backup import, payload index: %8.3f s  (%d stored, %.2f ms a line)\n", t, r.stored,
@@ -330,7 +330,7 @@ int main(int argc, char* argv[])
         // A sample of the lines with the LIKE scan, scaled to the whole file.
         copyStore(seed, scanned);
         DBClass business(scanned);
-        EDBClass enterprises(enterpriseFile);
+        EDBClass dealers(dealerFile);
         const int sample = qMin(likeSample, backupLines);
         int stored = 0;
         const double t = seconds([&] {
@@ -340,7 +340,7 @@ int main(int argc, char* argv[])
             for (int i = 0; i < sample; ++i) {
                 const QString number = u"4401001234%1"_s.arg(10000 + i % 20);
                 if (!matches.contains(number))
-                    BackupImport::MatchEnterprise(enterprises, number, &matches[number]);
+                    BackupImport::MatchEnterprise(dealers, number, &matches[number]);
                 const BackupImport::Enterprise match = matches.value(number);
                 const QString v = vin(2'000'000 + i);
                 if (likeStored(business, v))

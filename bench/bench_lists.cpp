@@ -5,7 +5,7 @@
 
 #include "Clock.h"
 #include "DBClass.h"
-#include "DeclarationRecords.h"
+#include "StoredDeclarations.h"
 #include "EDBClass.h"
 #include "InputCheck.h"
 #include "MainForm.h"
@@ -115,7 +115,7 @@ int main(int argc, char* argv[])
     QFile::remove(file);
 
     DBClass business(file);
-    EDBClass enterprises(QDir(folder).filePath(u"Enterprise.dbf"_s));
+    EDBClass dealers(QDir(folder).filePath(u"Enterprise.dbf"_s));
     QElapsedTimer t;
     t.start();
     fill(business, rows, 1);
@@ -123,12 +123,12 @@ int main(int argc, char* argv[])
     out << rows << u" declarations of dealer 1 and "_s << rows / 10 << u" of dealer 2 stored in "_s << t.elapsed()
         << u" ms"_s << Qt::endl;
 
-    enterprises.SetIniData(u"甲汽车销售公司"_s, u"北京市海淀区中关村大街1号"_s, u"01062345678"_s, u"110108123456789"_s,
+    dealers.SetIniData(u"甲汽车销售公司"_s, u"北京市海淀区中关村大街1号"_s, u"01062345678"_s, u"110108123456789"_s,
                            u"111010800"_s, u"银行"_s, u"1"_s, u"5261"_s, u"110"_s);
     SilentPrompt prompt;
     SystemClock clock;
-    MainForm form(1, business, enterprises, prompt, clock);
-    DeclarationRecords& records = form.records();
+    MainForm form(1, business, dealers, prompt, clock);
+    StoredDeclarations& records = form.records();
 
     report(u"window opening (lists, dates, dealer)"_s, runs(5, [&] { form.Open(); }));
     if (records.QueryEntvalueAll().count() != rows || records.cmbQueryValue().items().count() != 8) {

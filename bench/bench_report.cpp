@@ -6,7 +6,7 @@
 #include "CjkFonts.h"
 #include "Clock.h"
 #include "DataReport1.h"
-#include "DeclarationRecord.h"
+#include "DeclarationFields.h"
 #include "GbkCodec.h"
 #include "Pdf417Painter.h"
 #include "ReportPdfWriter.h"
@@ -64,18 +64,18 @@ int main(int argc, char** argv)
     const QString barcodeText = GbkCodec::decode(file.readAll());
     // The sample is a barcode text: backspace, the 29 values, carriage return.
     const QStringList values = barcodeText.mid(1, barcodeText.size() - 2).split(QChar(u'\n'));
-    if (values.size() != DeclarationRecord::FieldCount) {
+    if (values.size() != DeclarationFields::FieldCount) {
         std::fprintf(stderr, "the sample does not hold 29 values\n");
         return 1;
     }
 
     FixedClock clock;
     rptReport report(clock);
-    const QStringList names = DeclarationRecord::names();
+    const QStringList names = DeclarationFields::names();
     for (int i = 0; i < names.size(); ++i)
         report.SetReportLabel(names[i], values[i]);
     // Printed from the window, the document kind shows its name.
-    report.SetReportLabel(u"nsrzjzlmc"_s, DeclarationRecord::cardText(values[4].toInt()));
+    report.SetReportLabel(u"nsrzjzlmc"_s, DeclarationFields::cardText(values[4].toInt()));
 
     BarcodeControl control;
     control.setColumns(10);

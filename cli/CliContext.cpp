@@ -19,7 +19,7 @@ void CliContext::prepareDataFiles()
     // Opening creates a missing file with its tables. A file that cannot be
     // opened is reported by the command that needs it.
     DBClass biz(DataFolder::bizDataFile());
-    EDBClass enterprises(DataFolder::enterpriseFile());
+    EDBClass dealers(DataFolder::dealerFile());
 }
 
 QString CliContext::bizDataFile()
@@ -28,10 +28,10 @@ QString CliContext::bizDataFile()
     return DataFolder::bizDataFile();
 }
 
-QString CliContext::enterpriseFile()
+QString CliContext::dealerFile()
 {
     prepareDataFiles();
-    return DataFolder::enterpriseFile();
+    return DataFolder::dealerFile();
 }
 
 int CliContext::refuse(const QString& message)

@@ -25,7 +25,7 @@ public:
     // The data files; the first call creates both with their tables when
     // missing, as the windows do.
     QString bizDataFile();
-    QString enterpriseFile();
+    QString dealerFile();
 
     // Writes the message on standard error and gives Refused.
     int refuse(const QString& message);

@@ -8,31 +8,31 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-DeclarationSession::DeclarationSession(CliContext& context, qint64 enterpriseId)
-    : m_business(context.bizDataFile()), m_enterprises(context.enterpriseFile()),
-      m_form(enterpriseId, m_business, m_enterprises, context.prompt(), m_clock)
+DeclarationSession::DeclarationSession(CliContext& context, qint64 dealerId)
+    : m_business(context.bizDataFile()), m_dealers(context.dealerFile()),
+      m_form(dealerId, m_business, m_dealers, context.prompt(), m_clock)
 {
 }
 
-std::unique_ptr<DeclarationSession> DeclarationSession::open(CliContext& context, const QString& enterpriseArg,
+std::unique_ptr<DeclarationSession> DeclarationSession::open(CliContext& context, const QString& dealerArg,
                                                              int* status)
 {
     bool ok = false;
-    const qint64 id = enterpriseArg.toLongLong(&ok);
+    const qint64 id = dealerArg.toLongLong(&ok);
     if (!ok) {
         *status = context.wrongUsage();
         return nullptr;
     }
     std::unique_ptr<DeclarationSession> session(new DeclarationSession(context, id));
-    if (!session->m_enterprises.isConnected()) {
-        *status = context.refuse(session->m_enterprises.GetErrInfo());
+    if (!session->m_dealers.isConnected()) {
+        *status = context.refuse(session->m_dealers.GetErrInfo());
         return nullptr;
     }
     session->m_form.Open();
     // The window of a dealer that does not exist cannot be opened: start-up
     // refuses it with this message.
     std::optional<RecordSet> rs =
-        session->m_enterprises.SelectRec(u"Select * From Enterprise Where id = "_s + QString::number(id));
+        session->m_dealers.SelectRec(u"Select * From Enterprise Where id = "_s + QString::number(id));
     if (!rs || rs->atEnd()) {
         *status = context.refuse(u"当前企业信息已经被破坏，请重初始化设置中重新设置企业信息！"_s);
         return nullptr;

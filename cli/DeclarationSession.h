@@ -18,10 +18,10 @@ class CliContext;
 class DeclarationSession
 {
 public:
-    // Opens the form of dealer `enterpriseArg` (a decimal ID). No value, with
+    // Opens the form of dealer `dealerArg` (a decimal ID). No value, with
     // the status to exit with, when the ID is not a number (wrong usage) or the
     // dealer does not exist (refused, with the start-up's message).
-    static std::unique_ptr<DeclarationSession> open(CliContext& context, const QString& enterpriseArg, int* status);
+    static std::unique_ptr<DeclarationSession> open(CliContext& context, const QString& dealerArg, int* status);
 
     // `--enterprise ID FILE`: the form of dealer ID holding the declaration of
     // FILE; no value, with the status to exit with, when any step fails.
@@ -35,10 +35,10 @@ public:
     MainForm& form() { return m_form; }
 
 private:
-    DeclarationSession(CliContext& context, qint64 enterpriseId);
+    DeclarationSession(CliContext& context, qint64 dealerId);
 
     SystemClock m_clock;
     DBClass m_business;
-    EDBClass m_enterprises;
+    EDBClass m_dealers;
     MainForm m_form;
 };

@@ -28,7 +28,7 @@ int ImportCommands::importBackup(CliContext& context, const QStringList& args)
         return context.wrongUsage();
     DBClass business(context.bizDataFile());
     SystemClock clock;
-    BackupImport import(business, context.enterpriseFile(), context.prompt(), clock);
+    BackupImport import(business, context.dealerFile(), context.prompt(), clock);
     import.setSummaryShown(false);
     const BackupImport::Result result = import.ImportFile(args.first().trimmed());
     if (result.ending != BackupImport::Ending::Done)
@@ -40,28 +40,28 @@ int ImportCommands::importBackup(CliContext& context, const QStringList& args)
 
 int ImportCommands::importInvoices(CliContext& context, const QStringList& args)
 {
-    QString enterpriseArg;
+    QString dealerArg;
     std::optional<QString> dataSource;
     for (int i = 0; i < args.size(); i += 2) {
         if (i + 1 >= args.size())
             return context.wrongUsage();
-        if (args.at(i) == u"--enterprise"_s && enterpriseArg.isNull())
-            enterpriseArg = args.at(i + 1);
+        if (args.at(i) == u"--enterprise"_s && dealerArg.isNull())
+            dealerArg = args.at(i + 1);
         else if (args.at(i) == u"--dsn"_s && !dataSource)
             dataSource = args.at(i + 1);
         else
             return context.wrongUsage();
     }
     bool ok = false;
-    const qint64 enterpriseId = enterpriseArg.toLongLong(&ok);
+    const qint64 dealerId = dealerArg.toLongLong(&ok);
     if (!ok)
         return context.wrongUsage();
 
-    EDBClass enterprises(context.enterpriseFile());
-    if (!enterprises.isConnected())
-        return context.refuse(enterprises.connectionError());
+    EDBClass dealers(context.dealerFile());
+    if (!dealers.isConnected())
+        return context.refuse(dealers.connectionError());
     const std::optional<RecordSet> dealer =
-        enterprises.SelectRec(u"Select * From Enterprise Where id = ?"_s, {enterpriseId});
+        dealers.SelectRec(u"Select * From Enterprise Where id = ?"_s, {dealerId});
     if (!dealer || dealer->atEnd())
         return context.refuse(u"当前企业信息已经被破坏，请重初始化设置中重新设置企业信息！"_s);
     const QString dealerName = dealer->text(u"Name"_s);
@@ -88,7 +88,7 @@ int ImportCommands::importInvoices(CliContext& context, const QStringList& args)
 
     DBClass business(context.bizDataFile());
     InvoiceImport import(business, context.prompt(), clock);
-    const InvoiceImport::Outcome outcome = import.store(*invoices, enterpriseId);
+    const InvoiceImport::Outcome outcome = import.store(*invoices, dealerId);
     context.out() << outcome.stored << '\n';
     return outcome.failed ? CliContext::Refused : CliContext::Done;
 }

@@ -5,7 +5,7 @@
 #include "CommandDispatcher.h"
 #include "DataReport1.h"
 #include "DeclarationPrinter.h"
-#include "DeclarationRecord.h"
+#include "DeclarationFields.h"
 #include "DeclarationSession.h"
 #include "ReportPdfWriter.h"
 #include "ReportPresenter.h"
@@ -109,7 +109,7 @@ int PrintCommands::scan(CliContext& context, const QStringList& args)
     case SymbolScanner::Outcome::Declaration:
         break;
     }
-    const QStringList names = DeclarationRecord::names();
+    const QStringList names = DeclarationFields::names();
     const QStringList values = scanner.values();
     for (int i = 0; i < names.size(); ++i)
         context.out() << names.at(i) << '=' << values.at(i) << '\n';

@@ -4,7 +4,7 @@
 #include "CommandDispatcher.h"
 #include "CommonClass.h"
 #include "DBClass.h"
-#include "DeclarationRecords.h"
+#include "StoredDeclarations.h"
 #include "DeclarationSession.h"
 #include "FixedFileChooser.h"
 
@@ -69,18 +69,18 @@ int RecordCommands::add(CliContext& context, const QStringList& args)
 
 int RecordCommands::list(CliContext& context, const QStringList& args)
 {
-    std::optional<qint64> enterprise;
+    std::optional<qint64> dealer;
     if (!args.isEmpty()) {
         bool ok = false;
         if (args.size() != 2 || args.at(0) != u"--enterprise"_s)
             return context.wrongUsage();
-        enterprise = args.at(1).toLongLong(&ok);
+        dealer = args.at(1).toLongLong(&ok);
         if (!ok)
             return context.wrongUsage();
     }
     DBClass business(context.bizDataFile());
-    const QString where = enterprise ? u" where EID=?"_s : QString();
-    const QVariantList params = enterprise ? QVariantList{*enterprise} : QVariantList{};
+    const QString where = dealer ? u" where EID=?"_s : QString();
+    const QVariantList params = dealer ? QVariantList{*dealer} : QVariantList{};
     const std::optional<RecordSet> rs = business.SelectRec(
         u"Select ID, EID, FillDate, CAST(TaxValues AS BLOB) As Payload From TaxValues"_s + where + u" order by ID desc"_s,
         params);
@@ -89,8 +89,8 @@ int RecordCommands::list(CliContext& context, const QStringList& args)
     for (RecordSet row = *rs; !row.atEnd(); row.moveNext()) {
         const QByteArray payload = row.value(u"Payload"_s).toByteArray();
         context.out() << row.text(u"ID"_s) << '\t' << row.text(u"EID"_s) << '\t' << row.text(u"FillDate"_s) << '\t'
-                      << DeclarationRecords::payloadValue(payload, 4) << '\t'
-                      << DeclarationRecords::payloadValue(payload, 11) << '\n';
+                      << StoredDeclarations::payloadValue(payload, 4) << '\t'
+                      << StoredDeclarations::payloadValue(payload, 11) << '\n';
     }
     return CliContext::Done;
 }

@@ -1,6 +1,6 @@
 #include "CheckCommand.h"
 #include "CommandDispatcher.h"
-#include "EnterpriseCommands.h"
+#include "DealerCommands.h"
 #include "RecordCommands.h"
 #include "ImportCommands.h"
 #include "PrintCommands.h"
@@ -60,7 +60,7 @@ int main(int argc, char* argv[])
     err.setEncoding(QStringConverter::Utf8);
 
     CommandDispatcher dispatcher;
-    EnterpriseCommands::registerIn(dispatcher);
+    DealerCommands::registerIn(dispatcher);
     ImportCommands::registerIn(dispatcher);
     CheckCommand::registerIn(dispatcher);
     RecordCommands::registerIn(dispatcher);

@@ -1,6 +1,6 @@
 #include "CommonClass.h"
 
-#include "DeclarationRecord.h"
+#include "DeclarationFields.h"
 #include "MFindPartLoop.h"
 #include "TopLevelWindows.h"
 

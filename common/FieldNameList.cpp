@@ -1,8 +1,8 @@
 #include "FieldNameList.h"
 
-#include "DeclarationRecord.h"
+#include "DeclarationFields.h"
 
-FieldNameList::FieldNameList() : m_names(DeclarationRecord::names()) {}
+FieldNameList::FieldNameList() : m_names(DeclarationFields::names()) {}
 
 QString FieldNameList::operator()(int index) const
 {

@@ -63,7 +63,7 @@ QString DataFolder::bizDataFile()
     return path() + u"/BizData.dbf"_s;
 }
 
-QString DataFolder::enterpriseFile()
+QString DataFolder::dealerFile()
 {
     return path() + u"/Enterprise.dbf"_s;
 }

@@ -11,7 +11,7 @@ namespace DataFolder {
 // desktop's data folder + "/vardeck/Data". Created when missing; absolute.
 QString path();
 QString bizDataFile();
-QString enterpriseFile();
+QString dealerFile();
 
 // For this process, ahead of the environment (vardeck-cli --data DIR); an
 // empty folder clears it.

@@ -16,10 +16,10 @@ constexpr int WindowWidth = 537;
 constexpr int WindowHeight = 385;
 } // namespace
 
-DealerWindow::DealerWindow(const QString& enterpriseFile, UserPrompt& prompt, QWidget* parent)
+DealerWindow::DealerWindow(const QString& dealerFile, UserPrompt& prompt, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_editor(enterpriseFile, prompt)
+      m_editor(dealerFile, prompt)
 {
     setObjectName(u"frmMain"_s);
     setWindowTitle(u"经销商信息"_s);
@@ -64,11 +64,11 @@ void DealerWindow::buildControls()
     m_frame1->setObjectName(u"Frame1"_s);
     m_frame1->setGeometry(194, 6, 331, 332);
 
-    for (int i = 0; i < EnterpriseEditor::FieldCount; ++i)
+    for (int i = 0; i < DealerEditor::FieldCount; ++i)
         m_txtValue.append(nullptr);
     int row = 0;
     QWidget* previous = m_lstName;
-    for (const EnterpriseEditor::Field& f : EnterpriseEditor::fields()) {
+    for (const DealerEditor::Field& f : DealerEditor::fields()) {
         const int y = 24 + row++ * 33;
         auto* label = new QLabel(f.label, m_frame1);
         label->setGeometry(8, y, 126, 22);
@@ -132,13 +132,13 @@ bool DealerWindow::eventFilter(QObject* watched, QEvent* event)
 
 void DealerWindow::pushValues()
 {
-    for (int i = 0; i < EnterpriseEditor::FieldCount; ++i)
+    for (int i = 0; i < DealerEditor::FieldCount; ++i)
         m_editor.setValue(i, m_txtValue[i]->text());
 }
 
 void DealerWindow::pullValues()
 {
-    for (int i = 0; i < EnterpriseEditor::FieldCount; ++i)
+    for (int i = 0; i < DealerEditor::FieldCount; ++i)
         m_txtValue[i]->setText(m_editor.value(i));
 }
 
@@ -158,7 +158,7 @@ void DealerWindow::FillNameList()
 {
     const QSignalBlocker quiet(m_lstName); // refilling is no choice of the clerk's
     m_lstName->clear();
-    for (const EnterpriseEditor::NameItem& item : m_editor.FillNameList()) {
+    for (const DealerEditor::NameItem& item : m_editor.FillNameList()) {
         auto* entry = new QListWidgetItem(item.name, m_lstName);
         entry->setData(Qt::UserRole, item.id);
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EnterpriseEditor.h"
+#include "DealerEditor.h"
 
 #include <QList>
 #include <QWidget>
@@ -13,15 +13,15 @@ class UserPrompt;
 
 // Selvane's one window: the dealers on the left, the nine particulars of the
 // current one on the right, and the add, change, delete and close buttons.
-// The rules are EnterpriseEditor's; this shows them.
+// The rules are DealerEditor's; this shows them.
 class DealerWindow : public QWidget
 {
     Q_OBJECT
 
 public:
-    DealerWindow(const QString& enterpriseFile, UserPrompt& prompt, QWidget* parent = nullptr);
+    DealerWindow(const QString& dealerFile, UserPrompt& prompt, QWidget* parent = nullptr);
 
-    EnterpriseEditor& editor() { return m_editor; }
+    DealerEditor& editor() { return m_editor; }
     QLineEdit* textBox(int index) const { return m_txtValue.value(index); }
     QListWidget* nameList() const { return m_lstName; }
 
@@ -44,7 +44,7 @@ private:
     void pullValues();
     void focusBox(int index);
 
-    EnterpriseEditor m_editor;
+    DealerEditor m_editor;
     QListWidget* m_lstName = nullptr;
     QGroupBox* m_frame1 = nullptr;
     QList<QLineEdit*> m_txtValue; // by box index

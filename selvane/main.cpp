@@ -8,7 +8,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     WidgetUserPrompt prompt;
-    DealerWindow window(DataFolder::enterpriseFile(), prompt);
+    DealerWindow window(DataFolder::dealerFile(), prompt);
     prompt.setParent(&window);
     window.show();
     return app.exec();

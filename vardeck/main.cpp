@@ -6,14 +6,14 @@
 #include "DBClass.h"
 #include "DataFolder.h"
 #include "EDBClass.h"
-#include "EnterpriseChoice.h"
+#include "DealerChoice.h"
 #include "MainForm.h"
 #include "MainWindow.h"
 #include "NoticeWindow.h"
 #include "PlatformServices.h"
 #include "QtDesktopShell.h"
 #include "Registry.h"
-#include "SelectEnterpriseWindow.h"
+#include "DealerChoiceWindow.h"
 #include "WidgetUserPrompt.h"
 
 #include <QApplication>
@@ -29,14 +29,14 @@ namespace {
 // Everything the main window needs, made once the dealer is chosen.
 struct Session
 {
-    Session(const CurrentEnterprise& enterprise, UserPrompt& prompt)
-        : business(DataFolder::bizDataFile()), enterprises(DataFolder::enterpriseFile()),
-          form(enterprise.id, business, enterprises, prompt, clock), window(form, prompt)
+    Session(const CurrentDealer& dealer, UserPrompt& prompt)
+        : business(DataFolder::bizDataFile()), dealers(DataFolder::dealerFile()),
+          form(dealer.id, business, dealers, prompt, clock), window(form, prompt)
     {
     }
     SystemClock clock;
     DBClass business;
-    EDBClass enterprises;
+    EDBClass dealers;
     MainForm form;
     MainWindow window;
 };
@@ -70,8 +70,8 @@ int main(int argc, char* argv[])
     std::unique_ptr<SettingsStore> settings = PlatformServices::createSettingsStore();
     Registry registry(*settings);
     WidgetUserPrompt prompt;
-    EDBClass enterprises(DataFolder::enterpriseFile());
-    EnterpriseChoice choice(enterprises, registry, prompt);
+    EDBClass dealers(DataFolder::dealerFile());
+    DealerChoice choice(dealers, registry, prompt);
 
     // CurDataSource: settled at start-up, changed later through the data panel.
     QString curDataSource;
@@ -79,34 +79,34 @@ int main(int argc, char* argv[])
     std::unique_ptr<NoticeWindow> notice;
     QtDesktopShell desktop;
     const QString helpFile = QDir(QCoreApplication::applicationDirPath()).filePath(u"help/index.html"_s);
-    auto openMain = [&](const CurrentEnterprise& enterprise, bool fromChoice) {
-        session = std::make_unique<Session>(enterprise, prompt);
+    auto openMain = [&](const CurrentDealer& dealer, bool fromChoice) {
+        session = std::make_unique<Session>(dealer, prompt);
         prompt.setParent(&session->window);
         session->window.setDesktop(&desktop, helpFile, setting(registry, kMakerSiteValue, kMakerSiteDefault),
                                    setting(registry, kTaxSiteValue, kTaxSiteDefault));
-        session->window.setWindowTitle(EnterpriseChoice::mainCaption(enterprise, fromChoice));
-        session->window.setupImports(registry, session->clock, enterprise.name, curDataSource,
-                                     DataFolder::enterpriseFile());
+        session->window.setWindowTitle(DealerChoice::mainCaption(dealer, fromChoice));
+        session->window.setupImports(registry, session->clock, dealer.name, curDataSource,
+                                     DataFolder::dealerFile());
         session->window.openWindow();
         session->window.show();
     };
 
-    auto* selectWindow = new SelectEnterpriseWindow(choice);
+    auto* selectWindow = new DealerChoiceWindow(choice);
     selectWindow->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(selectWindow, &SelectEnterpriseWindow::dealerEditorRequested, [] {
+    QObject::connect(selectWindow, &DealerChoiceWindow::dealerEditorRequested, [] {
         QProcess::startDetached(QDir(QCoreApplication::applicationDirPath()).filePath(u"Selvane"_s), {});
     });
-    QObject::connect(selectWindow, &SelectEnterpriseWindow::chosen,
-                     [&](const CurrentEnterprise& enterprise, bool showNotice) {
+    QObject::connect(selectWindow, &DealerChoiceWindow::chosen,
+                     [&](const CurrentDealer& dealer, bool showNotice) {
                          if (!showNotice) {
-                             openMain(enterprise, true);
+                             openMain(dealer, true);
                              return;
                          }
                          notice = std::make_unique<NoticeWindow>();
-                         QObject::connect(notice.get(), &NoticeWindow::accepted, [&, enterprise](bool turnOff) {
+                         QObject::connect(notice.get(), &NoticeWindow::accepted, [&, dealer](bool turnOff) {
                              if (turnOff)
                                  registry.TurnNoticeOff();
-                             openMain(enterprise, false);
+                             openMain(dealer, false);
                          });
                          notice->show();
                      });

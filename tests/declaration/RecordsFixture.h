@@ -29,7 +29,7 @@ struct RecordsFixture
     {
         const QHash<QString, QString> d = sampleDealerRow();
         qint64 dealerId = 0;
-        enterprises.SetIniData(u"甲汽车销售公司"_s, d[u"Address"_s], d[u"Telephone"_s], d[u"TaxerNo"_s],
+        dealers.SetIniData(u"甲汽车销售公司"_s, d[u"Address"_s], d[u"Telephone"_s], d[u"TaxerNo"_s],
                                d[u"DirectorNo"_s], u"银行"_s, u"1"_s, d[u"TradeNo"_s], d[u"RegistNo"_s], &dealerId);
         form.setOwnerChooser(&owners);
         form.Open();
@@ -79,9 +79,9 @@ struct RecordsFixture
 
     QTemporaryDir dir;
     DBClass business{dir.filePath(u"BizData.dbf"_s)};
-    EDBClass enterprises{dir.filePath(u"Enterprise.dbf"_s)};
+    EDBClass dealers{dir.filePath(u"Enterprise.dbf"_s)};
     MockUserPrompt prompt;
     MockClock clock{QDate(2007, 5, 1)};
     MockOwnerChooser owners;
-    MainForm form{1, business, enterprises, prompt, clock};
+    MainForm form{1, business, dealers, prompt, clock};
 };

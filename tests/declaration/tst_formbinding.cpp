@@ -1,6 +1,6 @@
 #include "CommonClass.h"
 #include "DeclarationFixture.h"
-#include "DeclarationRecord.h"
+#include "DeclarationFields.h"
 #include "FormBinding.h"
 #include "ReportLabelSink.h"
 
@@ -56,7 +56,7 @@ private slots:
         CommonClass common;
         const QString payload = FormBinding(model, common).BuildEncodeFromForm();
         QCOMPARE(payload.count(u'\n'), 28);
-        QCOMPARE(valueAt(payload, DeclarationRecord::position(field)), stored);
+        QCOMPARE(valueAt(payload, DeclarationFields::position(field)), stored);
     }
 
     void payloadOfWindowDefaults()
@@ -170,9 +170,9 @@ private:
     static QString sampleDealerRowValue(const QString& field)
     {
         const QHash<QString, QString> row = sampleDealerRow();
-        const DeclarationRecord::DealerField* d = DeclarationRecord::dealerField(field);
+        const DeclarationFields::DealerField* d = DeclarationFields::dealerField(field);
         for (auto it = row.cbegin(); it != row.cend(); ++it) {
-            if (it.key().compare(d->enterpriseColumn, Qt::CaseInsensitive) == 0)
+            if (it.key().compare(d->column, Qt::CaseInsensitive) == 0)
                 return it.value();
         }
         return {};

@@ -80,8 +80,8 @@ int main(int argc, char* argv[])
     }
     if (command == u"add-declarations" && args.size() == 4 + 1) {
         DBClass business(biz);
-        EDBClass enterprises(ent);
-        MainForm form(args.at(2).toLongLong(), business, enterprises, prompt, clock);
+        EDBClass dealers(ent);
+        MainForm form(args.at(2).toLongLong(), business, dealers, prompt, clock);
         form.Open();
         const int first = args.at(3).toInt();
         const int count = args.at(4).toInt();
@@ -102,17 +102,17 @@ int main(int argc, char* argv[])
         return report(out, stored, failures);
     }
     if (command == u"add-dealers" && args.size() == 4) {
-        EDBClass enterprises(ent);
+        EDBClass dealers(ent);
         const int count = args.at(3).toInt();
         int stored = 0;
         QStringList failures;
         for (int i = 0; i < count; ++i) {
             const QString name = args.at(2) + QString::number(i);
-            if (enterprises.SetIniData(name, u"地址"_s, u"020"_s, u"4401001234%1"_s.arg(i, 5, 10, QLatin1Char('0')),
+            if (dealers.SetIniData(name, u"地址"_s, u"020"_s, u"4401001234%1"_s.arg(i, 5, 10, QLatin1Char('0')),
                                        u"144010000"_s, u"工行"_s, u"1"_s, u"5210"_s, u"159"_s))
                 ++stored;
             else
-                failures.append(name + u": "_s + enterprises.GetErrInfo());
+                failures.append(name + u": "_s + dealers.GetErrInfo());
         }
         return report(out, stored, failures);
     }

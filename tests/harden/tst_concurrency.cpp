@@ -60,9 +60,9 @@ void TestConcurrency::tenThousandWritesFromSixWriters()
     const QString ent = dir.filePath(u"Enterprise.dbf"_s);
     const QHash<QString, QString> d = sampleDealerRow();
     {
-        EDBClass enterprises(ent);
+        EDBClass dealers(ent);
         qint64 id = 0;
-        QVERIFY(enterprises.SetIniData(u"甲汽车销售公司"_s, d[u"Address"_s], d[u"Telephone"_s], d[u"TaxerNo"_s],
+        QVERIFY(dealers.SetIniData(u"甲汽车销售公司"_s, d[u"Address"_s], d[u"Telephone"_s], d[u"TaxerNo"_s],
                                        d[u"DirectorNo"_s], u"银行"_s, u"1"_s, d[u"TradeNo"_s], d[u"RegistNo"_s],
                                        &id));
         QCOMPARE(id, 1);
@@ -136,13 +136,13 @@ void TestConcurrency::tenThousandWritesFromSixWriters()
     // Vardeck's own writes: dealers and declarations through the store classes.
     QStringList ownFailures;
     {
-        EDBClass enterprises(ent);
+        EDBClass dealers(ent);
         DBClass business(biz);
         for (int i = 0; i < std::max(OwnDealers, OwnDeclarations); ++i) {
             if (i < OwnDealers &&
-                !enterprises.SetIniData(u"本进程经销商%1"_s.arg(i), u"地址"_s, u"020"_s, u"440100123456789"_s,
+                !dealers.SetIniData(u"本进程经销商%1"_s.arg(i), u"地址"_s, u"020"_s, u"440100123456789"_s,
                                         u"144010000"_s, u"工行"_s, u"1"_s, u"5210"_s, u"159"_s))
-                ownFailures.append(enterprises.GetErrInfo());
+                ownFailures.append(dealers.GetErrInfo());
             if (i < OwnDeclarations) {
                 FieldTable row;
                 row.append(u"TaxValues"_s, payloadFor(sampleVin(300000 + i)));

@@ -75,8 +75,8 @@ void TestCrash::initTestCase()
 void TestCrash::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    EDBClass enterprises(m_dir->filePath(u"Enterprise.dbf"_s));
-    QVERIFY(enterprises.SetIniData(Dealer, u"广州"_s, u"020"_s, DealerNumber, u"144010000"_s, u"工行"_s, u"1"_s,
+    EDBClass dealers(m_dir->filePath(u"Enterprise.dbf"_s));
+    QVERIFY(dealers.SetIniData(Dealer, u"广州"_s, u"020"_s, DealerNumber, u"144010000"_s, u"工行"_s, u"1"_s,
                                    u"5210"_s, u"159"_s));
 }
 

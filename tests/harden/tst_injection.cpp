@@ -3,7 +3,7 @@
 // stored and read back exactly as given, or refused with a message; no other
 // row of either database changes.
 #include "BackupImport.h"
-#include "EnterpriseEditor.h"
+#include "DealerEditor.h"
 #include "FormBinding.h"
 #include "GbkCodec.h"
 #include "HostileText.h"
@@ -91,7 +91,7 @@ void TestInjection::init()
     // Neighbours whose rows must come through untouched.
     QVERIFY(m_fx->addDeclaration(u"张三"_s, sampleVin(1)) > 0);
     QVERIFY(m_fx->addDeclaration(u"李四%_'"_s, sampleVin(2)) > 0);
-    QVERIFY(m_fx->enterprises.SetIniData(u"乙汽车公司"_s, u"北京"_s, u"010"_s, u"110108000000001"_s,
+    QVERIFY(m_fx->dealers.SetIniData(u"乙汽车公司"_s, u"北京"_s, u"010"_s, u"110108000000001"_s,
                                          u"111010800"_s, u"建行"_s, u"2"_s, u"5261"_s, u"110"_s));
     m_fx->prompt.clear();
 }
@@ -107,12 +107,12 @@ void TestInjection::dealerEditor()
     const QByteArray biz = bizDigest();
     const QByteArray ent = entDigest();
 
-    EnterpriseEditor editor(entFile(), m_fx->prompt);
+    DealerEditor editor(entFile(), m_fx->prompt);
     QStringList values = validDealer(text);
     values[1] = text; // the address as well
     editor.setColumnValues(values);
     qint64 id = 0;
-    const bool added = editor.AddEnterprise(nullptr, &id);
+    const bool added = editor.addDealer(nullptr, &id);
     if (!added) {
         editor.reportStoreFailure();
         QVERIFY2(saidSomething(m_fx->prompt), "refused without a message");
@@ -131,7 +131,7 @@ void TestInjection::dealerEditor()
     values[5] = text + u"银行"_s;
     editor.setColumnValues(values);
     editor.setCurRecEnterpriseID(id);
-    QVERIFY(editor.ModifyEnterprise());
+    QVERIFY(editor.modifyDealer());
     QCOMPARE(StoreDigest::value(entFile(), u"Enterprise"_s, u"bankName"_s, id).toString(), values[5]);
     QCOMPARE(entDigest({id}), ent);
     QCOMPARE(bizDigest(), biz);
@@ -264,7 +264,7 @@ void TestInjection::backupFileValues()
 
     // The dealer the invoice names.
     qint64 dealer = 0;
-    QVERIFY(m_fx->enterprises.SetIniData(u"丙汽车公司"_s, u"广州"_s, u"020"_s, TaxerNo, u"144010000"_s,
+    QVERIFY(m_fx->dealers.SetIniData(u"丙汽车公司"_s, u"广州"_s, u"020"_s, TaxerNo, u"144010000"_s,
                                          u"工行"_s, u"1"_s, u"5210"_s, u"159"_s, &dealer));
     const QByteArray biz = bizDigest();
     const QByteArray ent = entDigest();
@@ -302,17 +302,17 @@ void TestInjection::backupSellerNumberMatchesOnlyItself()
         QSKIP("an empty seller number matches the first dealer by design");
     // A dealer whose number holds the text matches; LIKE's % and _ in the
     // text match only themselves, so no other dealer gets the invoice.
-    EDBClass& enterprises = m_fx->enterprises;
+    EDBClass& dealers = m_fx->dealers;
     BackupImport::Enterprise match;
-    QVERIFY(!BackupImport::MatchEnterprise(enterprises, text, &match));
+    QVERIFY(!BackupImport::MatchEnterprise(dealers, text, &match));
     qint64 dealer = 0;
-    if (!enterprises.SetIniData(u"丁汽车公司"_s, u"广州"_s, u"020"_s, u"44"_s + text + u"99"_s, u"144010000"_s,
+    if (!dealers.SetIniData(u"丁汽车公司"_s, u"广州"_s, u"020"_s, u"44"_s + text + u"99"_s, u"144010000"_s,
                                 u"工行"_s, u"1"_s, u"5210"_s, u"159"_s, &dealer)) {
         // Only a text no file can keep is refused.
-        QCOMPARE(enterprises.GetErrInfo(), RecordStore::invalidTextError());
+        QCOMPARE(dealers.GetErrInfo(), RecordStore::invalidTextError());
         return;
     }
-    QVERIFY(BackupImport::MatchEnterprise(enterprises, text, &match));
+    QVERIFY(BackupImport::MatchEnterprise(dealers, text, &match));
     QCOMPARE(match.id, dealer);
 }
 

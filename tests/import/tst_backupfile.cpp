@@ -1,5 +1,5 @@
 #include "BackupFile.h"
-#include "DeclarationRecord.h"
+#include "DeclarationFields.h"
 #include "import/BackupLines.h"
 
 #include <QTest>

@@ -76,10 +76,10 @@ void TestBackupImport::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     {
-        EDBClass enterprises(m_dir->filePath(u"Enterprise.dbf"_s));
-        QVERIFY(enterprises.SetIniData(u"南方汽车"_s, u"广州"_s, u"020"_s, NumberA, u" 144010000 "_s,
+        EDBClass dealers(m_dir->filePath(u"Enterprise.dbf"_s));
+        QVERIFY(dealers.SetIniData(u"南方汽车"_s, u"广州"_s, u"020"_s, NumberA, u" 144010000 "_s,
                                        u"工行"_s, u"1"_s, u" 5210 "_s, u" 159 "_s, &m_idA));
-        QVERIFY(enterprises.SetIniData(u"北方汽车"_s, u"北京"_s, u"010"_s, NumberB, u"111010000"_s, u"建行"_s,
+        QVERIFY(dealers.SetIniData(u"北方汽车"_s, u"北京"_s, u"010"_s, NumberB, u"111010000"_s, u"建行"_s,
                                        u"2"_s, u"5211"_s, u"160"_s, &m_idB));
     }
     m_business = std::make_unique<DBClass>(m_dir->filePath(u"BizData.dbf"_s));
@@ -224,9 +224,9 @@ void TestBackupImport::matchEnterprise()
         QCOMPARE(rs->value(0).toLongLong(), dealer == 1 ? m_idA : m_idB);
     }
 
-    EDBClass enterprises(m_dir->filePath(u"Enterprise.dbf"_s));
+    EDBClass dealers(m_dir->filePath(u"Enterprise.dbf"_s));
     BackupImport::Enterprise match;
-    QCOMPARE(BackupImport::MatchEnterprise(enterprises, number, &match), dealer != 0);
+    QCOMPARE(BackupImport::MatchEnterprise(dealers, number, &match), dealer != 0);
     if (dealer == 1) {
         QCOMPARE(match.directorNo, u"144010000"_s);
         QCOMPARE(match.tradeNo, u"5210"_s);
@@ -304,9 +304,9 @@ void TestBackupImport::databasesThatDoNotOpen()
 {
     const QString path = writeFile({line(u"VIN1"_s, NumberA)});
 
-    // The enterprise file cannot be made where its folder does not exist.
-    BackupImport noEnterprises(*m_business, m_dir->filePath(u"missing/Enterprise.dbf"_s), m_prompt, m_clock);
-    QCOMPARE(noEnterprises.ImportFile(path).ending, BackupImport::Ending::Refused);
+    // The dealer file cannot be made where its folder does not exist.
+    BackupImport noDealers(*m_business, m_dir->filePath(u"missing/Enterprise.dbf"_s), m_prompt, m_clock);
+    QCOMPARE(noDealers.ImportFile(path).ending, BackupImport::Ending::Refused);
     QCOMPARE(m_prompt.texts(), QStringList{u"数据库不存在或者被损坏!!!"_s});
     QCOMPARE(m_prompt.shown.first().icon, UserPrompt::Icon::Error);
 

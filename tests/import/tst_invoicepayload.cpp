@@ -1,4 +1,4 @@
-#include "DeclarationRecord.h"
+#include "DeclarationFields.h"
 #include "InvoicePayload.h"
 
 #include <QDate>
@@ -34,7 +34,7 @@ QVariantHash fullRow()
 
 QString place(const QStringList& values, const QString& field)
 {
-    return values.value(DeclarationRecord::position(field) - 1);
+    return values.value(DeclarationFields::position(field) - 1);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #include "DBClass.h"
-#include "DeclarationRecord.h"
+#include "DeclarationFields.h"
 #include "IniSettingsStore.h"
 #include "InvoiceConnection.h"
 #include "InvoiceImport.h"

@@ -126,7 +126,7 @@ void TestDataFolder::environmentVariable()
     QCOMPARE(DataFolder::path(), folder);
     QVERIFY(QFileInfo(folder).isDir());
     QCOMPARE(DataFolder::bizDataFile(), folder + u"/BizData.dbf"_s);
-    QCOMPARE(DataFolder::enterpriseFile(), folder + u"/Enterprise.dbf"_s);
+    QCOMPARE(DataFolder::dealerFile(), folder + u"/Enterprise.dbf"_s);
 }
 
 void TestDataFolder::overrideBeatsEnvironment()
@@ -134,7 +134,7 @@ void TestDataFolder::overrideBeatsEnvironment()
     qputenv("VARDECK_DATA_DIR", QFile::encodeName(m_dir->filePath(u"from-env"_s)));
     DataFolder::setOverride(m_dir->filePath(u"from-cli"_s));
     QCOMPARE(DataFolder::path(), m_dir->filePath(u"from-cli"_s));
-    QCOMPARE(DataFolder::enterpriseFile(), m_dir->filePath(u"from-cli/Enterprise.dbf"_s));
+    QCOMPARE(DataFolder::dealerFile(), m_dir->filePath(u"from-cli/Enterprise.dbf"_s));
 
     DataFolder::setOverride(QString());
     QCOMPARE(DataFolder::path(), m_dir->filePath(u"from-env"_s));

@@ -2,7 +2,7 @@
 
 #include "DBClass.h"
 #include "DeclarationPrinter.h"
-#include "DeclarationRecord.h"
+#include "DeclarationFields.h"
 #include "DeclarationTextFile.h"
 #include "EDBClass.h"
 #include "MainForm.h"
@@ -23,10 +23,10 @@ struct PrintDesk
 {
     QTemporaryDir dir;
     DBClass business{dir.filePath(QStringLiteral("BizData.dbf"))};
-    EDBClass enterprises{dir.filePath(QStringLiteral("Enterprise.dbf"))};
+    EDBClass dealers{dir.filePath(QStringLiteral("Enterprise.dbf"))};
     MockUserPrompt prompt;
     MockClock clock{QDate(2007, 5, 1)};
-    MainForm form{1, business, enterprises, prompt, clock};
+    MainForm form{1, business, dealers, prompt, clock};
     RecordingPresenter presenter{&prompt, dir.path()};
     DeclarationPrinter printer{form, presenter};
 
@@ -38,8 +38,8 @@ struct PrintDesk
     {
         DeclarationModel& m = model();
         m.fillLists();
-        for (const QString& name : DeclarationRecord::names()) {
-            if (const DeclarationRecord::Field* f = DeclarationRecord::field(name); f && f->isText())
+        for (const QString& name : DeclarationFields::names()) {
+            if (const DeclarationFields::Field* f = DeclarationFields::field(name); f && f->isText())
                 m.setText(name, QString());
         }
         m.setListIndex(QStringLiteral("nsrzjzlmc"), -1);

@@ -268,7 +268,7 @@ void TestDealerWindow::deleteShowsTheNewestRemaining()
 
     m_prompt.setNextAnswers({true});
     QTest::mouseClick(button(*w, u"cmdDel"_s), Qt::LeftButton);
-    for (int i = 0; i < EnterpriseEditor::FieldCount; ++i)
+    for (int i = 0; i < DealerEditor::FieldCount; ++i)
         QCOMPARE(w->textBox(i)->text(), QString());
     QCOMPARE(w->nameList()->count(), 0);
 }

@@ -25,17 +25,17 @@ private:
         explicit Fixture(bool withDealer = true)
         {
             if (withDealer) {
-                dealerId = addSampleDealer(enterprises);
+                dealerId = addSampleDealer(dealers);
             }
             window.openWindow();
         }
         QTemporaryDir dir;
         DBClass business{dir.filePath(u"BizData.dbf"_s)};
-        EDBClass enterprises{dir.filePath(u"Enterprise.dbf"_s)};
+        EDBClass dealers{dir.filePath(u"Enterprise.dbf"_s)};
         qint64 dealerId = 0;
         MockUserPrompt prompt;
         MockClock clock{QDate(2007, 5, 1)};
-        MainForm form{1, business, enterprises, prompt, clock};
+        MainForm form{1, business, dealers, prompt, clock};
         MainWindow window{form, prompt};
 
         QLineEdit* line(const QString& name) { return window.panel()->lineEdit(name); }

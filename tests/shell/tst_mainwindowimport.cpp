@@ -28,7 +28,7 @@ private:
     {
         Fixture()
         {
-            addSampleDealer(enterprises);
+            addSampleDealer(dealers);
             window.setFileChooser(&files);
             window.setupImports(registry, clock, u"甲汽车销售公司"_s, u"jdcxs_invoice_none"_s,
                                 dir.filePath(u"Enterprise.dbf"_s));
@@ -36,13 +36,13 @@ private:
         }
         QTemporaryDir dir;
         DBClass business{dir.filePath(u"BizData.dbf"_s)};
-        EDBClass enterprises{dir.filePath(u"Enterprise.dbf"_s)};
+        EDBClass dealers{dir.filePath(u"Enterprise.dbf"_s)};
         IniSettingsStore settings{dir.filePath(u"settings"_s), nullptr};
         Registry registry{settings};
         MockUserPrompt prompt;
         MockFileChooser files;
         MockClock clock{QDate(2007, 5, 1)};
-        MainForm form{1, business, enterprises, prompt, clock};
+        MainForm form{1, business, dealers, prompt, clock};
         MainWindow window{form, prompt};
 
         // One invoice of the backup file: 30 values separated by tabs.

@@ -41,7 +41,7 @@ private:
     {
         Fixture()
         {
-            addSampleDealer(enterprises);
+            addSampleDealer(dealers);
             window.setReportPresenter(&presenter);
             window.setDesktop(&desktop, u"/opt/vardeck/bin/help/index.html"_s, u"https://support.vardeck.example"_s,
                               u"https://www.chinatax.gov.cn"_s);
@@ -51,10 +51,10 @@ private:
         }
         QTemporaryDir dir;
         DBClass business{dir.filePath(u"BizData.dbf"_s)};
-        EDBClass enterprises{dir.filePath(u"Enterprise.dbf"_s)};
+        EDBClass dealers{dir.filePath(u"Enterprise.dbf"_s)};
         MockUserPrompt prompt;
         MockClock clock{QDate(2007, 5, 1)};
-        MainForm form{1, business, enterprises, prompt, clock};
+        MainForm form{1, business, dealers, prompt, clock};
         MainWindow window{form, prompt};
         RecordingPresenter presenter{&prompt};
         RecordingDesktop desktop;

@@ -32,19 +32,19 @@ private:
     {
         Fixture()
         {
-            addSampleDealer(enterprises);
+            addSampleDealer(dealers);
             form.setOwnerChooser(&owners);
             form.setFileChooser(&files);
             window.openWindow();
         }
         QTemporaryDir dir;
         DBClass business{dir.filePath(u"BizData.dbf"_s)};
-        EDBClass enterprises{dir.filePath(u"Enterprise.dbf"_s)};
+        EDBClass dealers{dir.filePath(u"Enterprise.dbf"_s)};
         MockUserPrompt prompt;
         MockClock clock{QDate(2007, 5, 1)};
         MockOwnerChooser owners;
         MockFileChooser files;
-        MainForm form{1, business, enterprises, prompt, clock};
+        MainForm form{1, business, dealers, prompt, clock};
         MainWindow window{form, prompt};
 
         QLineEdit* line(const QString& name) { return window.panel()->lineEdit(name); }

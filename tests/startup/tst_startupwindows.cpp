@@ -1,10 +1,10 @@
 #include "EDBClass.h"
-#include "EnterpriseChoice.h"
+#include "DealerChoice.h"
 #include "IniSettingsStore.h"
 #include "NoticeWindow.h"
 #include "PictureButton.h"
 #include "Registry.h"
-#include "SelectEnterpriseWindow.h"
+#include "DealerChoiceWindow.h"
 #include "mock/MockUserPrompt.h"
 
 #include <QCheckBox>
@@ -24,23 +24,23 @@ private:
     struct Fixture
     {
         QTemporaryDir dir;
-        EDBClass enterprises{dir.filePath(u"Enterprise.dbf"_s)};
+        EDBClass dealers{dir.filePath(u"Enterprise.dbf"_s)};
         IniSettingsStore settings{dir.filePath(u"settings"_s), nullptr};
         Registry registry{settings};
         MockUserPrompt prompt;
-        EnterpriseChoice choice{enterprises, registry, prompt};
+        DealerChoice choice{dealers, registry, prompt};
     };
 
 private slots:
     void firstRunLeadsToTheDealerEditor()
     {
         Fixture f;
-        SelectEnterpriseWindow window(f.choice);
+        DealerChoiceWindow window(f.choice);
         QCOMPARE(window.windowTitle(), u"选择企业名称"_s);
         QCOMPARE(window.size(), QSize(380, 264));
         QCOMPARE(window.nameList()->count(), 0);
-        QSignalSpy chosen(&window, &SelectEnterpriseWindow::chosen);
-        QSignalSpy editor(&window, &SelectEnterpriseWindow::dealerEditorRequested);
+        QSignalSpy chosen(&window, &DealerChoiceWindow::chosen);
+        QSignalSpy editor(&window, &DealerChoiceWindow::dealerEditorRequested);
 
         window.ok();
         QCOMPARE(f.prompt.texts(), QStringList{u"当前没有企业，请先初始化您的企业信息！"_s});
@@ -51,13 +51,13 @@ private slots:
         QCOMPARE(editor.count(), 1);
 
         // A dealer added meanwhile shows when the list is loaded again.
-        f.enterprises.SetIniData(u"甲汽车销售公司"_s, u"地址"_s, u"0100"_s, u"110108123456789"_s, u"111010800"_s,
+        f.dealers.SetIniData(u"甲汽车销售公司"_s, u"地址"_s, u"0100"_s, u"110108123456789"_s, u"111010800"_s,
                                  u"银行"_s, u"1"_s, u"1"_s, u"1"_s);
-        window.LoadEnterpriseList();
+        window.loadDealerList();
         QCOMPARE(window.nameList()->currentText(), u"甲汽车销售公司"_s);
         window.ok();
         QCOMPARE(chosen.count(), 1);
-        QCOMPARE(chosen.first().at(0).value<CurrentEnterprise>().name, u"甲汽车销售公司"_s);
+        QCOMPARE(chosen.first().at(0).value<CurrentDealer>().name, u"甲汽车销售公司"_s);
         QCOMPARE(chosen.first().at(1).toBool(), true);
     }
 

@@ -1,6 +1,6 @@
 #include "DeclarationModel.h"
 
-#include "DeclarationRecord.h"
+#include "DeclarationFields.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -12,20 +12,20 @@ const QString kCard = u"nsrzjzlmc"_s;
 
 bool isTextField(const QString& name)
 {
-    const DeclarationRecord::Field* f = DeclarationRecord::field(name);
+    const DeclarationFields::Field* f = DeclarationFields::field(name);
     return f && f->isText();
 }
 
 bool isListField(const QString& name)
 {
-    const DeclarationRecord::Field* f = DeclarationRecord::field(name);
+    const DeclarationFields::Field* f = DeclarationFields::field(name);
     return f && f->isList();
 }
 } // namespace
 
 DeclarationModel::DeclarationModel(QObject* parent) : QObject(parent)
 {
-    for (const DeclarationRecord::Field& f : DeclarationRecord::fields()) {
+    for (const DeclarationFields::Field& f : DeclarationFields::fields()) {
         if (f.isText())
             m_texts.insert(f.name, QString());
         else if (f.isList())
@@ -59,7 +59,7 @@ void DeclarationModel::setInvoiceDate(const QDate& date)
 
 QStringList DeclarationModel::listItems(const QString& name) const
 {
-    return DeclarationRecord::listItems(name);
+    return DeclarationFields::listItems(name);
 }
 
 int DeclarationModel::listIndex(const QString& name) const
@@ -99,12 +99,12 @@ bool DeclarationModel::selectListText(const QString& name, const QString& text)
 
 int DeclarationModel::cardCode() const
 {
-    return DeclarationRecord::cardCode(listText(kCard));
+    return DeclarationFields::cardCode(listText(kCard));
 }
 
 bool DeclarationModel::selectCardCode(int code)
 {
-    const QString text = DeclarationRecord::cardText(code);
+    const QString text = DeclarationFields::cardText(code);
     return !text.isEmpty() && selectListText(kCard, text);
 }
 
@@ -120,7 +120,7 @@ void DeclarationModel::fillLists()
 
 bool DeclarationModel::isBankTransfer() const
 {
-    return listText(kFkfs) == DeclarationRecord::payTypeBankTransfer();
+    return listText(kFkfs) == DeclarationFields::payTypeBankTransfer();
 }
 
 void DeclarationModel::applyPaymentRule()
@@ -162,7 +162,7 @@ void DeclarationModel::clearMarks()
 QStringList DeclarationModel::markedFields() const
 {
     QStringList out;
-    for (const DeclarationRecord::Field* f : DeclarationRecord::inWindowOrder()) {
+    for (const DeclarationFields::Field* f : DeclarationFields::inWindowOrder()) {
         if (m_marks.value(f->name, Mark::None) == Mark::Fault)
             out.append(f->name);
     }
@@ -202,8 +202,8 @@ void DeclarationModel::setPrintChoicesShown(bool on)
 
 void DeclarationModel::setInitialTexts()
 {
-    for (const DeclarationRecord::Field& f : DeclarationRecord::fields()) {
-        if (f.kind == DeclarationRecord::Kind::Text || f.isHidden())
+    for (const DeclarationFields::Field& f : DeclarationFields::fields()) {
+        if (f.kind == DeclarationFields::Kind::Text || f.isHidden())
             setText(f.name, QString());
     }
     setText(u"dw"_s, u"0"_s);
@@ -213,7 +213,7 @@ void DeclarationModel::setInitialTexts()
 
 void DeclarationModel::clearDeclarationFields()
 {
-    for (const DeclarationRecord::Field& f : DeclarationRecord::fields()) {
+    for (const DeclarationFields::Field& f : DeclarationFields::fields()) {
         if (f.isText() && !f.isDealer())
             setText(f.name, QString());
     }
@@ -228,14 +228,14 @@ void DeclarationModel::clearForm(const QDate& today)
     setCurRecId(0);
 }
 
-void DeclarationModel::setDealer(const QHash<QString, QString>& enterpriseColumns)
+void DeclarationModel::setDealer(const QHash<QString, QString>& dealerColumns)
 {
     // Column names compare without regard to case, as the database does.
     QHash<QString, QString> byLowerName;
-    for (auto it = enterpriseColumns.cbegin(); it != enterpriseColumns.cend(); ++it)
+    for (auto it = dealerColumns.cbegin(); it != dealerColumns.cend(); ++it)
         byLowerName.insert(it.key().toLower(), it.value());
-    for (const DeclarationRecord::DealerField& d : DeclarationRecord::dealerFields())
-        setText(d.name, byLowerName.value(d.enterpriseColumn.toLower()));
+    for (const DeclarationFields::DealerField& d : DeclarationFields::dealerFields())
+        setText(d.name, byLowerName.value(d.column.toLower()));
 }
 
 void DeclarationModel::requestFocus(const QString& name, bool selectAll)

@@ -80,7 +80,7 @@ public:
     // Prepares the window for a new declaration; the lists keep their selection.
     void clearForm(const QDate& today);
     // Copies the dealer's row (Enterprise column name -> value) into the six dealer fields.
-    void setDealer(const QHash<QString, QString>& enterpriseColumns);
+    void setDealer(const QHash<QString, QString>& dealerColumns);
 
     // Asks the window to put the focus into a field (and select its text).
     void requestFocus(const QString& name, bool selectAll);

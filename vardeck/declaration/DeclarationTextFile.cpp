@@ -1,7 +1,7 @@
 #include "DeclarationTextFile.h"
 
 #include "DeclarationModel.h"
-#include "DeclarationRecord.h"
+#include "DeclarationFields.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -24,12 +24,12 @@ bool DeclarationTextFile::apply(const QString& content, DeclarationModel& model,
             return fail(i + 1, u"缺少“=”"_s);
         const QString name = line.left(eq);
         const QString value = line.mid(eq + 1);
-        const DeclarationRecord::Field* f = DeclarationRecord::field(name);
+        const DeclarationFields::Field* f = DeclarationFields::field(name);
         if (!f)
             return fail(i + 1, u"未知的字段名“"_s + name + u"”"_s);
         if (f->isDealer())
             continue;
-        if (f->kind == DeclarationRecord::Kind::Date) {
+        if (f->kind == DeclarationFields::Kind::Date) {
             const QDate date = QDate::fromString(value, u"yyyyMMdd"_s);
             if (!date.isValid())
                 return fail(i + 1, u"开票日期必须写成 yyyyMMdd"_s);

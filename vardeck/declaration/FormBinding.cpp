@@ -2,7 +2,7 @@
 
 #include "CommonClass.h"
 #include "DeclarationModel.h"
-#include "DeclarationRecord.h"
+#include "DeclarationFields.h"
 #include "InputCheck.h"
 #include "ReportLabelSink.h"
 
@@ -65,11 +65,11 @@ QString FormBinding::BuildEncodeFromForm() const
     QStringList values;
     for (int i = 1; i <= names.upperBound(); ++i) {
         const QString name = names(i);
-        const DeclarationRecord::Field* f = DeclarationRecord::field(name);
+        const DeclarationFields::Field* f = DeclarationFields::field(name);
         QString value;
         if (!f) {
             value = QString();
-        } else if (f->kind == DeclarationRecord::Kind::Date) {
+        } else if (f->kind == DeclarationFields::Kind::Date) {
             value = m_model.invoiceDate().toString(u"yyyyMMdd"_s);
         } else if (name == u"nsrzjzlmc"_s) {
             const int code = m_model.cardCode();
@@ -88,16 +88,16 @@ QString FormBinding::BuildEncodeFromForm() const
 
 void FormBinding::FillFormFromXML(const QString& xmlDoc, ReportLabelSink* report) const
 {
-    for (const DeclarationRecord::Field* f : DeclarationRecord::inWindowOrder()) {
+    for (const DeclarationFields::Field* f : DeclarationFields::inWindowOrder()) {
         const std::optional<QString> found = m_common.GetXMLFieldValue(f->name, xmlDoc, 1);
         if (!found)
             continue;
         const QString& value = *found;
         if (f->isText()) {
-            const DeclarationRecord::DealerField* dealer = DeclarationRecord::dealerField(f->name);
+            const DeclarationFields::DealerField* dealer = DeclarationFields::dealerField(f->name);
             if (!dealer || !dealer->keepsWindowText)
                 m_model.setText(f->name, value);
-        } else if (f->kind == DeclarationRecord::Kind::Date) {
+        } else if (f->kind == DeclarationFields::Kind::Date) {
             const QDate date(value.left(4).toInt(), value.mid(4, 2).toInt(), value.right(2).toInt());
             // Documents made by the system always hold a valid date; anything
             // else leaves the date as it was.

@@ -1,7 +1,7 @@
 #include "InputCheck.h"
 
 #include "DeclarationModel.h"
-#include "DeclarationRecord.h"
+#include "DeclarationFields.h"
 #include "GbkCodec.h"
 #include "UserPrompt.h"
 
@@ -109,7 +109,7 @@ bool InputCheck::CheckRequired()
         MarkField(kZh);
         marked = true;
     }
-    for (const DeclarationRecord::Field& f : DeclarationRecord::fields()) {
+    for (const DeclarationFields::Field& f : DeclarationFields::fields()) {
         if (f.requiredClass != 'Y' || !f.requiredEnforced)
             continue;
         const bool blank = f.isText() ? isBlank(m_model.text(f.name))
@@ -148,7 +148,7 @@ bool InputCheck::CheckEncodable()
 {
     // The barcode and the files carry GBK: a character GBK cannot hold would
     // reach the tax office as "?", so it is refused here.
-    for (const DeclarationRecord::Field* f : DeclarationRecord::textFieldsInWindowOrder()) {
+    for (const DeclarationFields::Field* f : DeclarationFields::textFieldsInWindowOrder()) {
         const QString bad = GbkCodec::unencodableCharacters(m_model.text(f->name));
         if (bad.isEmpty())
             continue;
@@ -160,7 +160,7 @@ bool InputCheck::CheckEncodable()
 
 bool InputCheck::CheckAllMaxLength()
 {
-    for (const DeclarationRecord::Field* f : DeclarationRecord::textFieldsInWindowOrder()) {
+    for (const DeclarationFields::Field* f : DeclarationFields::textFieldsInWindowOrder()) {
         if (!CheckMaxLength(f->name))
             return false;
     }
@@ -169,7 +169,7 @@ bool InputCheck::CheckAllMaxLength()
 
 bool InputCheck::CheckMaxLength(const QString& field)
 {
-    const DeclarationRecord::Field* f = DeclarationRecord::field(field);
+    const DeclarationFields::Field* f = DeclarationFields::field(field);
     if (!f || f->limit == 0)
         return true;
     if (GbkCodec::byteCount(m_model.text(field)) <= f->limit)

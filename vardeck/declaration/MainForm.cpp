@@ -6,9 +6,9 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-MainForm::MainForm(qint64 enterpriseId, DBClass& business, EDBClass& enterprises, UserPrompt& prompt,
+MainForm::MainForm(qint64 dealerId, DBClass& business, EDBClass& dealers, UserPrompt& prompt,
                    const Clock& clock)
-    : m_enterpriseId(enterpriseId), m_business(business), m_enterprises(enterprises), m_prompt(prompt),
+    : m_dealerId(dealerId), m_business(business), m_dealers(dealers), m_prompt(prompt),
       m_clock(clock), m_check(m_model, prompt), m_binding(m_model, m_common)
 {
     m_model.setInitialTexts();
@@ -32,7 +32,7 @@ void MainForm::Open()
 bool MainForm::LoadDealer()
 {
     std::optional<RecordSet> rs =
-        m_enterprises.SelectRec(u"Select * From Enterprise where ID ="_s + QString::number(m_enterpriseId));
+        m_dealers.SelectRec(u"Select * From Enterprise where ID ="_s + QString::number(m_dealerId));
     if (!rs || rs->atEnd())
         return false;
     QHash<QString, QString> row;

@@ -2,7 +2,7 @@
 
 #include "CommonClass.h"
 #include "DeclarationModel.h"
-#include "DeclarationRecords.h"
+#include "StoredDeclarations.h"
 #include "FormBinding.h"
 #include "InputCheck.h"
 #include "XmlFileExport.h"
@@ -23,16 +23,16 @@ class UserPrompt;
 class MainForm
 {
 public:
-    MainForm(qint64 enterpriseId, DBClass& business, EDBClass& enterprises, UserPrompt& prompt,
+    MainForm(qint64 dealerId, DBClass& business, EDBClass& dealers, UserPrompt& prompt,
              const Clock& clock);
     ~MainForm();
 
     DeclarationModel& model() { return m_model; }
     const DeclarationModel& model() const { return m_model; }
     const CommonClass& common() const { return m_common; }
-    qint64 enterpriseId() const { return m_enterpriseId; }
+    qint64 dealerId() const { return m_dealerId; }
     DBClass& business() { return m_business; }
-    EDBClass& enterprises() { return m_enterprises; }
+    EDBClass& dealers() { return m_dealers; }
     UserPrompt& prompt() { return m_prompt; }
     const Clock& clock() const { return m_clock; }
 
@@ -48,8 +48,8 @@ public:
 
     // The declaration lists and the add, modify, delete, refresh, new and
     // query commands.
-    DeclarationRecords& records() { return m_records; }
-    const DeclarationRecords& records() const { return m_records; }
+    StoredDeclarations& records() { return m_records; }
+    const StoredDeclarations& records() const { return m_records; }
     bool LoadRecentList() { return m_records.LoadRecentList(); }
     bool LoadAllList() { return m_records.LoadAllList(); }
     bool EncodeExists() { return m_records.EncodeExists(); }
@@ -76,9 +76,9 @@ public:
     void ClearDeclarationFields();
 
 private:
-    qint64 m_enterpriseId;
+    qint64 m_dealerId;
     DBClass& m_business;
-    EDBClass& m_enterprises;
+    EDBClass& m_dealers;
     UserPrompt& m_prompt;
     const Clock& m_clock;
     CommonClass m_common;
@@ -86,6 +86,6 @@ private:
     InputCheck m_check;
     FormBinding m_binding;
     ReportLabelSink* m_report = nullptr;
-    DeclarationRecords m_records{*this};
+    StoredDeclarations m_records{*this};
     XmlFileExport m_export{*this};
 };

@@ -1,6 +1,6 @@
 #include "BackupFile.h"
 
-#include "DeclarationRecord.h"
+#include "DeclarationFields.h"
 #include "GbkCodec.h"
 #include "JetDialect.h"
 
@@ -129,9 +129,9 @@ std::optional<BackupRecord> BackupFile::mapValues(const QStringList& raw, int li
 
     BackupRecord r;
     r.lineNumber = lineNumber;
-    r.places = QStringList(DeclarationRecord::FieldCount);
+    r.places = QStringList(DeclarationFields::FieldCount);
     auto put = [&r](const QString& field, const QString& value) {
-        r.setPlace(DeclarationRecord::position(field), value);
+        r.setPlace(DeclarationFields::position(field), value);
     };
 
     const QString date = JetDialect::normalizeDate(column(1).trimmed());

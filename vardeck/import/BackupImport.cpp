@@ -24,9 +24,9 @@ QString likeContains(const QString& text)
 
 } // namespace
 
-BackupImport::BackupImport(DBClass& business, const QString& enterpriseFile, UserPrompt& prompt,
+BackupImport::BackupImport(DBClass& business, const QString& dealerFile, UserPrompt& prompt,
                            const Clock& clock)
-    : m_business(business), m_enterpriseFile(enterpriseFile), m_prompt(prompt), m_clock(clock)
+    : m_business(business), m_dealerFile(dealerFile), m_prompt(prompt), m_clock(clock)
 {
 }
 
@@ -41,10 +41,10 @@ QString BackupImport::summaryText(int count)
            u"由于开票系统中的数据和本系统中的数据有差异,导入后请将数据完善后点击修改按钮!!!"_s;
 }
 
-bool BackupImport::MatchEnterprise(EDBClass& enterprises, const QString& number, Enterprise* match)
+bool BackupImport::MatchEnterprise(EDBClass& dealers, const QString& number, Enterprise* match)
 {
     *match = Enterprise();
-    const std::optional<RecordSet> rs = enterprises.SelectRec(
+    const std::optional<RecordSet> rs = dealers.SelectRec(
         u"select * from Enterprise where TaxerNo like ? escape '\\'"_s, {likeContains(number)});
     if (!rs || rs->atEnd())
         return false;
@@ -66,13 +66,13 @@ bool BackupImport::IsDuplicateVin(const QString& vin, bool* ok)
     return m_business.PayloadContains(vin, ok);
 }
 
-bool BackupImport::storeRecord(const BackupRecord& r, const Enterprise& enterprise, QString* error)
+bool BackupImport::storeRecord(const BackupRecord& r, const Enterprise& dealer, QString* error)
 {
     const QString today = m_clock.today().toString(u"yyyy-MM-dd"_s);
     FieldTable d;
     d.append(u"TaxValues"_s, r.payload());
     d.append(u"FillDate"_s, today);
-    d.append(u"EID"_s, QString::number(enterprise.id));
+    d.append(u"EID"_s, QString::number(dealer.id));
     d.append(u"NSRMC"_s, r.place(4));
     d.append(u"ZJZL"_s, u" "_s);
     d.append(u"ZJHM"_s, r.place(6).trimmed());
@@ -101,7 +101,7 @@ bool BackupImport::storeRecord(const BackupRecord& r, const Enterprise& enterpri
     return error->isEmpty();
 }
 
-BackupImport::Step BackupImport::storeOne(EDBClass& enterprises, BackupRecord& r, QString* error)
+BackupImport::Step BackupImport::storeOne(EDBClass& dealers, BackupRecord& r, QString* error)
 {
     // A file holds the invoices of a few dealers; each number is looked up once a run.
     const QString number = r.sellerNumber();
@@ -109,18 +109,18 @@ BackupImport::Step BackupImport::storeOne(EDBClass& enterprises, BackupRecord& r
     if (known == m_matches.constEnd()) {
         Enterprise found;
         known = m_matches.insert(
-            number, MatchEnterprise(enterprises, number, &found) ? found : std::optional<Enterprise>());
+            number, MatchEnterprise(dealers, number, &found) ? found : std::optional<Enterprise>());
     }
     if (!known.value())
         return Step::Skipped;
-    const Enterprise enterprise = *known.value();
+    const Enterprise dealer = *known.value();
     // A record without a VIN cannot be told apart from one declared already,
     // so it is not stored.
     if (r.vin().isEmpty())
         return Step::Skipped;
-    r.setPlace(18, enterprise.directorNo);
-    r.setPlace(24, enterprise.tradeNo);
-    r.setPlace(25, enterprise.registNo);
+    r.setPlace(18, dealer.directorNo);
+    r.setPlace(24, dealer.tradeNo);
+    r.setPlace(25, dealer.registNo);
     bool asked = false;
     const bool duplicate = IsDuplicateVin(r.vin(), &asked);
     if (!asked) {
@@ -130,7 +130,7 @@ BackupImport::Step BackupImport::storeOne(EDBClass& enterprises, BackupRecord& r
     }
     if (duplicate)
         return Step::Skipped;
-    return storeRecord(r, enterprise, error) ? Step::Stored : Step::Failed;
+    return storeRecord(r, dealer, error) ? Step::Stored : Step::Failed;
 }
 
 BackupImport::Result BackupImport::Run(FileChooser& chooser)
@@ -161,9 +161,9 @@ BackupImport::Result BackupImport::ImportFile(const QString& path)
         return result;
     }
 
-    EDBClass enterprises(m_enterpriseFile);
-    if (!enterprises.isConnected()) {
-        m_prompt.error(enterpriseDatabaseErrorText());
+    EDBClass dealers(m_dealerFile);
+    if (!dealers.isConnected()) {
+        m_prompt.error(dealerDatabaseErrorText());
         return result;
     }
     if (!m_business.isConnected()) {
@@ -185,7 +185,7 @@ BackupImport::Result BackupImport::ImportFile(const QString& path)
     int storedBefore = 0;
     StoreTransaction::Batches hooks;
     hooks.store = [&](int i) {
-        const Step step = storeOne(enterprises, records[i], &lastError);
+        const Step step = storeOne(dealers, records[i], &lastError);
         if (step == Step::Stored)
             ++result.stored;
         return step;

@@ -52,7 +52,7 @@ public:
     // of total. Answers false to stop the run.
     using Progress = std::function<bool(int done, int total)>;
 
-    BackupImport(DBClass& business, const QString& enterpriseFile, UserPrompt& prompt, const Clock& clock);
+    BackupImport(DBClass& business, const QString& dealerFile, UserPrompt& prompt, const Clock& clock);
 
     void setProgress(Progress progress) { m_progress = std::move(progress); }
     // LoadRecentList and LoadAllList of the window, run before the summary.
@@ -67,7 +67,7 @@ public:
     Result ImportFile(const QString& path);
 
     // The first dealer whose TaxerNo contains number; false when none does.
-    static bool MatchEnterprise(EDBClass& enterprises, const QString& number, Enterprise* match);
+    static bool MatchEnterprise(EDBClass& dealers, const QString& number, Enterprise* match);
 
     static QString dialogTitle() { return QStringLiteral("请选择您要导入的文本文件"); }
     static QString proposedFileName() { return QStringLiteral("fp_bfhf.txt"); }
@@ -75,19 +75,19 @@ public:
     static QString summaryText(int count);
     // Its first line without the leading blanks: "本次共导入 3 条数据!!".
     static QString countText(int count);
-    static QString enterpriseDatabaseErrorText() { return QStringLiteral("数据库不存在或者被损坏!!!"); }
+    static QString dealerDatabaseErrorText() { return QStringLiteral("数据库不存在或者被损坏!!!"); }
 
 private:
     using Step = StoreTransaction::Step;
-    Step storeOne(EDBClass& enterprises, BackupRecord& record, QString* error);
+    Step storeOne(EDBClass& dealers, BackupRecord& record, QString* error);
     // True when the VIN must not be stored: a repeat in the file let through
     // once already, or a VIN inside any stored payload. ok false: the store
     // could not be asked.
     bool IsDuplicateVin(const QString& vin, bool* ok);
-    bool storeRecord(const BackupRecord& record, const Enterprise& enterprise, QString* error);
+    bool storeRecord(const BackupRecord& record, const Enterprise& dealer, QString* error);
 
     DBClass& m_business;
-    QString m_enterpriseFile;
+    QString m_dealerFile;
     UserPrompt& m_prompt;
     const Clock& m_clock;
     Progress m_progress;

@@ -20,7 +20,7 @@ bool InvoiceImport::IsVinStored(const QString& vin, bool* ok)
     return m_business.PayloadContains(vin, ok);
 }
 
-InvoiceImport::Step InvoiceImport::storeOne(const ImportedInvoice& invoice, qint64 enterpriseId)
+InvoiceImport::Step InvoiceImport::storeOne(const ImportedInvoice& invoice, qint64 dealerId)
 {
     // Without a VIN nothing tells whether the vehicle is declared already;
     // storing it would add the same declaration again on every poll.
@@ -37,19 +37,19 @@ InvoiceImport::Step InvoiceImport::storeOne(const ImportedInvoice& invoice, qint
     FieldTable d;
     d.append(u"TaxValues"_s, invoice.payload);
     d.append(u"FillDate"_s, m_clock.today().toString(u"yyyy-MM-dd"_s));
-    d.append(u"EID"_s, QString::number(enterpriseId));
+    d.append(u"EID"_s, QString::number(dealerId));
     d.appendSpare();
     qint64 id = 0;
     return m_business.InsertRecRID(u"TaxValues"_s, d, u"ID"_s, id).isEmpty() ? Step::Stored : Step::Failed;
 }
 
-InvoiceImport::Outcome InvoiceImport::store(const ImportedInvoiceList& invoices, qint64 enterpriseId)
+InvoiceImport::Outcome InvoiceImport::store(const ImportedInvoiceList& invoices, qint64 dealerId)
 {
     Outcome outcome;
     int storedBefore = 0;
     StoreTransaction::Batches hooks;
     hooks.store = [&](int i) {
-        const Step step = storeOne(invoices.at(i), enterpriseId);
+        const Step step = storeOne(invoices.at(i), dealerId);
         if (step == Step::Stored)
             ++outcome.stored;
         return step;
@@ -67,17 +67,17 @@ InvoiceImport::Outcome InvoiceImport::store(const ImportedInvoiceList& invoices,
 }
 
 InvoiceImport::Outcome InvoiceImport::getRecordFrom_jdcxs_db(InvoiceConnection& connection,
-                                                             qint64 enterpriseId,
-                                                             const QString& enterpriseName)
+                                                             qint64 dealerId,
+                                                             const QString& dealerName)
 {
     const QDate today = m_clock.today();
     Outcome outcome;
-    const std::optional<QString> number = connection.dealerNumber(enterpriseName);
+    const std::optional<QString> number = connection.dealerNumber(dealerName);
     if (number) {
         const std::optional<ImportedInvoiceList> invoices =
             connection.invoices(*number, startDate(today), endDate(today));
         if (invoices)
-            outcome = store(*invoices, enterpriseId);
+            outcome = store(*invoices, dealerId);
     }
     connection.release();
     return outcome;

@@ -39,19 +39,19 @@ public:
     // without a VIN; the first failure shows "自动获取数据时出错!!" and ends,
     // keeping those stored before. The stores go in batches of one
     // transaction each.
-    Outcome store(const ImportedInvoiceList& invoices, qint64 enterpriseId);
+    Outcome store(const ImportedInvoiceList& invoices, qint64 dealerId);
 
     // One whole run on this thread, for vardeck-cli: reads the dealer's
     // invoices of the date window through the open connection and stores
     // them. A connection or query that fails imports nothing, quietly.
-    Outcome getRecordFrom_jdcxs_db(InvoiceConnection& connection, qint64 enterpriseId,
-                                   const QString& enterpriseName);
+    Outcome getRecordFrom_jdcxs_db(InvoiceConnection& connection, qint64 dealerId,
+                                   const QString& dealerName);
 
     static QString storeFailedText() { return QStringLiteral("自动获取数据时出错!!"); }
 
 private:
     using Step = StoreTransaction::Step;
-    Step storeOne(const ImportedInvoice& invoice, qint64 enterpriseId);
+    Step storeOne(const ImportedInvoice& invoice, qint64 dealerId);
 
     DBClass& m_business;
     UserPrompt& m_prompt;

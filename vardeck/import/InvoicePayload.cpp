@@ -1,6 +1,6 @@
 #include "InvoicePayload.h"
 
-#include "DeclarationRecord.h"
+#include "DeclarationFields.h"
 #include "JetDialect.h"
 
 #include <QDate>
@@ -81,9 +81,9 @@ QString InvoicePayload::dateText(const QVariant& kprq)
 
 QStringList InvoicePayload::values(const QVariantHash& row, const QString& dealerNumber)
 {
-    QStringList v(DeclarationRecord::FieldCount);
+    QStringList v(DeclarationFields::FieldCount);
     auto put = [&v](const QString& field, const QString& value) {
-        v[DeclarationRecord::position(field) - 1] = value;
+        v[DeclarationFields::position(field) - 1] = value;
     };
 
     // A NULL date, invoice code or number stays empty: the clerk must supply

@@ -14,10 +14,10 @@ namespace {
 constexpr unsigned long ReaderStopWaitMs = 15000;
 } // namespace
 
-InvoicePoll::InvoicePoll(DBClass& business, UserPrompt& prompt, const Clock& clock, qint64 enterpriseId,
-                         const QString& enterpriseName, QObject* parent)
-    : QObject(parent), m_import(business, prompt, clock), m_clock(clock), m_enterpriseId(enterpriseId),
-      m_enterpriseName(enterpriseName), m_businessFile(business.databaseFile()), m_thread(new QThread),
+InvoicePoll::InvoicePoll(DBClass& business, UserPrompt& prompt, const Clock& clock, qint64 dealerId,
+                         const QString& dealerName, QObject* parent)
+    : QObject(parent), m_import(business, prompt, clock), m_clock(clock), m_dealerId(dealerId),
+      m_dealerName(dealerName), m_businessFile(business.databaseFile()), m_thread(new QThread),
       m_reader(new InvoiceReader)
 {
     m_timer.setObjectName(u"Timer2"_s);
@@ -76,7 +76,7 @@ bool InvoicePoll::begin(bool manual)
     InvoiceReader* reader = m_reader;
     QMetaObject::invokeMethod(
         m_reader,
-        [reader, run, dataSource = m_dataSource, login = m_login, seller = m_enterpriseName, start, end,
+        [reader, run, dataSource = m_dataSource, login = m_login, seller = m_dealerName, start, end,
          file = m_businessFile] {
             reader->read(run, dataSource, login.user, login.password, seller, start, end, file);
         },
@@ -99,7 +99,7 @@ void InvoicePoll::storeNext()
     const qsizetype count = qMin<qsizetype>(StoreSlice, m_pending.size() - m_next);
     // The store's failure message may keep this call open for a while; ticks
     // meanwhile find the poll busy.
-    const InvoiceImport::Outcome outcome = m_import.store(m_pending.mid(m_next, count), m_enterpriseId);
+    const InvoiceImport::Outcome outcome = m_import.store(m_pending.mid(m_next, count), m_dealerId);
     m_stored += outcome.stored;
     m_next += count;
     if (!outcome.failed && m_next < m_pending.size()) {

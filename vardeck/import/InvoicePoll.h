@@ -25,8 +25,8 @@ class InvoicePoll : public QObject
     Q_OBJECT
 
 public:
-    InvoicePoll(DBClass& business, UserPrompt& prompt, const Clock& clock, qint64 enterpriseId,
-                const QString& enterpriseName, QObject* parent = nullptr);
+    InvoicePoll(DBClass& business, UserPrompt& prompt, const Clock& clock, qint64 dealerId,
+                const QString& dealerName, QObject* parent = nullptr);
     ~InvoicePoll() override;
 
     QString dataSource() const { return m_dataSource; }
@@ -70,8 +70,8 @@ private:
 
     InvoiceImport m_import;
     const Clock& m_clock;
-    qint64 m_enterpriseId;
-    QString m_enterpriseName;
+    qint64 m_dealerId;
+    QString m_dealerName;
     QString m_businessFile;
     QString m_dataSource;
     InvoiceLogin m_login;

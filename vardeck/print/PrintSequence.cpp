@@ -3,7 +3,7 @@
 #include "DBClass.h"
 #include "DataReport1.h"
 #include "DeclarationPrinter.h"
-#include "DeclarationRecords.h"
+#include "StoredDeclarations.h"
 #include "EDBClass.h"
 #include "MainForm.h"
 #include "ReportPresenter.h"
@@ -83,7 +83,7 @@ void PrintSequence::Image100_Click()
 void PrintSequence::PrintInstructions()
 {
     // The report's data source; nothing on the sheet is bound to it.
-    m_form.enterprises().SelectRec(u"Select top 1 * From Enterprise"_s);
+    m_form.dealers().SelectRec(u"Select top 1 * From Enterprise"_s);
     // A cancelled print dialog does not stop the sequence: the clerk still
     // gets the front, and can print the back again from P_sb.
     m_presenter.print(instructions());

@@ -1,6 +1,6 @@
 #include "SymbolScanner.h"
 
-#include "DeclarationRecord.h"
+#include "DeclarationFields.h"
 #include "GbkCodec.h"
 
 #include <QDir>
@@ -45,7 +45,7 @@ bool SymbolScanner::declarationValues(const QByteArray& bytes, QStringList* valu
         return false;
     const QString payload = GbkCodec::decode(bytes.mid(1, bytes.size() - 2));
     const QStringList parts = payload.split(QChar(u'\n'));
-    if (parts.size() != DeclarationRecord::FieldCount)
+    if (parts.size() != DeclarationFields::FieldCount)
         return false;
     if (values)
         *values = parts;

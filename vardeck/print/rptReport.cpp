@@ -3,7 +3,7 @@
 #include "Clock.h"
 #include "DeclarationLayout.h"
 #include "DeclarationModel.h"
-#include "DeclarationRecord.h"
+#include "DeclarationFields.h"
 #include "Pdf417Painter.h"
 #include "ReportPainter.h"
 
@@ -33,8 +33,8 @@ void rptReport::SetReportLabel(const QString& name, const QString& value)
 
 void rptReport::FillReportFromForm(const DeclarationModel& model)
 {
-    using DeclarationRecord::Kind;
-    for (const DeclarationRecord::Field& field : DeclarationRecord::fields()) {
+    using DeclarationFields::Kind;
+    for (const DeclarationFields::Field& field : DeclarationFields::fields()) {
         QString printed;
         switch (field.kind) {
         case Kind::Text:

@@ -120,11 +120,11 @@ void MainWindow::wireRecordCommands()
     m_files = m_fileChooser.get();
     m_form.setFileChooser(m_files);
 
-    DeclarationRecords& records = m_form.records();
-    const QList<std::pair<QString, void (DeclarationRecords::*)()>> commands = {
-        {u"Image2"_s, &DeclarationRecords::AddDeclaration},    {u"Image3"_s, &DeclarationRecords::ModifyDeclaration},
-        {u"Image4"_s, &DeclarationRecords::DeleteDeclaration}, {u"Image5"_s, &DeclarationRecords::RefreshLists},
-        {u"Image8"_s, &DeclarationRecords::NewDeclaration},
+    StoredDeclarations& records = m_form.records();
+    const QList<std::pair<QString, void (StoredDeclarations::*)()>> commands = {
+        {u"Image2"_s, &StoredDeclarations::AddDeclaration},    {u"Image3"_s, &StoredDeclarations::ModifyDeclaration},
+        {u"Image4"_s, &StoredDeclarations::DeleteDeclaration}, {u"Image5"_s, &StoredDeclarations::RefreshLists},
+        {u"Image8"_s, &StoredDeclarations::NewDeclaration},
     };
     for (const auto& [name, command] : commands)
         connect(m_buttons.value(name), &PictureButton::clicked, this, [&records, command = command] {
@@ -337,11 +337,11 @@ void MainWindow::openHelp()
         m_desktop->openFile(m_helpFile);
 }
 
-void MainWindow::setupImports(Registry& registry, const Clock& clock, const QString& enterpriseName,
-                              const QString& curDataSource, const QString& enterpriseFile)
+void MainWindow::setupImports(Registry& registry, const Clock& clock, const QString& dealerName,
+                              const QString& curDataSource, const QString& dealerFile)
 {
     m_clock = &clock;
-    m_enterpriseFile = enterpriseFile;
+    m_dealerFile = dealerFile;
     DeclarationModel& model = m_form.model();
     auto reloadLists = [this] {
         m_form.LoadRecentList();
@@ -349,7 +349,7 @@ void MainWindow::setupImports(Registry& registry, const Clock& clock, const QStr
     };
 
     // The poll is a child of the window, so it ends before the stores it writes.
-    m_poll = new InvoicePoll(m_form.business(), m_prompt, clock, m_form.enterpriseId(), enterpriseName, this);
+    m_poll = new InvoicePoll(m_form.business(), m_prompt, clock, m_form.dealerId(), dealerName, this);
     m_poll->setDataSource(curDataSource);
     m_poll->setLogin(InvoiceLogin::fromRegistry(registry));
     connect(m_poll, &InvoicePoll::periodSet, this,
@@ -374,7 +374,7 @@ void MainWindow::importBackupFile()
 {
     if (!m_clock)
         return;
-    BackupImport backup(m_form.business(), m_enterpriseFile, m_prompt, *m_clock);
+    BackupImport backup(m_form.business(), m_dealerFile, m_prompt, *m_clock);
     ImportProgress progress(this);
     backup.setProgress(progress.callback());
     backup.setListsReload([this] {

@@ -59,8 +59,8 @@ public:
 
     // The invoice imports: the automatic poll (Timer2) and its data panel, and
     // the backup-file import. The window works without them until this is called.
-    void setupImports(Registry& registry, const Clock& clock, const QString& enterpriseName,
-                      const QString& curDataSource, const QString& enterpriseFile);
+    void setupImports(Registry& registry, const Clock& clock, const QString& dealerName,
+                      const QString& curDataSource, const QString& dealerFile);
     InvoicePoll* invoicePoll() const { return m_poll; }
     // The open and save dialogs of the window's commands (tests pass their own).
     void setFileChooser(FileChooser* chooser);
@@ -114,5 +114,5 @@ private:
     InvoicePoll* m_poll = nullptr;
     DataPanel* m_dataPanel = nullptr;
     const Clock* m_clock = nullptr;
-    QString m_enterpriseFile;
+    QString m_dealerFile;
 };

@@ -1,13 +1,13 @@
 #include "EDBClass.h"
 
-#include "EnterpriseSchema.h"
+#include "DealerSchema.h"
 #include "UserPrompt.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-FieldTable enterpriseColumns(const QString& name, const QString& address, const QString& telephone,
+FieldTable dealerColumns(const QString& name, const QString& address, const QString& telephone,
                              const QString& taxerNo, const QString& directorNo, const QString& bankName,
                              const QString& bankNo, const QString& TradeNo, const QString& RegistNo)
 {
@@ -18,8 +18,8 @@ FieldTable enterpriseColumns(const QString& name, const QString& address, const 
 
 } // namespace
 
-EDBClass::EDBClass(const QString& enterpriseFile, UserPrompt* prompt)
-    : RecordStore(enterpriseFile, EnterpriseSchema::migrations(), false), m_prompt(prompt)
+EDBClass::EDBClass(const QString& dealerFile, UserPrompt* prompt)
+    : RecordStore(dealerFile, DealerSchema::migrations(), false), m_prompt(prompt)
 {
 }
 
@@ -69,7 +69,7 @@ bool EDBClass::SetIniData(const QString& name, const QString& address, const QSt
         return refuseDuplicate();
     qint64 id = 0;
     const FieldTable D =
-        enterpriseColumns(name, address, telephone, taxerNo, directorNo, bankName, bankNo, TradeNo, RegistNo);
+        dealerColumns(name, address, telephone, taxerNo, directorNo, bankName, bankNo, TradeNo, RegistNo);
     if (!insertRow(u"Enterprise"_s, D, D.columnCount(), &id).isEmpty() || !commit().isEmpty()) {
         rollback();
         return false;
@@ -102,7 +102,7 @@ bool EDBClass::ModifyIniData(const QString& name, const QString& address, const 
         return refuseDuplicate();
     int changed = 0;
     const FieldTable D =
-        enterpriseColumns(name, address, telephone, taxerNo, directorNo, bankName, bankNo, TradeNo, RegistNo);
+        dealerColumns(name, address, telephone, taxerNo, directorNo, bankName, bankNo, TradeNo, RegistNo);
     if (!updateRows(u"Enterprise"_s, D, u"ID"_s, CurRecEnterpriseID, &changed).isEmpty() ||
         !commit().isEmpty()) {
         rollback();

@@ -20,7 +20,7 @@ public:
     };
 
     // prompt shows the duplicate-name refusal; without one it is only the outcome.
-    explicit EDBClass(const QString& enterpriseFile, UserPrompt* prompt = nullptr);
+    explicit EDBClass(const QString& dealerFile, UserPrompt* prompt = nullptr);
 
     // Deletes the rows whose sField equals the key.
     QString DeleteRec(const QString& sTable, const QString& sField, qint64 sValue);

@@ -1,6 +1,6 @@
 #include "DeclarationPanel.h"
 
-#include "DeclarationRecord.h"
+#include "DeclarationFields.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -54,7 +54,7 @@ DeclarationPanel::DeclarationPanel(DeclarationModel& model, QWidget* parent) : Q
         }
     });
 
-    for (const DeclarationRecord::Field& f : DeclarationRecord::fields()) {
+    for (const DeclarationFields::Field& f : DeclarationFields::fields()) {
         if (m_lines.contains(f.name))
             showText(f.name);
         if (m_combos.contains(f.name))
@@ -75,7 +75,7 @@ QWidget* DeclarationPanel::makeGroup(const QString& title, const QList<QStringLi
     for (int r = 0; r < rows.size(); ++r) {
         const QStringList& row = rows.at(r);
         for (int c = 0; c < row.size(); ++c) {
-            const DeclarationRecord::Field* f = DeclarationRecord::field(row.at(c));
+            const DeclarationFields::Field* f = DeclarationFields::field(row.at(c));
             auto* label = new QLabel(f->caption, box);
             label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             m_captions.insert(f->name, label);
@@ -89,9 +89,9 @@ QWidget* DeclarationPanel::makeGroup(const QString& title, const QList<QStringLi
 
 QWidget* DeclarationPanel::makeEditor(const QString& name)
 {
-    const DeclarationRecord::Field* f = DeclarationRecord::field(name);
+    const DeclarationFields::Field* f = DeclarationFields::field(name);
     QWidget* w = nullptr;
-    if (f->kind == DeclarationRecord::Kind::Date) {
+    if (f->kind == DeclarationFields::Kind::Date) {
         m_date = new QDateEdit(this);
         m_date->setDisplayFormat(u"yyyy-MM-dd"_s);
         m_date->setCalendarPopup(true);
@@ -100,9 +100,9 @@ QWidget* DeclarationPanel::makeEditor(const QString& name)
         w = m_date;
     } else if (f->isList()) {
         auto* combo = new QComboBox(this);
-        combo->addItems(DeclarationRecord::listItems(name));
+        combo->addItems(DeclarationFields::listItems(name));
         if (name == u"nsrzjzlmc"_s) {
-            const QList<DeclarationRecord::CardType>& cards = DeclarationRecord::cardTypes();
+            const QList<DeclarationFields::CardType>& cards = DeclarationFields::cardTypes();
             for (int i = 0; i < cards.size(); ++i)
                 combo->setItemData(i, cards.at(i).code);
         }
@@ -204,7 +204,7 @@ void DeclarationPanel::showMark(const QString& name)
         setBackground(w, correctedColour());
         break;
     case DeclarationModel::Mark::None:
-        setBackground(w, DeclarationRecord::field(name)->isDealer() ? palette().color(QPalette::Window)
+        setBackground(w, DeclarationFields::field(name)->isDealer() ? palette().color(QPalette::Window)
                                                                     : normalColour());
         break;
     }

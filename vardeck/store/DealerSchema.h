@@ -5,7 +5,7 @@
 #include <QList>
 
 // The tables of Enterprise.dbf, the dealers.
-class EnterpriseSchema
+class DealerSchema
 {
 public:
     static QList<SchemaMigration> migrations();

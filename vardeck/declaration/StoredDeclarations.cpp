@@ -1,8 +1,8 @@
-#include "DeclarationRecords.h"
+#include "StoredDeclarations.h"
 
 #include "Clock.h"
 #include "DBClass.h"
-#include "DeclarationRecord.h"
+#include "DeclarationFields.h"
 #include "FieldTable.h"
 #include "InputCheck.h"
 #include "MainForm.h"
@@ -18,14 +18,14 @@ constexpr int kBuyerPosition = 4; // ghdw
 constexpr int kVinPosition = 11;  // cjhm
 } // namespace
 
-DeclarationRecords::DeclarationRecords(MainForm& form) : m_form(form)
+StoredDeclarations::StoredDeclarations(MainForm& form) : m_form(form)
 {
     // Clearing the form leaves the query box without a selection.
     QObject::connect(&m_form.model(), &DeclarationModel::queryCleared, &m_cmbQueryValue,
                      [this] { m_cmbQueryValue.setCurrentIndex(-1); });
 }
 
-QString DeclarationRecords::payloadValue(const QByteArray& payload, int position)
+QString StoredDeclarations::payloadValue(const QByteArray& payload, int position)
 {
     if (position < 1 || payload.isEmpty())
         return QString();
@@ -42,7 +42,7 @@ QString DeclarationRecords::payloadValue(const QByteArray& payload, int position
     return QString::fromUtf8(payload.constData() + start, (end < 0 ? payload.size() : end) - start);
 }
 
-bool DeclarationRecords::loadList(int limit, DeclarationList& into)
+bool StoredDeclarations::loadList(int limit, DeclarationList& into)
 {
     // Only the two columns the lists need; the (EID, ID) index gives the rows
     // newest first without sorting. The payload comes as its stored bytes
@@ -51,7 +51,7 @@ bool DeclarationRecords::loadList(int limit, DeclarationList& into)
     const QString top = limit > 0 ? u"top "_s + QString::number(limit) + u' ' : QString();
     const std::optional<RecordSet> rs = m_form.business().SelectRec(
         u"Select "_s + top + u"ID, CAST(TaxValues AS BLOB) From TaxValues where EID=? order by ID desc"_s,
-        {m_form.enterpriseId()});
+        {m_form.dealerId()});
     if (!rs)
         return false;
     DeclarationList list;
@@ -68,7 +68,7 @@ bool DeclarationRecords::loadList(int limit, DeclarationList& into)
     return true;
 }
 
-bool DeclarationRecords::LoadRecentList()
+bool StoredDeclarations::LoadRecentList()
 {
     DeclarationList recent;
     if (!loadList(kRecentCount, recent))
@@ -77,12 +77,12 @@ bool DeclarationRecords::LoadRecentList()
     return true;
 }
 
-bool DeclarationRecords::LoadAllList()
+bool StoredDeclarations::LoadAllList()
 {
     return loadList(0, m_QueryEntvalueAll);
 }
 
-bool DeclarationRecords::EncodeExists(bool* ok)
+bool StoredDeclarations::EncodeExists(bool* ok)
 {
     const std::optional<RecordSet> rs = m_form.business().SelectRec(
         u"Select top 1 ID From TaxValues Where TaxValues = ?"_s, {m_form.BuildEncodeFromForm()});
@@ -91,7 +91,7 @@ bool DeclarationRecords::EncodeExists(bool* ok)
     return rs && !rs->atEnd();
 }
 
-bool DeclarationRecords::chooseRecord(const DeclarationList& list)
+bool StoredDeclarations::chooseRecord(const DeclarationList& list)
 {
     if (m_cmbQueryValue.currentIndex() >= 0) {
         m_form.model().setCurRecId(m_cmbQueryValue.currentId());
@@ -110,7 +110,7 @@ bool DeclarationRecords::chooseRecord(const DeclarationList& list)
     return true;
 }
 
-std::optional<QString> DeclarationRecords::readCurrentPayload()
+std::optional<QString> StoredDeclarations::readCurrentPayload()
 {
     const std::optional<RecordSet> rs = m_form.business().SelectRec(
         u"Select TaxValues From TaxValues Where ID = ?"_s, {m_form.model().curRecId()});
@@ -124,7 +124,7 @@ std::optional<QString> DeclarationRecords::readCurrentPayload()
     return rs->text(kTable);
 }
 
-void DeclarationRecords::LoadSelectedRecord()
+void StoredDeclarations::LoadSelectedRecord()
 {
     m_form.ClearDeclarationFields();
     if (!chooseRecord(m_cmbQueryValue.items()))
@@ -132,14 +132,14 @@ void DeclarationRecords::LoadSelectedRecord()
     showCurrentRecord();
 }
 
-bool DeclarationRecords::ShowRecord(qint64 id)
+bool StoredDeclarations::ShowRecord(qint64 id)
 {
     m_form.ClearDeclarationFields();
     m_form.model().setCurRecId(id);
     return showCurrentRecord();
 }
 
-bool DeclarationRecords::showCurrentRecord()
+bool StoredDeclarations::showCurrentRecord()
 {
     const std::optional<QString> payload = readCurrentPayload();
     if (!payload)
@@ -153,7 +153,7 @@ bool DeclarationRecords::showCurrentRecord()
     return true;
 }
 
-void DeclarationRecords::QueryRecord()
+void StoredDeclarations::QueryRecord()
 {
     if (!chooseRecord(m_QueryEntvalueAll))
         return;
@@ -164,7 +164,7 @@ void DeclarationRecords::QueryRecord()
     m_form.FillFormFromXML(m_form.common().Decode2DBarCodeToXMLDoc(*payload, 1));
 }
 
-bool DeclarationRecords::prepareForStore()
+bool StoredDeclarations::prepareForStore()
 {
     if (!m_form.CheckInput())
         return false;
@@ -173,19 +173,19 @@ bool DeclarationRecords::prepareForStore()
     // Cash: the bank fields are emptied before the payload is built, so no
     // stored declaration carries bank data with cash payment.
     DeclarationModel& model = m_form.model();
-    if (model.listText(u"fkfs"_s) == DeclarationRecord::payTypeCash()) {
+    if (model.listText(u"fkfs"_s) == DeclarationFields::payTypeCash()) {
         model.setText(u"khyh"_s, QString());
         model.setText(u"zh"_s, QString());
     }
     return true;
 }
 
-void DeclarationRecords::reportStoreError()
+void StoredDeclarations::reportStoreError()
 {
     m_form.prompt().error(m_form.business().GetErrInfo());
 }
 
-void DeclarationRecords::AddDeclaration()
+void StoredDeclarations::AddDeclaration()
 {
     m_form.disPrint();
     if (!prepareForStore())
@@ -206,7 +206,7 @@ void DeclarationRecords::AddDeclaration()
     FieldTable row;
     row.append(kTable, m_form.BuildEncodeFromForm());
     row.append(u"FillDate"_s, m_form.clock().today().toString(u"yyyy-MM-dd"_s));
-    row.append(u"EID"_s, QString::number(m_form.enterpriseId()));
+    row.append(u"EID"_s, QString::number(m_form.dealerId()));
     row.appendSpare();
     qint64 newId = 0;
     if (!m_form.business().InsertRecRID(kTable, row, u"ID"_s, newId).isEmpty()) {
@@ -220,7 +220,7 @@ void DeclarationRecords::AddDeclaration()
     LoadAllList();
 }
 
-void DeclarationRecords::ModifyDeclaration()
+void StoredDeclarations::ModifyDeclaration()
 {
     m_form.disPrint();
     DeclarationModel& model = m_form.model();
@@ -267,7 +267,7 @@ void DeclarationRecords::ModifyDeclaration()
     LoadAllList();
 }
 
-void DeclarationRecords::DeleteDeclaration()
+void StoredDeclarations::DeleteDeclaration()
 {
     m_form.disPrint();
     const qint64 id = m_form.model().curRecId();
@@ -287,7 +287,7 @@ void DeclarationRecords::DeleteDeclaration()
     LoadAllList();
 }
 
-void DeclarationRecords::RefreshLists()
+void StoredDeclarations::RefreshLists()
 {
     m_form.disPrint();
     const bool recent = LoadRecentList();
@@ -296,7 +296,7 @@ void DeclarationRecords::RefreshLists()
         reportStoreError();
 }
 
-void DeclarationRecords::NewDeclaration()
+void StoredDeclarations::NewDeclaration()
 {
     m_form.disPrint();
     m_form.ClearForm();

@@ -1,4 +1,4 @@
-#include "EnterpriseEditor.h"
+#include "DealerEditor.h"
 
 #include "UserPrompt.h"
 
@@ -23,7 +23,7 @@ bool isNumber(const QString& text)
 
 } // namespace
 
-const QList<EnterpriseEditor::Field>& EnterpriseEditor::fields()
+const QList<DealerEditor::Field>& DealerEditor::fields()
 {
     static const QList<Field> list{
         {0, u"企业名称："_s, u"Name"_s, 40,
@@ -41,7 +41,7 @@ const QList<EnterpriseEditor::Field>& EnterpriseEditor::fields()
     return list;
 }
 
-const EnterpriseEditor::Field& EnterpriseEditor::field(int index)
+const DealerEditor::Field& DealerEditor::field(int index)
 {
     for (const Field& f : fields()) {
         if (f.index == index)
@@ -50,30 +50,30 @@ const EnterpriseEditor::Field& EnterpriseEditor::field(int index)
     Q_UNREACHABLE();
 }
 
-QList<int> EnterpriseEditor::columnOrder()
+QList<int> DealerEditor::columnOrder()
 {
     return {0, 1, 2, 3, 4, 6, 7, 8, 5};
 }
 
-QString EnterpriseEditor::missingDealerText()
+QString DealerEditor::missingDealerText()
 {
     return u"该企业已不存在，没有修改任何信息！"_s;
 }
 
-EnterpriseEditor::EnterpriseEditor(const QString& enterpriseFile, UserPrompt& prompt)
-    : m_prompt(prompt), m_db(std::make_unique<EDBClass>(enterpriseFile, &prompt))
+DealerEditor::DealerEditor(const QString& dealerFile, UserPrompt& prompt)
+    : m_prompt(prompt), m_db(std::make_unique<EDBClass>(dealerFile, &prompt))
 {
     for (int i = 0; i < FieldCount; ++i)
         m_values.append(QString());
 }
 
-void EnterpriseEditor::setValue(int index, const QString& text)
+void DealerEditor::setValue(int index, const QString& text)
 {
     if (index >= 0 && index < FieldCount)
         m_values[index] = text;
 }
 
-QStringList EnterpriseEditor::columnValues() const
+QStringList DealerEditor::columnValues() const
 {
     QStringList out;
     for (int index : columnOrder())
@@ -81,14 +81,14 @@ QStringList EnterpriseEditor::columnValues() const
     return out;
 }
 
-void EnterpriseEditor::setColumnValues(const QStringList& values)
+void DealerEditor::setColumnValues(const QStringList& values)
 {
     const QList<int> order = columnOrder();
     for (int i = 0; i < order.size(); ++i)
         setValue(order.at(i), values.value(i));
 }
 
-bool EnterpriseEditor::reportOpenFailure()
+bool DealerEditor::reportOpenFailure()
 {
     if (m_db->isConnected())
         return true;
@@ -96,7 +96,7 @@ bool EnterpriseEditor::reportOpenFailure()
     return false;
 }
 
-void EnterpriseEditor::ShowEnterprise(const QString& id)
+void DealerEditor::ShowEnterprise(const QString& id)
 {
     std::optional<RecordSet> rs;
     if (id == u"qu"_s) {
@@ -120,7 +120,7 @@ void EnterpriseEditor::ShowEnterprise(const QString& id)
     m_curRecEnterpriseID = rs->value(u"ID"_s).toLongLong();
 }
 
-QList<EnterpriseEditor::NameItem> EnterpriseEditor::FillNameList()
+QList<DealerEditor::NameItem> DealerEditor::FillNameList()
 {
     QList<NameItem> items;
     std::optional<RecordSet> rs = m_db->SelectRec(u"Select * From Enterprise order by ID desc"_s);
@@ -131,7 +131,7 @@ QList<EnterpriseEditor::NameItem> EnterpriseEditor::FillNameList()
     return items;
 }
 
-bool EnterpriseEditor::CheckEnterpriseInput(int* focusIndex)
+bool DealerEditor::CheckEnterpriseInput(int* focusIndex)
 {
     auto refuse = [&](const QString& text, int index) {
         m_prompt.warning(text);
@@ -154,7 +154,7 @@ bool EnterpriseEditor::CheckEnterpriseInput(int* focusIndex)
     return true;
 }
 
-bool EnterpriseEditor::CheckFieldLengths(int* focusIndex)
+bool DealerEditor::CheckFieldLengths(int* focusIndex)
 {
     if (focusIndex)
         *focusIndex = -1;
@@ -171,7 +171,7 @@ bool EnterpriseEditor::CheckFieldLengths(int* focusIndex)
     return true;
 }
 
-bool EnterpriseEditor::AddEnterprise(int* focusIndex, qint64* newId)
+bool DealerEditor::addDealer(int* focusIndex, qint64* newId)
 {
     m_storeRan = false;
     if (!CheckEnterpriseInput(focusIndex))
@@ -181,7 +181,7 @@ bool EnterpriseEditor::AddEnterprise(int* focusIndex, qint64* newId)
     return m_db->SetIniData(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], newId);
 }
 
-bool EnterpriseEditor::ModifyEnterprise(int* focusIndex)
+bool DealerEditor::modifyDealer(int* focusIndex)
 {
     m_storeRan = false;
     if (!CheckEnterpriseInput(focusIndex))
@@ -191,15 +191,15 @@ bool EnterpriseEditor::ModifyEnterprise(int* focusIndex)
     return m_db->ModifyIniData(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], m_curRecEnterpriseID);
 }
 
-void EnterpriseEditor::reportStoreFailure()
+void DealerEditor::reportStoreFailure()
 {
     if (m_storeRan && m_db->LastIniOutcome() == EDBClass::IniOutcome::Failed)
         m_prompt.error(m_db->GetErrInfo());
 }
 
-bool EnterpriseEditor::save(int* focusIndex)
+bool DealerEditor::save(int* focusIndex)
 {
-    if (!AddEnterprise(focusIndex)) {
+    if (!addDealer(focusIndex)) {
         reportStoreFailure();
         return false;
     }
@@ -207,9 +207,9 @@ bool EnterpriseEditor::save(int* focusIndex)
     return true;
 }
 
-bool EnterpriseEditor::modify(int* focusIndex)
+bool DealerEditor::modify(int* focusIndex)
 {
-    if (!ModifyEnterprise(focusIndex)) {
+    if (!modifyDealer(focusIndex)) {
         reportStoreFailure();
         return false;
     }
@@ -221,7 +221,7 @@ bool EnterpriseEditor::modify(int* focusIndex)
     return true;
 }
 
-bool EnterpriseEditor::remove()
+bool DealerEditor::remove()
 {
     if (!m_prompt.ask(u"是否要删除当前企业！"_s))
         return false;

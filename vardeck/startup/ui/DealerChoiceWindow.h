@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CurrentEnterprise.h"
-#include "EnterpriseChoice.h"
+#include "CurrentDealer.h"
+#include "DealerChoice.h"
 
 #include <QWidget>
 
@@ -12,22 +12,22 @@ class PictureButton;
 
 // "选择企业名称": the clerk picks the dealer this run works for. With no dealer
 // yet it offers to open the dealer editor, so a first run is no dead end.
-class SelectEnterpriseWindow : public QWidget
+class DealerChoiceWindow : public QWidget
 {
     Q_OBJECT
 
 public:
-    SelectEnterpriseWindow(EnterpriseChoice& choice, QWidget* parent = nullptr);
+    DealerChoiceWindow(DealerChoice& choice, QWidget* parent = nullptr);
 
     QComboBox* nameList() const { return m_names; }
     // Refills the list from the Enterprise table.
-    void LoadEnterpriseList();
+    void loadDealerList();
     // The OK picture.
     void ok();
 
 signals:
     // The dealer is chosen; showNotice: the one-time notice comes first.
-    void chosen(const CurrentEnterprise& enterprise, bool showNotice);
+    void chosen(const CurrentDealer& dealer, bool showNotice);
     // The clerk asked for the dealer editor.
     void dealerEditorRequested();
 
@@ -36,7 +36,7 @@ protected:
     bool event(QEvent* e) override;
 
 private:
-    EnterpriseChoice& m_choice;
+    DealerChoice& m_choice;
     QComboBox* m_names;
     QPushButton* m_editDealers;
     PictureButton* m_ok;

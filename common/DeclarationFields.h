@@ -6,7 +6,7 @@
 
 // The one table of the declaration's 29 fields. The window, the input check,
 // the codec and the report all read it; nothing else holds the field order.
-namespace DeclarationRecord {
+namespace DeclarationFields {
 
 constexpr int FieldCount = 29;
 
@@ -94,11 +94,11 @@ QStringList listItems(const QString& name);
 struct DealerField
 {
     QString name;
-    QString enterpriseColumn;
+    QString column;
     bool keepsWindowText; // filling from a stored document keeps the current dealer's value
 };
 
 const QList<DealerField>& dealerFields();
 const DealerField* dealerField(const QString& name); // nullptr for non-dealer fields
 
-} // namespace DeclarationRecord
+} // namespace DeclarationFields

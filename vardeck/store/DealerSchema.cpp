@@ -1,8 +1,8 @@
-#include "EnterpriseSchema.h"
+#include "DealerSchema.h"
 
 using namespace Qt::Literals::StringLiterals;
 
-QList<SchemaMigration> EnterpriseSchema::migrations()
+QList<SchemaMigration> DealerSchema::migrations()
 {
     // Names compare without regard to case, as the dealer editor's duplicate
     // check expects. AUTOINCREMENT: a deleted dealer's key is never given again.

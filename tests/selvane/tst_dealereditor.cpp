@@ -1,4 +1,4 @@
-#include "EnterpriseEditor.h"
+#include "DealerEditor.h"
 #include "mock/MockUserPrompt.h"
 
 #include <QTemporaryDir>
@@ -26,7 +26,7 @@ QStringList dealer(const QString& name)
 
 } // namespace
 
-class TestEnterpriseEditor : public QObject
+class TestDealerEditor : public QObject
 {
     Q_OBJECT
 
@@ -39,7 +39,7 @@ private slots:
     void checkFieldLengths_data();
     void checkFieldLengths();
     void startsEmptyOnAnEmptyTable();
-    void showEnterpriseAndNameList();
+    void showDealerAndNameList();
     void saveKeepsTheCurrentDealer();
     void saveRefusesADuplicate();
     void modify();
@@ -65,26 +65,26 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     MockUserPrompt m_prompt;
-    std::unique_ptr<EnterpriseEditor> m_editor;
+    std::unique_ptr<DealerEditor> m_editor;
 };
 
-void TestEnterpriseEditor::init()
+void TestDealerEditor::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_prompt.clear();
     m_prompt.answers.clear();
-    m_editor = std::make_unique<EnterpriseEditor>(file(), m_prompt);
+    m_editor = std::make_unique<DealerEditor>(file(), m_prompt);
     QVERIFY(m_editor->db().isConnected());
 }
 
-void TestEnterpriseEditor::cleanup()
+void TestDealerEditor::cleanup()
 {
     m_editor.reset();
     m_dir.reset();
 }
 
-void TestEnterpriseEditor::checkEnterpriseInput_data()
+void TestDealerEditor::checkEnterpriseInput_data()
 {
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("typed");
@@ -114,7 +114,7 @@ void TestEnterpriseEditor::checkEnterpriseInput_data()
     QTest::newRow("tax office code of 10") << 4 << u"1530102000"_s << directorNo << 4;
 }
 
-void TestEnterpriseEditor::checkEnterpriseInput()
+void TestDealerEditor::checkEnterpriseInput()
 {
     QFETCH(int, column);
     QFETCH(QString, typed);
@@ -135,7 +135,7 @@ void TestEnterpriseEditor::checkEnterpriseInput()
         // Stored as typed, blanks and leading zeros kept.
         const auto rs = m_editor->db().SelectRec(u"Select * From Enterprise"_s);
         QVERIFY(rs && !rs->atEnd());
-        QCOMPARE(rs->text(EnterpriseEditor::field(EnterpriseEditor::columnOrder()[column]).column), typed);
+        QCOMPARE(rs->text(DealerEditor::field(DealerEditor::columnOrder()[column]).column), typed);
     } else {
         QCOMPARE(m_prompt.shown[0].icon, UserPrompt::Icon::Warning);
         QCOMPARE(m_prompt.shown[0].text, message);
@@ -144,7 +144,7 @@ void TestEnterpriseEditor::checkEnterpriseInput()
     }
 }
 
-void TestEnterpriseEditor::checkFieldLengths_data()
+void TestDealerEditor::checkFieldLengths_data()
 {
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("typed");
@@ -160,7 +160,7 @@ void TestEnterpriseEditor::checkFieldLengths_data()
     QTest::newRow("bank account of 30") << 6 << QString(30, u'1') << QString() << -1;
 }
 
-void TestEnterpriseEditor::checkFieldLengths()
+void TestDealerEditor::checkFieldLengths()
 {
     QFETCH(int, column);
     QFETCH(QString, typed);
@@ -176,12 +176,12 @@ void TestEnterpriseEditor::checkFieldLengths()
     QCOMPARE(m_prompt.lastText(), message);
 }
 
-void TestEnterpriseEditor::startsEmptyOnAnEmptyTable()
+void TestDealerEditor::startsEmptyOnAnEmptyTable()
 {
     m_editor->setValue(0, u"left over"_s);
     m_editor->setCurRecEnterpriseID(5);
     m_editor->ShowEnterprise(u"qu"_s);
-    for (int i = 0; i < EnterpriseEditor::FieldCount; ++i)
+    for (int i = 0; i < DealerEditor::FieldCount; ++i)
         QCOMPARE(m_editor->value(i), QString());
     QCOMPARE(m_editor->CurRecEnterpriseID(), qint64(5));
     QVERIFY(m_editor->FillNameList().isEmpty());
@@ -192,7 +192,7 @@ void TestEnterpriseEditor::startsEmptyOnAnEmptyTable()
     QCOMPARE(m_prompt.texts(), QStringList{u"是否要删除当前企业！"_s});
 }
 
-void TestEnterpriseEditor::showEnterpriseAndNameList()
+void TestDealerEditor::showDealerAndNameList()
 {
     const qint64 a = add(u"Alpha"_s);
     const qint64 b = add(u"Beta"_s);
@@ -211,7 +211,7 @@ void TestEnterpriseEditor::showEnterpriseAndNameList()
     QCOMPARE(m_editor->value(0), QString());
     QCOMPARE(m_editor->CurRecEnterpriseID(), a);
 
-    const QList<EnterpriseEditor::NameItem> names = m_editor->FillNameList();
+    const QList<DealerEditor::NameItem> names = m_editor->FillNameList();
     QCOMPARE(names.size(), 2);
     QCOMPARE(names[0].name, u"Beta"_s);
     QCOMPARE(names[0].id, b);
@@ -219,7 +219,7 @@ void TestEnterpriseEditor::showEnterpriseAndNameList()
     QCOMPARE(names[1].id, a);
 }
 
-void TestEnterpriseEditor::saveKeepsTheCurrentDealer()
+void TestDealerEditor::saveKeepsTheCurrentDealer()
 {
     const qint64 a = add(u"Alpha"_s);
     m_editor->ShowEnterprise(u"qu"_s);
@@ -230,7 +230,7 @@ void TestEnterpriseEditor::saveKeepsTheCurrentDealer()
     QCOMPARE(m_editor->FillNameList().first().name, u"  Gamma  "_s);
 }
 
-void TestEnterpriseEditor::saveRefusesADuplicate()
+void TestDealerEditor::saveRefusesADuplicate()
 {
     add(u"Li's Motors"_s);
     m_editor->setColumnValues(dealer(u" li's motors "_s));
@@ -239,7 +239,7 @@ void TestEnterpriseEditor::saveRefusesADuplicate()
     QCOMPARE(dealers(), 1);
 }
 
-void TestEnterpriseEditor::modify()
+void TestDealerEditor::modify()
 {
     const qint64 a = add(u"Alpha"_s);
     add(u"Beta"_s);
@@ -257,12 +257,12 @@ void TestEnterpriseEditor::modify()
     QCOMPARE(m_prompt.lastText(), u"该企业已存在！"_s);
 }
 
-void TestEnterpriseEditor::modifyOfAMissingDealerSaysSo()
+void TestDealerEditor::modifyOfAMissingDealerSaysSo()
 {
     // Nothing stored: the fields were typed into an empty window.
     m_editor->setColumnValues(dealer(u"Alpha"_s));
     QVERIFY(m_editor->modify());
-    QCOMPARE(m_prompt.texts(), QStringList{EnterpriseEditor::missingDealerText()});
+    QCOMPARE(m_prompt.texts(), QStringList{DealerEditor::missingDealerText()});
     QCOMPARE(m_prompt.shown.last().icon, UserPrompt::Icon::Warning);
     QCOMPARE(dealers(), 0);
 
@@ -273,10 +273,10 @@ void TestEnterpriseEditor::modifyOfAMissingDealerSaysSo()
     QCOMPARE(other.DeleteRec(u"Enterprise"_s, u"ID"_s, a), QString());
     m_prompt.clear();
     QVERIFY(m_editor->modify());
-    QCOMPARE(m_prompt.texts(), QStringList{EnterpriseEditor::missingDealerText()});
+    QCOMPARE(m_prompt.texts(), QStringList{DealerEditor::missingDealerText()});
 }
 
-void TestEnterpriseEditor::deleteAsksFirst()
+void TestDealerEditor::deleteAsksFirst()
 {
     add(u"Alpha"_s);
     const qint64 b = add(u"Beta"_s);
@@ -297,7 +297,7 @@ void TestEnterpriseEditor::deleteAsksFirst()
     QCOMPARE(m_editor->value(0), u"Gamma"_s);
 }
 
-void TestEnterpriseEditor::databaseErrorsAreShown()
+void TestDealerEditor::databaseErrorsAreShown()
 {
     add(u"Alpha"_s);
     m_editor->ShowEnterprise(u"qu"_s);
@@ -327,9 +327,9 @@ void TestEnterpriseEditor::databaseErrorsAreShown()
     QCOMPARE(m_prompt.shown[1].icon, UserPrompt::Icon::Error);
 }
 
-void TestEnterpriseEditor::openFailureIsShown()
+void TestDealerEditor::openFailureIsShown()
 {
-    EnterpriseEditor broken(m_dir->filePath(u"missing/folder/Enterprise.dbf"_s), m_prompt);
+    DealerEditor broken(m_dir->filePath(u"missing/folder/Enterprise.dbf"_s), m_prompt);
     QVERIFY(!broken.reportOpenFailure());
     QCOMPARE(m_prompt.shown.size(), 1);
     QCOMPARE(m_prompt.shown[0].icon, UserPrompt::Icon::Error);
@@ -337,5 +337,5 @@ void TestEnterpriseEditor::openFailureIsShown()
     QVERIFY(m_editor->reportOpenFailure());
 }
 
-QTEST_GUILESS_MAIN(TestEnterpriseEditor)
-#include "tst_enterpriseeditor.moc"
+QTEST_GUILESS_MAIN(TestDealerEditor)
+#include "tst_dealereditor.moc"

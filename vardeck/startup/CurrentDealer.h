@@ -3,7 +3,7 @@
 #include <QString>
 
 // The dealer this run works for, chosen at start-up and fixed for the run.
-struct CurrentEnterprise
+struct CurrentDealer
 {
     qint64 id = 0;
     QString name;

@@ -1,4 +1,4 @@
-#include "SelectEnterpriseWindow.h"
+#include "DealerChoiceWindow.h"
 
 #include "ButtonPictures.h"
 #include "PictureButton.h"
@@ -13,7 +13,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-SelectEnterpriseWindow::SelectEnterpriseWindow(EnterpriseChoice& choice, QWidget* parent)
+DealerChoiceWindow::DealerChoiceWindow(DealerChoice& choice, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_choice(choice)
 {
@@ -30,23 +30,23 @@ SelectEnterpriseWindow::SelectEnterpriseWindow(EnterpriseChoice& choice, QWidget
     m_editDealers = new QPushButton(u"设置企业信息…"_s, this);
     m_editDealers->setToolTip(u"打开经销商信息设置程序，添加或修改本企业的信息"_s);
     m_editDealers->setGeometry(40, 200, 120, 28);
-    connect(m_editDealers, &QPushButton::clicked, this, &SelectEnterpriseWindow::dealerEditorRequested);
+    connect(m_editDealers, &QPushButton::clicked, this, &DealerChoiceWindow::dealerEditorRequested);
 
     m_ok = new PictureButton(u"确定"_s, ButtonPictures::Glyph::None, QSize(90, 34), this);
     m_ok->move(270, 196);
     connect(m_ok, &PictureButton::hovered, this, [this] { m_ok->setState(ButtonPictures::State::Hover); });
-    connect(m_ok, &PictureButton::clicked, this, &SelectEnterpriseWindow::ok);
+    connect(m_ok, &PictureButton::clicked, this, &DealerChoiceWindow::ok);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    LoadEnterpriseList();
+    loadDealerList();
 }
 
-void SelectEnterpriseWindow::LoadEnterpriseList()
+void DealerChoiceWindow::loadDealerList()
 {
     const QString current = m_names->currentText();
     m_names->clear();
-    for (const EnterpriseChoice::Item& item : m_choice.LoadEnterpriseList())
+    for (const DealerChoice::Item& item : m_choice.loadDealerList())
         m_names->addItem(item.name, item.id);
     if (m_names->count() > 0) {
         const int keep = m_names->findText(current);
@@ -56,29 +56,29 @@ void SelectEnterpriseWindow::LoadEnterpriseList()
     m_editDealers->setDefault(m_names->count() == 0);
 }
 
-void SelectEnterpriseWindow::ok()
+void DealerChoiceWindow::ok()
 {
-    std::optional<EnterpriseChoice::Item> selected;
+    std::optional<DealerChoice::Item> selected;
     if (m_names->currentIndex() >= 0)
-        selected = EnterpriseChoice::Item{m_names->currentText(), m_names->currentData().toLongLong()};
-    CurrentEnterprise enterprise;
-    const EnterpriseChoice::Next next = m_choice.Ok(selected, enterprise);
-    if (next == EnterpriseChoice::Next::Stay)
+        selected = DealerChoice::Item{m_names->currentText(), m_names->currentData().toLongLong()};
+    CurrentDealer dealer;
+    const DealerChoice::Next next = m_choice.Ok(selected, dealer);
+    if (next == DealerChoice::Next::Stay)
         return;
-    emit chosen(enterprise, next == EnterpriseChoice::Next::Notice);
+    emit chosen(dealer, next == DealerChoice::Next::Notice);
     close();
 }
 
-void SelectEnterpriseWindow::paintEvent(QPaintEvent*)
+void DealerChoiceWindow::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.drawPixmap(0, 0, ButtonPictures::background(size(), u"车辆购置税纳税申报"_s));
 }
 
-bool SelectEnterpriseWindow::event(QEvent* e)
+bool DealerChoiceWindow::event(QEvent* e)
 {
     // Coming back from the dealer editor shows the dealers added there.
     if (e->type() == QEvent::WindowActivate)
-        LoadEnterpriseList();
+        loadDealerList();
     return QWidget::event(e);
 }

@@ -1,6 +1,6 @@
 #include "CommonClass.h"
-#include "DeclarationRecord.h"
-#include "DeclarationRecords.h"
+#include "DeclarationFields.h"
+#include "StoredDeclarations.h"
 #include "RecordsFixture.h"
 
 #include <QSqlDatabase>
@@ -14,7 +14,7 @@ using Icon = UserPrompt::Icon;
 
 QString valueAt(const QString& payload, const QString& field)
 {
-    return payload.split(u'\n').value(DeclarationRecord::position(field) - 1);
+    return payload.split(u'\n').value(DeclarationFields::position(field) - 1);
 }
 
 QStringList lineTexts(const QList<OwnerChooser::Line>& lines)
@@ -34,7 +34,7 @@ QStringList names(const DeclarationList& list)
 }
 } // namespace
 
-class TestDeclarationRecords : public QObject
+class TestStoredDeclarations : public QObject
 {
     Q_OBJECT
 
@@ -362,7 +362,7 @@ private slots:
         RecordsFixture f;
         f.model().setPrintChoicesShown(true);
         f.model().setCanPrintFront(true);
-        DeclarationRecords& r = f.form.records();
+        StoredDeclarations& r = f.form.records();
         const QHash<QString, std::function<void()>> run = {
             {u"add"_s, [&] { r.AddDeclaration(); }},       {u"modify"_s, [&] { r.ModifyDeclaration(); }},
             {u"delete"_s, [&] { r.DeleteDeclaration(); }}, {u"refresh"_s, [&] { r.RefreshLists(); }},
@@ -390,7 +390,7 @@ private slots:
         QCOMPARE(f.form.records().QueryEntvalueAll().text(8), u"车主1"_s);
 
         // The window opening loads the same lists.
-        MainForm reopened(1, f.business, f.enterprises, f.prompt, f.clock);
+        MainForm reopened(1, f.business, f.dealers, f.prompt, f.clock);
         reopened.Open();
         QCOMPARE(names(reopened.records().cmbQueryValue().items()), names(recent));
         QCOMPARE(reopened.records().QueryEntvalueAll().count(), 9);
@@ -646,7 +646,7 @@ private slots:
         QFETCH(QString, payload);
         CommonClass common;
         for (int position : {0, 1, 4, 11, 29, 30})
-            QCOMPARE(DeclarationRecords::payloadValue(payload.toUtf8(), position),
+            QCOMPARE(StoredDeclarations::payloadValue(payload.toUtf8(), position),
                      common.GetValueByEncode(position, payload));
     }
 
@@ -667,5 +667,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDeclarationRecords)
-#include "tst_declarationrecords.moc"
+QTEST_GUILESS_MAIN(TestStoredDeclarations)
+#include "tst_storeddeclarations.moc"

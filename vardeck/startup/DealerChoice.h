@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CurrentEnterprise.h"
+#include "CurrentDealer.h"
 
 #include <QList>
 #include <QString>
@@ -11,9 +11,9 @@ class EDBClass;
 class Registry;
 class UserPrompt;
 
-// What the enterprise choice at start-up does, without its window: the list of
+// What the dealer choice at start-up does, without its window: the list of
 // dealers, the OK with its two refusals, and where the run goes next.
-class EnterpriseChoice
+class DealerChoice
 {
 public:
     struct Item
@@ -29,22 +29,22 @@ public:
         MainWindow, // straight to the main window, captioned with the dealer's name
     };
 
-    EnterpriseChoice(EDBClass& enterprises, Registry& registry, UserPrompt& prompt);
+    DealerChoice(EDBClass& dealers, Registry& registry, UserPrompt& prompt);
 
     // The rows of the Enterprise table in the table's natural order. A query
     // that fails counts as a table without rows.
-    QList<Item> LoadEnterpriseList();
+    QList<Item> loadDealerList();
 
     // The OK: checks the selected dealer still exists and fills `chosen`.
-    Next Ok(const std::optional<Item>& selected, CurrentEnterprise& chosen);
+    Next Ok(const std::optional<Item>& selected, CurrentDealer& chosen);
 
     // The main window's caption: the dealer's name in front only when the main
     // window opens straight from the choice.
-    static QString mainCaption(const CurrentEnterprise& enterprise, bool fromChoice);
+    static QString mainCaption(const CurrentDealer& dealer, bool fromChoice);
     static QString baseCaption() { return QStringLiteral("Vardeck V2.0"); }
 
 private:
-    EDBClass& m_enterprises;
+    EDBClass& m_dealers;
     Registry& m_registry;
     UserPrompt& m_prompt;
 };

@@ -1,5 +1,5 @@
 #include "EDBClass.h"
-#include "EnterpriseChoice.h"
+#include "DealerChoice.h"
 #include "IniSettingsStore.h"
 #include "Registry.h"
 #include "mock/MockUserPrompt.h"
@@ -9,7 +9,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-class TestEnterpriseChoice : public QObject
+class TestDealerChoice : public QObject
 {
     Q_OBJECT
 
@@ -17,16 +17,16 @@ private:
     struct Fixture
     {
         QTemporaryDir dir;
-        EDBClass enterprises{dir.filePath(u"Enterprise.dbf"_s)};
+        EDBClass dealers{dir.filePath(u"Enterprise.dbf"_s)};
         IniSettingsStore settings{dir.filePath(u"settings"_s)};
         Registry registry{settings};
         MockUserPrompt prompt;
-        EnterpriseChoice choice{enterprises, registry, prompt};
+        DealerChoice choice{dealers, registry, prompt};
 
         qint64 addDealer(const QString& name)
         {
             qint64 id = 0;
-            enterprises.SetIniData(name, u"地址"_s, u"0100"_s, u"110108123456789"_s, u"111010800"_s, u"银行"_s,
+            dealers.SetIniData(name, u"地址"_s, u"0100"_s, u"110108123456789"_s, u"111010800"_s, u"银行"_s,
                                    u"1"_s, u"1"_s, u"1"_s, &id);
             return id;
         }
@@ -36,25 +36,25 @@ private slots:
     void emptyTableRefusesOk()
     {
         Fixture f;
-        QVERIFY(f.choice.LoadEnterpriseList().isEmpty());
-        CurrentEnterprise chosen;
-        QCOMPARE(f.choice.Ok(std::nullopt, chosen), EnterpriseChoice::Next::Stay);
+        QVERIFY(f.choice.loadDealerList().isEmpty());
+        CurrentDealer chosen;
+        QCOMPARE(f.choice.Ok(std::nullopt, chosen), DealerChoice::Next::Stay);
         QCOMPARE(f.prompt.texts(), QStringList{u"当前没有企业，请先初始化您的企业信息！"_s});
         QCOMPARE(f.prompt.shown.first().icon, UserPrompt::Icon::Warning);
     }
 
-    void listInTableOrderAndOkFillsTheCurrentEnterprise()
+    void listInTableOrderAndOkFillsTheCurrentDealer()
     {
         Fixture f;
         const qint64 a = f.addDealer(u"甲汽车销售公司"_s);
         const qint64 b = f.addDealer(u"Li's Motors"_s);
-        const QList<EnterpriseChoice::Item> items = f.choice.LoadEnterpriseList();
+        const QList<DealerChoice::Item> items = f.choice.loadDealerList();
         QCOMPARE(items.size(), 2);
         QCOMPARE(items.at(0).name, u"甲汽车销售公司"_s);
         QCOMPARE(items.at(1).id, b);
 
-        CurrentEnterprise chosen;
-        QCOMPARE(f.choice.Ok(items.at(0), chosen), EnterpriseChoice::Next::Notice);
+        CurrentDealer chosen;
+        QCOMPARE(f.choice.Ok(items.at(0), chosen), DealerChoice::Next::Notice);
         QCOMPARE(chosen.id, a);
         QCOMPARE(chosen.name, u"甲汽车销售公司"_s);
         QVERIFY(f.prompt.shown.isEmpty());
@@ -64,10 +64,10 @@ private slots:
     {
         Fixture f;
         f.addDealer(u"甲"_s);
-        const QList<EnterpriseChoice::Item> items = f.choice.LoadEnterpriseList();
-        f.enterprises.DeleteRec(u"Enterprise"_s, u"ID"_s, items.first().id);
-        CurrentEnterprise chosen;
-        QCOMPARE(f.choice.Ok(items.first(), chosen), EnterpriseChoice::Next::Stay);
+        const QList<DealerChoice::Item> items = f.choice.loadDealerList();
+        f.dealers.DeleteRec(u"Enterprise"_s, u"ID"_s, items.first().id);
+        CurrentDealer chosen;
+        QCOMPARE(f.choice.Ok(items.first(), chosen), DealerChoice::Next::Stay);
         QCOMPARE(f.prompt.texts(), QStringList{u"当前企业信息已经被破坏，请重初始化设置中重新设置企业信息！"_s});
         QCOMPARE(chosen.id, qint64(0));
     }
@@ -91,28 +91,28 @@ private slots:
         f.addDealer(u"甲"_s);
         if (!info.isNull())
             f.registry.SetRegString(SettingsStore::Hive::LocalMachine, Registry::settingsKey(), u"info"_s, info);
-        CurrentEnterprise chosen;
-        QCOMPARE(f.choice.Ok(f.choice.LoadEnterpriseList().first(), chosen),
-                 notice ? EnterpriseChoice::Next::Notice : EnterpriseChoice::Next::MainWindow);
+        CurrentDealer chosen;
+        QCOMPARE(f.choice.Ok(f.choice.loadDealerList().first(), chosen),
+                 notice ? DealerChoice::Next::Notice : DealerChoice::Next::MainWindow);
     }
 
     void noticeTurnedOffSkipsItNextTime()
     {
         Fixture f;
         f.addDealer(u"甲"_s);
-        CurrentEnterprise chosen;
-        QCOMPARE(f.choice.Ok(f.choice.LoadEnterpriseList().first(), chosen), EnterpriseChoice::Next::Notice);
+        CurrentDealer chosen;
+        QCOMPARE(f.choice.Ok(f.choice.loadDealerList().first(), chosen), DealerChoice::Next::Notice);
         f.registry.TurnNoticeOff();
-        QCOMPARE(f.choice.Ok(f.choice.LoadEnterpriseList().first(), chosen), EnterpriseChoice::Next::MainWindow);
+        QCOMPARE(f.choice.Ok(f.choice.loadDealerList().first(), chosen), DealerChoice::Next::MainWindow);
     }
 
     void captionCarriesTheNameOnlyFromTheChoice()
     {
-        const CurrentEnterprise e{7, u"A"_s};
-        QCOMPARE(EnterpriseChoice::mainCaption(e, true), u"A-Vardeck V2.0"_s);
-        QCOMPARE(EnterpriseChoice::mainCaption(e, false), u"Vardeck V2.0"_s);
+        const CurrentDealer e{7, u"A"_s};
+        QCOMPARE(DealerChoice::mainCaption(e, true), u"A-Vardeck V2.0"_s);
+        QCOMPARE(DealerChoice::mainCaption(e, false), u"Vardeck V2.0"_s);
     }
 };
 
-QTEST_GUILESS_MAIN(TestEnterpriseChoice)
-#include "tst_enterprisechoice.moc"
+QTEST_GUILESS_MAIN(TestDealerChoice)
+#include "tst_dealerchoice.moc"

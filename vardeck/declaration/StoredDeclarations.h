@@ -16,10 +16,10 @@ class OwnerChooser;
 // and delete the declaration on the window.
 //
 // Every outside text meets SQL as a bound parameter.
-class DeclarationRecords
+class StoredDeclarations
 {
 public:
-    explicit DeclarationRecords(MainForm& form);
+    explicit StoredDeclarations(MainForm& form);
 
     QueryBox& cmbQueryValue() { return m_cmbQueryValue; }
     const QueryBox& cmbQueryValue() const { return m_cmbQueryValue; }

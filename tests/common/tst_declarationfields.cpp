@@ -1,10 +1,10 @@
-#include "DeclarationRecord.h"
+#include "DeclarationFields.h"
 
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
-using DeclarationRecord::Group;
-using DeclarationRecord::Kind;
+using DeclarationFields::Group;
+using DeclarationFields::Kind;
 
 class tst_DeclarationRecord : public QObject
 {
@@ -97,7 +97,7 @@ void tst_DeclarationRecord::fieldRow()
     QFETCH(bool, enforced);
     QFETCH(int, group);
 
-    const DeclarationRecord::Field* f = DeclarationRecord::fieldAt(pos);
+    const DeclarationFields::Field* f = DeclarationFields::fieldAt(pos);
     QVERIFY(f);
     QCOMPARE(f->position, pos);
     QCOMPARE(f->name, name);
@@ -112,15 +112,15 @@ void tst_DeclarationRecord::fieldRow()
 
 void tst_DeclarationRecord::positionsAndNamesAgree()
 {
-    const QStringList names = DeclarationRecord::names();
-    QCOMPARE(names.size(), DeclarationRecord::FieldCount);
-    QCOMPARE(DeclarationRecord::fields().size(), DeclarationRecord::FieldCount);
+    const QStringList names = DeclarationFields::names();
+    QCOMPARE(names.size(), DeclarationFields::FieldCount);
+    QCOMPARE(DeclarationFields::fields().size(), DeclarationFields::FieldCount);
     for (int i = 0; i < names.size(); ++i) {
-        QCOMPARE(DeclarationRecord::position(names.at(i)), i + 1);
-        QCOMPARE(DeclarationRecord::field(names.at(i)), DeclarationRecord::fieldAt(i + 1));
+        QCOMPARE(DeclarationFields::position(names.at(i)), i + 1);
+        QCOMPARE(DeclarationFields::field(names.at(i)), DeclarationFields::fieldAt(i + 1));
     }
-    QVERIFY(!DeclarationRecord::fieldAt(0));
-    QVERIFY(!DeclarationRecord::fieldAt(30));
+    QVERIFY(!DeclarationFields::fieldAt(0));
+    QVERIFY(!DeclarationFields::fieldAt(30));
 }
 
 void tst_DeclarationRecord::lookupIsExact_data()
@@ -138,8 +138,8 @@ void tst_DeclarationRecord::lookupIsExact()
 {
     QFETCH(QString, name);
     QFETCH(int, pos);
-    QCOMPARE(DeclarationRecord::position(name), pos);
-    QCOMPARE(DeclarationRecord::field(name) != nullptr, pos != 0);
+    QCOMPARE(DeclarationFields::position(name), pos);
+    QCOMPARE(DeclarationFields::field(name) != nullptr, pos != 0);
 }
 
 void tst_DeclarationRecord::windowOrder()
@@ -153,7 +153,7 @@ void tst_DeclarationRecord::windowOrder()
     };
     QStringList order;
     int expectedWindowOrder = 1;
-    for (const DeclarationRecord::Field* f : DeclarationRecord::inWindowOrder()) {
+    for (const DeclarationFields::Field* f : DeclarationFields::inWindowOrder()) {
         order.append(f->name);
         QCOMPARE(f->windowOrder, expectedWindowOrder++);
     }
@@ -161,7 +161,7 @@ void tst_DeclarationRecord::windowOrder()
 
     // The byte-length check walks the text fields only, in the same order.
     QStringList textOrder;
-    for (const DeclarationRecord::Field* f : DeclarationRecord::textFieldsInWindowOrder())
+    for (const DeclarationFields::Field* f : DeclarationFields::textFieldsInWindowOrder())
         textOrder.append(f->name);
     QCOMPARE(textOrder, expected.mid(5));
 
@@ -172,20 +172,20 @@ void tst_DeclarationRecord::windowOrder()
 
 void tst_DeclarationRecord::codeLists()
 {
-    QCOMPARE(DeclarationRecord::carTypes(),
+    QCOMPARE(DeclarationFields::carTypes(),
              (QStringList{u"汽车"_s, u"摩托车"_s, u"电车"_s, u"挂车"_s, u"农用运输车"_s}));
-    QCOMPARE(DeclarationRecord::taxRates(), (QStringList{u"17%"_s, u"13%"_s, u"6%"_s, u"4%"_s, u"不含税"_s}));
-    QCOMPARE(DeclarationRecord::payTypes(), (QStringList{u"现金"_s, u"银行转帐"_s}));
-    QCOMPARE(DeclarationRecord::payTypeBankTransfer(), u"银行转帐"_s);
+    QCOMPARE(DeclarationFields::taxRates(), (QStringList{u"17%"_s, u"13%"_s, u"6%"_s, u"4%"_s, u"不含税"_s}));
+    QCOMPARE(DeclarationFields::payTypes(), (QStringList{u"现金"_s, u"银行转帐"_s}));
+    QCOMPARE(DeclarationFields::payTypeBankTransfer(), u"银行转帐"_s);
 
-    QCOMPARE(DeclarationRecord::listItems(u"zzssl"_s), DeclarationRecord::taxRates());
-    QCOMPARE(DeclarationRecord::listItems(u"nsrzjzlmc"_s).first(), u"身份证"_s);
-    QCOMPARE(DeclarationRecord::listItems(u"nsrzjzlmc"_s).size(), 8);
-    QVERIFY(DeclarationRecord::listItems(u"ghdw"_s).isEmpty());
+    QCOMPARE(DeclarationFields::listItems(u"zzssl"_s), DeclarationFields::taxRates());
+    QCOMPARE(DeclarationFields::listItems(u"nsrzjzlmc"_s).first(), u"身份证"_s);
+    QCOMPARE(DeclarationFields::listItems(u"nsrzjzlmc"_s).size(), 8);
+    QVERIFY(DeclarationFields::listItems(u"ghdw"_s).isEmpty());
 
     // Every list field has items, and no other field has any.
-    for (const DeclarationRecord::Field& f : DeclarationRecord::fields())
-        QCOMPARE(DeclarationRecord::listItems(f.name).isEmpty(), !f.isList());
+    for (const DeclarationFields::Field& f : DeclarationFields::fields())
+        QCOMPARE(DeclarationFields::listItems(f.name).isEmpty(), !f.isList());
 }
 
 void tst_DeclarationRecord::cardCodes_data()
@@ -206,9 +206,9 @@ void tst_DeclarationRecord::cardCodes()
 {
     QFETCH(QString, text);
     QFETCH(int, code);
-    QCOMPARE(DeclarationRecord::cardCode(text), code);
-    QCOMPARE(DeclarationRecord::cardText(code), text);
-    QCOMPARE(DeclarationRecord::cardTypes().at(code == 90 ? 7 : code / 10 - 1).code, code);
+    QCOMPARE(DeclarationFields::cardCode(text), code);
+    QCOMPARE(DeclarationFields::cardText(code), text);
+    QCOMPARE(DeclarationFields::cardTypes().at(code == 90 ? 7 : code / 10 - 1).code, code);
 }
 
 void tst_DeclarationRecord::dealerFields()
@@ -223,18 +223,18 @@ void tst_DeclarationRecord::dealerFields()
         {u"nsrsbh"_s, u"taxerNo"_s, true},   {u"zgswjgDm"_s, u"directorNo"_s, true},
         {u"zclxdm"_s, u"RegistNo"_s, false}, {u"hydm"_s, u"TradeNo"_s, false},
     };
-    QCOMPARE(DeclarationRecord::dealerFields().size(), expected.size());
+    QCOMPARE(DeclarationFields::dealerFields().size(), expected.size());
     for (const Expected& e : expected) {
-        const DeclarationRecord::DealerField* d = DeclarationRecord::dealerField(e.name);
+        const DeclarationFields::DealerField* d = DeclarationFields::dealerField(e.name);
         QVERIFY2(d, qPrintable(e.name));
-        QCOMPARE(d->enterpriseColumn, e.column);
+        QCOMPARE(d->column, e.column);
         QCOMPARE(d->keepsWindowText, e.kept);
-        QVERIFY(DeclarationRecord::field(e.name)->isDealer());
+        QVERIFY(DeclarationFields::field(e.name)->isDealer());
     }
-    QVERIFY(!DeclarationRecord::dealerField(u"ghdw"_s));
-    QCOMPARE(DeclarationRecord::cardText(80), QString());
-    QCOMPARE(DeclarationRecord::cardCode(u"护照 "_s), 0);
+    QVERIFY(!DeclarationFields::dealerField(u"ghdw"_s));
+    QCOMPARE(DeclarationFields::cardText(80), QString());
+    QCOMPARE(DeclarationFields::cardCode(u"护照 "_s), 0);
 }
 
 QTEST_APPLESS_MAIN(tst_DeclarationRecord)
-#include "tst_declarationrecord.moc"
+#include "tst_declarationfields.moc"

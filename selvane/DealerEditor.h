@@ -13,7 +13,7 @@ class UserPrompt;
 // The dealer editor without its window: the nine values, the dealer they
 // belong to, the input check and the add, change and delete commands with
 // their messages. The window shows it; vardeck-cli runs its checks.
-class EnterpriseEditor
+class DealerEditor
 {
 public:
     static constexpr int FieldCount = 9;
@@ -39,7 +39,7 @@ public:
         qint64 id;
     };
 
-    EnterpriseEditor(const QString& enterpriseFile, UserPrompt& prompt);
+    DealerEditor(const QString& dealerFile, UserPrompt& prompt);
 
     EDBClass& db() { return *m_db; }
 
@@ -63,9 +63,9 @@ public:
     // The boxes stop typing at their limits; input from elsewhere is held to
     // the same limits here.
     bool CheckFieldLengths(int* focusIndex = nullptr);
-    bool AddEnterprise(int* focusIndex = nullptr, qint64* newId = nullptr);
-    bool ModifyEnterprise(int* focusIndex = nullptr);
-    // After a failed AddEnterprise or ModifyEnterprise: shows the database's
+    bool addDealer(int* focusIndex = nullptr, qint64* newId = nullptr);
+    bool modifyDealer(int* focusIndex = nullptr);
+    // After a failed addDealer or modifyDealer: shows the database's
     // error when that was the cause (the check and the duplicate refusal
     // have shown theirs).
     void reportStoreFailure();

@@ -1,10 +1,10 @@
-#include "DeclarationRecord.h"
+#include "DeclarationFields.h"
 
 #include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace DeclarationRecord {
+namespace DeclarationFields {
 
 namespace {
 
@@ -202,4 +202,4 @@ const DealerField* dealerField(const QString& name)
     return nullptr;
 }
 
-} // namespace DeclarationRecord
+} // namespace DeclarationFields

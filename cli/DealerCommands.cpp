@@ -1,27 +1,27 @@
-#include "EnterpriseCommands.h"
+#include "DealerCommands.h"
 
 #include "CliContext.h"
 #include "CommandDispatcher.h"
 #include "EDBClass.h"
-#include "EnterpriseEditor.h"
+#include "DealerEditor.h"
 
 #include <QTextStream>
 
 using namespace Qt::Literals::StringLiterals;
 
-void EnterpriseCommands::registerIn(CommandDispatcher& dispatcher)
+void DealerCommands::registerIn(CommandDispatcher& dispatcher)
 {
-    dispatcher.add(u"enterprises"_s, QString(), &EnterpriseCommands::list);
+    dispatcher.add(u"enterprises"_s, QString(), &DealerCommands::list);
     dispatcher.add(u"add-enterprise"_s,
                    u"NAME ADDRESS TELEPHONE TAXERNO DIRECTORNO BANKNAME BANKNO TRADENO REGISTNO"_s,
-                   &EnterpriseCommands::add);
+                   &DealerCommands::add);
 }
 
-int EnterpriseCommands::list(CliContext& context, const QStringList& args)
+int DealerCommands::list(CliContext& context, const QStringList& args)
 {
     if (!args.isEmpty())
         return context.wrongUsage();
-    EDBClass db(context.enterpriseFile());
+    EDBClass db(context.dealerFile());
     std::optional<RecordSet> rs = db.SelectRec(u"Select * From Enterprise order by ID desc"_s);
     if (!rs)
         return context.refuse(db.GetErrInfo());
@@ -32,11 +32,11 @@ int EnterpriseCommands::list(CliContext& context, const QStringList& args)
     return CliContext::Done;
 }
 
-int EnterpriseCommands::add(CliContext& context, const QStringList& args)
+int DealerCommands::add(CliContext& context, const QStringList& args)
 {
-    if (args.size() != EnterpriseEditor::FieldCount)
+    if (args.size() != DealerEditor::FieldCount)
         return context.wrongUsage();
-    EnterpriseEditor editor(context.enterpriseFile(), context.prompt());
+    DealerEditor editor(context.dealerFile(), context.prompt());
     if (!editor.reportOpenFailure())
         return CliContext::Refused;
     editor.setColumnValues(args);
@@ -44,7 +44,7 @@ int EnterpriseCommands::add(CliContext& context, const QStringList& args)
     if (!editor.CheckFieldLengths())
         return CliContext::Refused;
     qint64 id = 0;
-    if (!editor.AddEnterprise(nullptr, &id)) {
+    if (!editor.addDealer(nullptr, &id)) {
         editor.reportStoreFailure();
         return CliContext::Refused;
     }

@@ -1,4 +1,4 @@
-#include "EnterpriseChoice.h"
+#include "DealerChoice.h"
 
 #include "EDBClass.h"
 #include "Registry.h"
@@ -6,15 +6,15 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-EnterpriseChoice::EnterpriseChoice(EDBClass& enterprises, Registry& registry, UserPrompt& prompt)
-    : m_enterprises(enterprises), m_registry(registry), m_prompt(prompt)
+DealerChoice::DealerChoice(EDBClass& dealers, Registry& registry, UserPrompt& prompt)
+    : m_dealers(dealers), m_registry(registry), m_prompt(prompt)
 {
 }
 
-QList<EnterpriseChoice::Item> EnterpriseChoice::LoadEnterpriseList()
+QList<DealerChoice::Item> DealerChoice::loadDealerList()
 {
     QList<Item> items;
-    std::optional<RecordSet> rs = m_enterprises.SelectRec(u"Select * From Enterprise"_s);
+    std::optional<RecordSet> rs = m_dealers.SelectRec(u"Select * From Enterprise"_s);
     if (!rs)
         return items;
     for (; !rs->atEnd(); rs->moveNext())
@@ -22,14 +22,14 @@ QList<EnterpriseChoice::Item> EnterpriseChoice::LoadEnterpriseList()
     return items;
 }
 
-EnterpriseChoice::Next EnterpriseChoice::Ok(const std::optional<Item>& selected, CurrentEnterprise& chosen)
+DealerChoice::Next DealerChoice::Ok(const std::optional<Item>& selected, CurrentDealer& chosen)
 {
     if (!selected) {
         m_prompt.warning(u"当前没有企业，请先初始化您的企业信息！"_s);
         return Next::Stay;
     }
     std::optional<RecordSet> rs =
-        m_enterprises.SelectRec(u"Select * From Enterprise Where id = "_s + QString::number(selected->id));
+        m_dealers.SelectRec(u"Select * From Enterprise Where id = "_s + QString::number(selected->id));
     if (!rs || rs->atEnd()) {
         m_prompt.warning(u"当前企业信息已经被破坏，请重初始化设置中重新设置企业信息！"_s);
         return Next::Stay;
@@ -39,7 +39,7 @@ EnterpriseChoice::Next EnterpriseChoice::Ok(const std::optional<Item>& selected,
     return m_registry.ShouldShowNotice() ? Next::Notice : Next::MainWindow;
 }
 
-QString EnterpriseChoice::mainCaption(const CurrentEnterprise& enterprise, bool fromChoice)
+QString DealerChoice::mainCaption(const CurrentDealer& dealer, bool fromChoice)
 {
-    return fromChoice ? enterprise.name + u'-' + baseCaption() : baseCaption();
+    return fromChoice ? dealer.name + u'-' + baseCaption() : baseCaption();
 }

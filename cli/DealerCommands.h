@@ -7,7 +7,7 @@ class CommandDispatcher;
 
 // The dealers: `enterprises` lists them, `add-enterprise` adds one with the
 // dealer editor's checks.
-class EnterpriseCommands
+class DealerCommands
 {
 public:
     static void registerIn(CommandDispatcher& dispatcher);
