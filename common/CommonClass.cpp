@@ -45,7 +45,7 @@ bool isEmptyInExportForm(const QString& name)
     return names.contains(name);
 }
 
-// Steps 3 to 7 of the lookup. The closing tag is searched from the value's
+// Finds the element's value. The closing tag is searched from the value's
 // second character, so an empty element reads as no value.
 std::optional<QString> findElement(const QString& name, const QString& doc, qint16 startIndex)
 {

@@ -36,7 +36,7 @@ cmake --build "$build" -j "$jobs" --target "${targets[@]}"
 
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:allocator_may_return_null=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-export LSAN_OPTIONS="suppressions=$here/tests/data/harden/lsan.supp:print_suppressions=0"
+export LSAN_OPTIONS="suppressions=$here/tests/data/sanitizers/lsan.supp:print_suppressions=0"
 
 run_one() {
     local t=$1

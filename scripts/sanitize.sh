@@ -15,7 +15,7 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${VARDECK_ASAN_DIR:-$here/build-asan}
 jobs=${VARDECK_JOBS:-$(nproc 2>/dev/null || echo 2)}
-suppressions=$here/tests/data/harden
+suppressions=$here/tests/data/sanitizers
 
 export CC=${CC:-gcc}
 export CXX=${CXX:-g++}

@@ -10,8 +10,8 @@ namespace {
 
 const QString Lf = u"\n"_s;
 
-// The worked example: kprq, ghdw, jshj, zzssl, cmbCarType and fkfs filled.
-const QString ExamplePayload = u"20070501"_s + Lf.repeated(3) + u"王五"_s + Lf.repeated(8) + u"150000.00"_s +
+// Six fields filled: kprq, ghdw, jshj, zzssl, cmbCarType and fkfs filled.
+const QString SixFieldPayload = u"20070501"_s + Lf.repeated(3) + u"王五"_s + Lf.repeated(8) + u"150000.00"_s +
                                Lf.repeated(7) + u"17%"_s + Lf.repeated(7) + u"汽车"_s + Lf.repeated(3) +
                                u"现金"_s;
 
@@ -70,7 +70,7 @@ class tst_CommonClass : public QObject
 private slots:
     void fieldNames();
     void appTitle();
-    void workedExamplePayload();
+    void workedSixFieldPayload();
     void decode_data();
     void decode();
     void decodeRejectsIncompletePayloads_data();
@@ -125,10 +125,10 @@ void tst_CommonClass::appTitle()
     QCOMPARE(CommonClass().AppTitle(), QString()); // instances share nothing
 }
 
-void tst_CommonClass::workedExamplePayload()
+void tst_CommonClass::workedSixFieldPayload()
 {
-    QCOMPARE(ExamplePayload.size(), 54);
-    QCOMPARE(ExamplePayload.count(u'\n'), 28);
+    QCOMPARE(SixFieldPayload.size(), 54);
+    QCOMPARE(SixFieldPayload.count(u'\n'), 28);
 }
 
 void tst_CommonClass::decode_data()
@@ -137,9 +137,9 @@ void tst_CommonClass::decode_data()
     QTest::addColumn<qint16>("ifParameter");
     QTest::addColumn<QString>("fixtureName");
 
-    QTest::newRow("full form, 1") << ExamplePayload << qint16(1) << u"example-full.xml"_s;
-    QTest::newRow("full form, -1") << ExamplePayload << qint16(-1) << u"example-full.xml"_s;
-    QTest::newRow("export form, 0") << ExamplePayload << qint16(0) << u"example-export.xml"_s;
+    QTest::newRow("full form, 1") << SixFieldPayload << qint16(1) << u"six-fields-full.xml"_s;
+    QTest::newRow("full form, -1") << SixFieldPayload << qint16(-1) << u"six-fields-full.xml"_s;
+    QTest::newRow("export form, 0") << SixFieldPayload << qint16(0) << u"six-fields-export.xml"_s;
     QTest::newRow("all empty, 1") << Lf.repeated(28) << qint16(1) << u"all-empty.xml"_s;
 }
 
@@ -160,7 +160,7 @@ void tst_CommonClass::decodeRejectsIncompletePayloads_data()
     QTest::newRow("empty") << QString();
     QTest::newRow("27 LFs") << Lf.repeated(27);
     QTest::newRow("29 LFs") << Lf.repeated(29);
-    QTest::newRow("example plus a trailing LF") << ExamplePayload + Lf;
+    QTest::newRow("six fields plus a trailing LF") << SixFieldPayload + Lf;
     QTest::newRow("one value") << u"20070501"_s;
 }
 
@@ -178,9 +178,9 @@ void tst_CommonClass::roundTrip_data()
     QTest::addColumn<qint16>("ifParameter");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("example, full") << ExamplePayload << qint16(1) << ExamplePayload;
-    QTest::newRow("example, export") << ExamplePayload << qint16(0)
-                                     << payloadWith(ExamplePayload.split(u'\n'),
+    QTest::newRow("six fields, full") << SixFieldPayload << qint16(1) << SixFieldPayload;
+    QTest::newRow("six fields, export") << SixFieldPayload << qint16(0)
+                                     << payloadWith(SixFieldPayload.split(u'\n'),
                                                     {12, 16, 20, 21, 22, 23, 26, 28}, {{19, u"0.17"_s}});
 
     const QStringList filled = filledValues();
@@ -282,7 +282,7 @@ void tst_CommonClass::exportLookup_data()
     QTest::addColumn<std::optional<QString>>("expected");
 
     const std::optional<QString> none;
-    const QString example = fixture(u"example-full.xml"_s);
+    const QString example = fixture(u"six-fields-full.xml"_s);
 
     QTest::newRow("fkfs holding 现金") << u"fkfs"_s << example << std::optional<QString>(QString());
     QTest::newRow("cmbCarType holding 汽车")
@@ -354,17 +354,17 @@ void tst_CommonClass::valueByPosition_data()
     QTest::addColumn<qint16>("index");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("ghdw") << ExamplePayload << qint16(4) << u"王五"_s;
-    QTest::newRow("first") << ExamplePayload << qint16(1) << u"20070501"_s;
-    QTest::newRow("last") << ExamplePayload << qint16(29) << u"现金"_s;
-    QTest::newRow("empty value") << ExamplePayload << qint16(11) << QString();
-    QTest::newRow("past the end") << ExamplePayload << qint16(30) << QString();
+    QTest::newRow("ghdw") << SixFieldPayload << qint16(4) << u"王五"_s;
+    QTest::newRow("first") << SixFieldPayload << qint16(1) << u"20070501"_s;
+    QTest::newRow("last") << SixFieldPayload << qint16(29) << u"现金"_s;
+    QTest::newRow("empty value") << SixFieldPayload << qint16(11) << QString();
+    QTest::newRow("past the end") << SixFieldPayload << qint16(30) << QString();
     QTest::newRow("empty payload") << QString() << qint16(1) << QString();
     QTest::newRow("no LF") << u"abc"_s << qint16(1) << u"abc"_s;
-    QTest::newRow("index 0") << ExamplePayload << qint16(0) << QString();
-    QTest::newRow("index -1") << ExamplePayload << qint16(-1) << QString();
-    QTest::newRow("index -32768") << ExamplePayload << qint16(-32768) << QString();
-    QTest::newRow("index 32767") << ExamplePayload << qint16(32767) << QString();
+    QTest::newRow("index 0") << SixFieldPayload << qint16(0) << QString();
+    QTest::newRow("index -1") << SixFieldPayload << qint16(-1) << QString();
+    QTest::newRow("index -32768") << SixFieldPayload << qint16(-32768) << QString();
+    QTest::newRow("index 32767") << SixFieldPayload << qint16(32767) << QString();
 }
 
 void tst_CommonClass::valueByPosition()
@@ -380,7 +380,7 @@ void tst_CommonClass::vehicleOwner_data()
     QTest::addColumn<QString>("payload");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("example") << ExamplePayload << u"王五"_s;
+    QTest::newRow("example") << SixFieldPayload << u"王五"_s;
     QTest::newRow("four pieces") << u"a\nb\nc\nd"_s << u"d"_s;
     QTest::newRow("four pieces, last empty") << u"a\nb\nc\n"_s << QString();
     QTest::newRow("three pieces") << u"a\nb\nc"_s << QString();
@@ -403,7 +403,7 @@ void tst_CommonClass::framing_data()
     const QString bs = u"\b"_s;
     const QString body23 = filledValues().mid(0, 24).join(u'\n'); // 24 pieces, 23 LFs
 
-    QTest::newRow("framed example (28 LFs, CR last)") << bs + ExamplePayload + u"\r"_s << false;
+    QTest::newRow("framed example (28 LFs, CR last)") << bs + SixFieldPayload + u"\r"_s << false;
     QTest::newRow("23 LFs, CR second to last") << bs + body23 + u"\rX"_s << true;
     QTest::newRow("23 LFs, ending CR LF") << bs + filledValues().mid(0, 23).join(u'\n') + u"\r\n"_s << true;
     QTest::newRow("23 LFs, CR last") << bs + body23 + u"\r"_s << false;
@@ -425,7 +425,7 @@ void tst_CommonClass::framing()
 void tst_CommonClass::documentsBeyond32767Characters()
 {
     const CommonClass common;
-    QStringList values = ExamplePayload.split(u'\n');
+    QStringList values = SixFieldPayload.split(u'\n');
     values[26] = QString(40000, u'B'); // scqymc, late in the document
     const QString payload = values.join(u'\n');
 

@@ -32,9 +32,9 @@ struct PrintDesk
 
     DeclarationModel& model() { return form.model(); }
 
-    // The worked example of the payload: every value empty but the invoice
+    // A payload with six fields filled: every value empty but the invoice
     // date, the buyer 王五, 150000.00, 17%, 汽车 and 现金.
-    void fillWorkedExample()
+    void fillSixFields()
     {
         DeclarationModel& m = model();
         m.fillLists();

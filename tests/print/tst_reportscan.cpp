@@ -22,10 +22,10 @@ class TestReportScan : public QObject
 private slots:
     void initTestCase() { QVERIFY2(CjkFonts::install(), qPrintable(CjkFonts::missingFaces().join(u", "_s))); }
 
-    void workedExampleScansBack()
+    void sixFieldDeclarationScansBack()
     {
         PrintDesk desk;
-        desk.fillWorkedExample();
+        desk.fillSixFields();
         const QString lf = u"\n"_s;
         const QString expected = u"20070501"_s + lf.repeated(3) + u"王五"_s + lf.repeated(8) +
                                  u"150000.00"_s + lf.repeated(7) + u"17%"_s + lf.repeated(7) + u"汽车"_s +

@@ -32,7 +32,7 @@ private slots:
     void init();
     void cleanup();
 
-    void looksAsDescribed();
+    void titleFixedSizeAndRows();
     void boxesInIndexOrder_data();
     void boxesInIndexOrder();
     void loadShowsTheNewestDealer();
@@ -72,7 +72,7 @@ void TestDealerWindow::cleanup()
     m_dir.reset();
 }
 
-void TestDealerWindow::looksAsDescribed()
+void TestDealerWindow::titleFixedSizeAndRows()
 {
     auto w = open();
     QCOMPARE(w->windowTitle(), u"经销商信息"_s);

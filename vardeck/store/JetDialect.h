@@ -5,8 +5,8 @@
 
 #include <optional>
 
-// The callers write their statements in the Jet dialect of the original
-// databases; this is the one place that turns them into SQLite's.
+// Callers write their statements in the Access (Jet) SQL dialect; this is the
+// one place that turns them into SQLite's.
 //   Select Top N ...       ->  Select ... LIMIT N   (also inside parentheses)
 //   #5/1/2007#, #2007-05-01#  ->  '2007-05-01'     (dates are stored as ISO text)
 //   LIKE '%x%'             unchanged: both engines use % and _ and ignore ASCII case

@@ -23,7 +23,7 @@ namespace {
 constexpr int Lines = 10000 / ScaleDivisor;
 const QString Dealer = u"南方汽车销售公司"_s;
 const QString DealerNumber = u"440100123456789"_s;
-const QString DataSource = u"harden_invoice"_s;
+const QString DataSource = u"robustness_invoice"_s;
 
 QString vin(int i)
 {
@@ -38,7 +38,7 @@ QString program(const QString& name)
 // The backup import runs as the clerk's script would run it; the poll, which
 // the window runs on a timer, in a writer of this test's own.
 const QString Cli = u"vardeck-cli"_s;
-const QString Writer = u"harden_writer"_s;
+const QString Writer = u"store_writer"_s;
 
 } // namespace
 

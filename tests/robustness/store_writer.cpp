@@ -1,10 +1,10 @@
 // A writer the crash and concurrency tests start as a separate process, so
 // they can kill it part-way or run several at once on the same files.
 //
-//   harden_writer import-backup DATA FILE
-//   harden_writer poll DATA DSN EID NAME
-//   harden_writer add-declarations DATA EID FIRST COUNT
-//   harden_writer add-dealers DATA PREFIX COUNT
+//   store_writer import-backup DATA FILE
+//   store_writer poll DATA DSN EID NAME
+//   store_writer add-declarations DATA EID FIRST COUNT
+//   store_writer add-dealers DATA PREFIX COUNT
 //
 // DATA holds BizData.dbf and Enterprise.dbf. Prints "stored N" and, for each
 // operation the store refused, "failed: <message>"; exit status 0 when none

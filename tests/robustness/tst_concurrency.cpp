@@ -88,7 +88,7 @@ void TestConcurrency::tenThousandWritesFromSixWriters()
         w.output = dir.filePath(u"writer%1.txt"_s.arg(i));
         w.process->setStandardOutputFile(w.output);
         w.process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        w.process->start(program(u"harden_writer"_s), w.args);
+        w.process->start(program(u"store_writer"_s), w.args);
         QVERIFY(w.process->waitForStarted());
     }
 

@@ -23,7 +23,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QString DataSource = u"harden_invoice"_s;
+const QString DataSource = u"robustness_invoice"_s;
 const QString DealerNumber = u"440100123456789"_s;
 constexpr qint64 DealerId = 7;
 

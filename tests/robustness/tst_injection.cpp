@@ -299,7 +299,7 @@ void TestInjection::backupSellerNumberMatchesOnlyItself()
 {
     QFETCH(QString, text);
     if (text.trimmed().isEmpty())
-        QSKIP("an empty seller number matches the first dealer by design");
+        QSKIP("an empty seller number matches every dealer's number, so the first dealer is chosen");
     // A dealer whose number holds the text matches; LIKE's % and _ in the
     // text match only themselves, so no other dealer gets the invoice.
     EDBClass& dealers = m_fx->dealers;
