@@ -4,7 +4,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-void StreamPrompt::message(Icon icon, const QString& text, const QString& title)
+void StreamPrompt::message(Icon /*icon*/, const QString& text, const QString& /*title*/)
 {
     // A message box's CR LF breaks become plain line breaks.
     QString line = text;
@@ -13,7 +13,7 @@ void StreamPrompt::message(Icon icon, const QString& text, const QString& title)
     m_stream.flush();
 }
 
-bool StreamPrompt::question(const QString& text, const QString& title)
+bool StreamPrompt::question(const QString& /*text*/, const QString& /*title*/)
 {
     return true;
 }

@@ -6,7 +6,7 @@
 #   scripts/fuzz.sh fuzz_payload ...   only the named targets
 #
 # FUZZ_SECONDS     time per target (default 60)
-# FUZZ_PARALLEL    targets run at once (default 1)
+# FUZZ_PARALLEL    targets run side by side (default: number of cores)
 # VARDECK_FUZZ_DIR build folder (default build-fuzz)
 # VARDECK_JOBS     compile jobs (default: number of cores)
 #
@@ -19,7 +19,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${VARDECK_FUZZ_DIR:-$here/build-fuzz}
 jobs=${VARDECK_JOBS:-$(nproc 2>/dev/null || echo 2)}
 seconds=${FUZZ_SECONDS:-60}
-parallel=${FUZZ_PARALLEL:-1}
+parallel=${FUZZ_PARALLEL:-$jobs}
 all=(fuzz_backupfile fuzz_xmldocument fuzz_payload fuzz_scanframe)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")

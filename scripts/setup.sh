@@ -20,6 +20,8 @@ packages=(
     fonts-noto-cjk
     xvfb xauth poppler-utils
     clang libclang-rt-14-dev
+    ccache clang-format
+    qt6-translations-l10n
 )
 
 as_root() {
@@ -39,7 +41,10 @@ install_packages() {
 }
 
 configure_and_build() {
-    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+    # CI turns warnings into errors; a dealer's or developer's build does not.
+    local werror=OFF
+    [ "${CI:-}" = true ] && werror=ON
+    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARDECK_WERROR=$werror "$@"
     cmake --build "$build" -j "$jobs"
 }
 
