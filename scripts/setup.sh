@@ -3,6 +3,7 @@
 #
 #   scripts/setup.sh run    install what is missing, build, start Vardeck
 #   scripts/setup.sh test   install what is missing, build, run the whole suite
+#   scripts/setup.sh package  install what is missing, build, make the Debian package
 #
 # Both are safe to run again: packages already present are not fetched, and
 # the build folder is reused.
@@ -60,11 +61,17 @@ test)
     cd "$build"
     ctest --output-on-failure -j "$jobs"
     ;;
+package)
+    install_packages
+    configure_and_build
+    (cd "$build" && cpack -G DEB)
+    ls "$build"/*.deb
+    ;;
 deps)
     install_packages
     ;;
 *)
-    echo "usage: $0 run|test|deps" >&2
+    echo "usage: $0 run|test|package|deps" >&2
     exit 2
     ;;
 esac
