@@ -131,8 +131,8 @@ int main(int argc, char* argv[])
     StoredDeclarations& records = form.records();
 
     report(u"window opening (lists, dates, dealer)"_s, runs(5, [&] { form.Open(); }));
-    if (records.QueryEntvalueAll().count() != rows || records.cmbQueryValue().items().count() != 8) {
-        out << u"the lists are wrong: "_s << records.QueryEntvalueAll().count() << Qt::endl;
+    if (records.allDeclarations().count() != rows || records.queryBox().items().count() != 8) {
+        out << u"the lists are wrong: "_s << records.allDeclarations().count() << Qt::endl;
         return 1;
     }
     report(u"refresh: LoadRecentList + LoadAllList"_s, runs(10, [&] {
@@ -177,6 +177,6 @@ int main(int argc, char* argv[])
 
     // The query button's search over the full list, before the selection opens.
     report(u"search of the full list for a name part"_s,
-           runs(20, [&] { records.QueryEntvalueAll().search(u"王"_s); }));
+           runs(20, [&] { records.allDeclarations().search(u"王"_s); }));
     return 0;
 }

@@ -12,38 +12,39 @@ QList<Field> buildFields()
 {
     using K = Kind;
     using G = Group;
+    using F = Focus;
     // clang-format off
     return {
-        //  pos name              caption                      meaning                                          kind            limit class  enforced group       window
-        {  1, u"kprq"_s,        u"开票日期"_s,               u"invoice date"_s,                                K::Date,           0, 'Y', true,  G::Invoice,  1 },
-        {  2, u"fpdm"_s,        u"发票代码"_s,               u"invoice code"_s,                                K::Text,          18, 'Y', true,  G::Invoice, 23 },
-        {  3, u"fphm"_s,        u"发票号码"_s,               u"invoice number"_s,                              K::Text,          18, 'Y', true,  G::Invoice, 24 },
-        {  4, u"ghdw"_s,        u"纳税人名称"_s,             u"taxpayer (buyer) name"_s,                       K::Text,          48, 'Y', true,  G::Buyer,   25 },
-        {  5, u"nsrzjzlmc"_s,   u"证件种类"_s,               u"kind of the buyer's identity document"_s,       K::List,           0, 'Y', true,  G::Buyer,    2 },
-        {  6, u"sfzhm"_s,       u"证件号码"_s,               u"identity document number"_s,                    K::Text,          18, 'Y', true,  G::Buyer,   26 },
-        {  7, u"nsrdh"_s,       u"电话"_s,                   u"buyer's telephone"_s,                           K::Text,          15, 'Y', false, G::Buyer,   28 },
-        {  8, u"nsrdz"_s,       u"地址"_s,                   u"buyer's address"_s,                             K::Text,          48, 'Y', false, G::Buyer,   27 },
-        {  9, u"nsryb"_s,       u"邮编"_s,                   u"buyer's postcode"_s,                            K::Text,           6, 'Y', false, G::Buyer,   29 },
-        { 10, u"fdjhm"_s,       u"发动机号码"_s,             u"engine number"_s,                               K::Text,          20, 'Y', true,  G::Vehicle, 21 },
-        { 11, u"cjhm"_s,        u"车辆识别代号"_s,           u"vehicle identification number (VIN)"_s,         K::Text,          17, 'Y', true,  G::Vehicle, 20 },
-        { 12, u"jshj"_s,        u"价税合计"_s,               u"invoice total, price and tax together"_s,       K::Text,          15, 'Y', true,  G::Invoice, 22 },
-        { 13, u"nsrsbh"_s,      u"经销商纳税人识别号"_s,     u"dealer's taxpayer identification number"_s,     K::ReadOnlyText,  20, 'Y', true,  G::Dealer,  13 },
-        { 14, u"dz"_s,          u"经销商地址"_s,             u"dealer's address"_s,                            K::ReadOnlyText,  30, 'Y', true,  G::Dealer,  12 },
-        { 15, u"dh"_s,          u"经销商电话"_s,             u"dealer's telephone"_s,                          K::ReadOnlyText,  15, 'Y', true,  G::Dealer,  14 },
-        { 16, u"khyh"_s,        u"开户银行"_s,               u"bank of deposit, for payment by bank transfer"_s, K::Text,        30, 'M', false, G::Buyer,   16 },
-        { 17, u"zh"_s,          u"银行帐号"_s,               u"bank account number, for payment by bank transfer"_s, K::Text,    30, 'N', false, G::Buyer,   17 },
-        { 18, u"zgswjgDm"_s,    u"经销商主管税务机关代码"_s, u"code of the dealer's competent tax office"_s,   K::ReadOnlyText,  11, 'Y', true,  G::Dealer,  15 },
-        { 19, u"zzssl"_s,       u"增值税率或征收率"_s,       u"VAT rate or levy rate"_s,                       K::List,           0, 'Y', true,  G::Invoice,  3 },
-        { 20, u"cpxh"_s,        u"厂牌型号"_s,               u"make and model"_s,                              K::Text,          40, 'Y', true,  G::Vehicle, 18 },
-        { 21, u"dw"_s,          u"吨位"_s,                   u"tonnage"_s,                                     K::Text,           5, 'N', false, G::Vehicle, 19 },
-        { 22, u"xcrs"_s,        QString(),                   u"hidden field without caption"_s,                K::Text,           0,  0,  false, G::Hidden,   8 },
-        { 23, u"sbslswjgDm"_s,  QString(),                   u"hidden field without caption"_s,                K::Text,           0,  0,  false, G::Hidden,   7 },
-        { 24, u"hydm"_s,        u"行业代码："_s,             u"dealer's industry code"_s,                      K::ReadOnlyText,  40, 'Y', true,  G::Dealer,  11 },
-        { 25, u"zclxdm"_s,      u"注册类型代码："_s,         u"dealer's registration type code"_s,             K::ReadOnlyText,  25, 'Y', true,  G::Dealer,  10 },
-        { 26, u"cmbCarType"_s,  u"车辆类别"_s,               u"vehicle category"_s,                            K::List,           0, 'Y', true,  G::Vehicle,  4 },
-        { 27, u"scqymc"_s,      u"生产企业名称"_s,           u"manufacturer's name"_s,                         K::Text,         200, 'N', false, G::Vehicle,  6 },
-        { 28, u"zypz"_s,        u"车辆主要配置"_s,           u"main configuration of the vehicle"_s,           K::Text,         200, 'N', false, G::Vehicle,  9 },
-        { 29, u"fkfs"_s,        u"付款方式"_s,               u"payment method"_s,                              K::List,           0,  0,  false, G::Buyer,    5 },
+        //  pos name              caption                      meaning                                          kind            limit class  enforced group       window focus        row col
+        {  1, u"kprq"_s,        u"开票日期"_s,               u"invoice date"_s,                                K::Date,           0, 'Y', true,  G::Invoice,  1, F::None,        0,  0 },
+        {  2, u"fpdm"_s,        u"发票代码"_s,               u"invoice code"_s,                                K::Text,          18, 'Y', true,  G::Invoice, 23, F::Colour,      0,  2 },
+        {  3, u"fphm"_s,        u"发票号码"_s,               u"invoice number"_s,                              K::Text,          18, 'Y', true,  G::Invoice, 24, F::Colour,      0,  1 },
+        {  4, u"ghdw"_s,        u"纳税人名称"_s,             u"taxpayer (buyer) name"_s,                       K::Text,          48, 'Y', true,  G::Buyer,   25, F::Colour,      0,  0 },
+        {  5, u"nsrzjzlmc"_s,   u"证件种类"_s,               u"kind of the buyer's identity document"_s,       K::List,           0, 'Y', true,  G::Buyer,    2, F::None,        0,  1 },
+        {  6, u"sfzhm"_s,       u"证件号码"_s,               u"identity document number"_s,                    K::Text,          18, 'Y', true,  G::Buyer,   26, F::Colour,      0,  2 },
+        {  7, u"nsrdh"_s,       u"电话"_s,                   u"buyer's telephone"_s,                           K::Text,          15, 'Y', false, G::Buyer,   28, F::SelectAll,   1,  1 },
+        {  8, u"nsrdz"_s,       u"地址"_s,                   u"buyer's address"_s,                             K::Text,          48, 'Y', false, G::Buyer,   27, F::SelectAll,   1,  0 },
+        {  9, u"nsryb"_s,       u"邮编"_s,                   u"buyer's postcode"_s,                            K::Text,           6, 'Y', false, G::Buyer,   29, F::SelectAll,   1,  2 },
+        { 10, u"fdjhm"_s,       u"发动机号码"_s,             u"engine number"_s,                               K::Text,          20, 'Y', true,  G::Vehicle, 21, F::Colour,      1,  0 },
+        { 11, u"cjhm"_s,        u"车辆识别代号"_s,           u"vehicle identification number (VIN)"_s,         K::Text,          17, 'Y', true,  G::Vehicle, 20, F::Colour,      1,  1 },
+        { 12, u"jshj"_s,        u"价税合计"_s,               u"invoice total, price and tax together"_s,       K::Text,          15, 'Y', true,  G::Invoice, 22, F::Colour,      1,  1 },
+        { 13, u"nsrsbh"_s,      u"经销商纳税人识别号"_s,     u"dealer's taxpayer identification number"_s,     K::ReadOnlyText,  20, 'Y', true,  G::Dealer,  13, F::None,        1,  0 },
+        { 14, u"dz"_s,          u"经销商地址"_s,             u"dealer's address"_s,                            K::ReadOnlyText,  30, 'Y', true,  G::Dealer,  12, F::None,        1,  1 },
+        { 15, u"dh"_s,          u"经销商电话"_s,             u"dealer's telephone"_s,                          K::ReadOnlyText,  15, 'Y', true,  G::Dealer,  14, F::None,        2,  1 },
+        { 16, u"khyh"_s,        u"开户银行"_s,               u"bank of deposit, for payment by bank transfer"_s, K::Text,        30, 'M', false, G::Buyer,   16, F::Colour,      2,  1 },
+        { 17, u"zh"_s,          u"银行帐号"_s,               u"bank account number, for payment by bank transfer"_s, K::Text,    30, 'N', false, G::Buyer,   17, F::Colour,      2,  2 },
+        { 18, u"zgswjgDm"_s,    u"经销商主管税务机关代码"_s, u"code of the dealer's competent tax office"_s,   K::ReadOnlyText,  11, 'Y', true,  G::Dealer,  15, F::None,        2,  0 },
+        { 19, u"zzssl"_s,       u"增值税率或征收率"_s,       u"VAT rate or levy rate"_s,                       K::List,           0, 'Y', true,  G::Invoice,  3, F::None,        1,  0 },
+        { 20, u"cpxh"_s,        u"厂牌型号"_s,               u"make and model"_s,                              K::Text,          40, 'Y', true,  G::Vehicle, 18, F::Colour,      0,  2 },
+        { 21, u"dw"_s,          u"吨位"_s,                   u"tonnage"_s,                                     K::Text,           5, 'N', false, G::Vehicle, 19, F::SelectAll,   1,  2 },
+        { 22, u"xcrs"_s,        QString(),                   u"hidden field without caption"_s,                K::Text,           0,  0,  false, G::Hidden,   8, F::None,       -1, -1 },
+        { 23, u"sbslswjgDm"_s,  QString(),                   u"hidden field without caption"_s,                K::Text,           0,  0,  false, G::Hidden,   7, F::None,       -1, -1 },
+        { 24, u"hydm"_s,        u"行业代码："_s,             u"dealer's industry code"_s,                      K::ReadOnlyText,  40, 'Y', true,  G::Dealer,  11, F::None,        0,  0 },
+        { 25, u"zclxdm"_s,      u"注册类型代码："_s,         u"dealer's registration type code"_s,             K::ReadOnlyText,  25, 'Y', true,  G::Dealer,  10, F::None,        0,  1 },
+        { 26, u"cmbCarType"_s,  u"车辆类别"_s,               u"vehicle category"_s,                            K::List,           0, 'Y', true,  G::Vehicle,  4, F::None,        0,  0 },
+        { 27, u"scqymc"_s,      u"生产企业名称"_s,           u"manufacturer's name"_s,                         K::Text,         200, 'N', false, G::Vehicle,  6, F::SelectAll,   0,  1 },
+        { 28, u"zypz"_s,        u"车辆主要配置"_s,           u"main configuration of the vehicle"_s,           K::Text,         200, 'N', false, G::Vehicle,  9, F::SelectAll,   2,  0 },
+        { 29, u"fkfs"_s,        u"付款方式"_s,               u"payment method"_s,                              K::List,           0,  0,  false, G::Buyer,    5, F::None,        2,  0 },
     };
     // clang-format on
 }
@@ -59,6 +60,17 @@ QList<const Field*> buildWindowOrder()
 }
 
 } // namespace
+
+const QList<GroupCaption>& windowGroups()
+{
+    static const QList<GroupCaption> groups = {
+        {Group::Buyer, u"纳税人信息"_s},
+        {Group::Invoice, u"发票信息"_s},
+        {Group::Vehicle, u"车辆信息"_s},
+        {Group::Dealer, u"经销商信息"_s},
+    };
+    return groups;
+}
 
 const QList<Field>& fields()
 {

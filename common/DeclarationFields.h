@@ -27,6 +27,15 @@ enum class Group
     Hidden
 };
 
+// What a field's editor does when it takes the focus: nothing, turn light
+// yellow, or turn light yellow and select its whole text.
+enum class Focus
+{
+    None,
+    Colour,
+    SelectAll
+};
+
 struct Field
 {
     int position;    // 1..29: payload, document and FieldNames order
@@ -39,12 +48,23 @@ struct Field
     bool requiredEnforced; // class "Y" that the check enforces (not nsrdh, nsrdz, nsryb)
     Group group;
     int windowOrder; // 1..29: the order in which the window walks its fields
+    Focus focus;
+    int panelRow;    // row and column within the group's box on the window;
+    int panelColumn; // -1 for the hidden fields
 
     bool isText() const { return kind == Kind::Text || kind == Kind::ReadOnlyText; }
     bool isList() const { return kind == Kind::List; }
     bool isDealer() const { return group == Group::Dealer; }
     bool isHidden() const { return group == Group::Hidden; }
 };
+
+// The groups the window shows, in their order from the top, with their titles.
+struct GroupCaption
+{
+    Group group;
+    QString caption;
+};
+const QList<GroupCaption>& windowGroups();
 
 // All 29 fields in position order (index 0 holds position 1).
 const QList<Field>& fields();

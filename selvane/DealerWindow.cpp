@@ -37,49 +37,49 @@ DealerWindow::DealerWindow(const QString& dealerFile, UserPrompt& prompt, QWidge
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     m_editor.reportOpenFailure();
-    ShowEnterprise(u"qu"_s);
-    FillNameList();
+    showDealer(u"qu"_s);
+    fillNameList();
 }
 
 void DealerWindow::buildControls()
 {
-    auto* lblSelect = new QLabel(u"选择企业名称："_s, this);
-    lblSelect->setGeometry(12, 10, 170, 20);
+    auto* selectCaption = new QLabel(u"选择企业名称："_s, this);
+    selectCaption->setGeometry(12, 10, 170, 20);
 
-    m_lstName = new QListWidget(this);
-    m_lstName->setObjectName(u"lstName"_s);
-    m_lstName->setGeometry(12, 32, 170, 306);
-    m_lstName->setSortingEnabled(false);
+    m_nameList = new QListWidget(this);
+    m_nameList->setObjectName(u"lstName"_s);
+    m_nameList->setGeometry(12, 32, 170, 306);
+    m_nameList->setSortingEnabled(false);
     QFont listFont(u"Arial"_s);
     listFont.setPointSizeF(10.5);
     listFont.setBold(false); // not the window's bold
-    m_lstName->setFont(listFont);
-    QPalette grey = m_lstName->palette();
+    m_nameList->setFont(listFont);
+    QPalette grey = m_nameList->palette();
     grey.setColor(QPalette::Base, QColor(0xF3, 0xF3, 0xF3));
-    m_lstName->setPalette(grey);
-    connect(m_lstName, &QListWidget::currentRowChanged, this, &DealerWindow::onNameChosen);
-    connect(m_lstName, &QListWidget::itemClicked, this, &DealerWindow::onNameChosen);
+    m_nameList->setPalette(grey);
+    connect(m_nameList, &QListWidget::currentRowChanged, this, &DealerWindow::onNameChosen);
+    connect(m_nameList, &QListWidget::itemClicked, this, &DealerWindow::onNameChosen);
 
-    m_frame1 = new QGroupBox(u"企业信息"_s, this);
-    m_frame1->setObjectName(u"Frame1"_s);
-    m_frame1->setGeometry(194, 6, 331, 332);
+    m_frame = new QGroupBox(u"企业信息"_s, this);
+    m_frame->setObjectName(u"Frame1"_s);
+    m_frame->setGeometry(194, 6, 331, 332);
 
     for (int i = 0; i < DealerEditor::FieldCount; ++i)
-        m_txtValue.append(nullptr);
+        m_valueBoxes.append(nullptr);
     int row = 0;
-    QWidget* previous = m_lstName;
+    QWidget* previous = m_nameList;
     for (const DealerEditor::Field& f : DealerEditor::fields()) {
         const int y = 24 + row++ * 33;
-        auto* label = new QLabel(f.label, m_frame1);
+        auto* label = new QLabel(f.label, m_frame);
         label->setGeometry(8, y, 126, 22);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        auto* box = new QLineEdit(m_frame1);
+        auto* box = new QLineEdit(m_frame);
         box->setObjectName(u"txtValue%1"_s.arg(f.index));
         box->setGeometry(136, y, 186, 22);
         box->setMaxLength(f.maxLength);
         box->setToolTip(f.toolTip);
         label->setBuddy(box);
-        m_txtValue[f.index] = box;
+        m_valueBoxes[f.index] = box;
         setTabOrder(previous, box);
         previous = box;
     }
@@ -93,10 +93,10 @@ void DealerWindow::buildControls()
         void (DealerWindow::*slot)();
     };
     const ButtonPlace buttons[] = {
-        {&m_cmdSave, u"cmdSave", u"添加/保存(&S)"_s, 194, 104, &DealerWindow::onSave},
-        {&m_cmdModify, u"cmdModify", u"修改(&M)"_s, 303, 72, &DealerWindow::onModify},
-        {&m_cmdDel, u"cmdDel", u"删除(&D)"_s, 380, 72, &DealerWindow::onDelete},
-        {&m_cmdCancel, u"cmdCancel", u"关闭(&C)"_s, 457, 68, &DealerWindow::onClose},
+        {&m_saveButton, u"cmdSave", u"添加/保存(&S)"_s, 194, 104, &DealerWindow::onSave},
+        {&m_modifyButton, u"cmdModify", u"修改(&M)"_s, 303, 72, &DealerWindow::onModify},
+        {&m_deleteButton, u"cmdDel", u"删除(&D)"_s, 380, 72, &DealerWindow::onDelete},
+        {&m_closeButton, u"cmdCancel", u"关闭(&C)"_s, 457, 68, &DealerWindow::onClose},
     };
     for (const ButtonPlace& place : buttons) {
         auto* button = new QPushButton(place.caption, this);
@@ -133,45 +133,45 @@ bool DealerWindow::eventFilter(QObject* watched, QEvent* event)
 void DealerWindow::pushValues()
 {
     for (int i = 0; i < DealerEditor::FieldCount; ++i)
-        m_editor.setValue(i, m_txtValue[i]->text());
+        m_editor.setValue(i, m_valueBoxes[i]->text());
 }
 
 void DealerWindow::pullValues()
 {
     for (int i = 0; i < DealerEditor::FieldCount; ++i)
-        m_txtValue[i]->setText(m_editor.value(i));
+        m_valueBoxes[i]->setText(m_editor.value(i));
 }
 
 void DealerWindow::focusBox(int index)
 {
     if (index >= 0)
-        m_txtValue[index]->setFocus(Qt::OtherFocusReason);
+        m_valueBoxes[index]->setFocus(Qt::OtherFocusReason);
 }
 
-void DealerWindow::ShowEnterprise(const QString& id)
+void DealerWindow::showDealer(const QString& id)
 {
     m_editor.ShowEnterprise(id);
     pullValues();
 }
 
-void DealerWindow::FillNameList()
+void DealerWindow::fillNameList()
 {
-    const QSignalBlocker quiet(m_lstName); // refilling is no choice of the clerk's
-    m_lstName->clear();
+    const QSignalBlocker quiet(m_nameList); // refilling is no choice of the clerk's
+    m_nameList->clear();
     for (const DealerEditor::NameItem& item : m_editor.FillNameList()) {
-        auto* entry = new QListWidgetItem(item.name, m_lstName);
+        auto* entry = new QListWidgetItem(item.name, m_nameList);
         entry->setData(Qt::UserRole, item.id);
     }
-    m_lstName->setCurrentRow(-1);
+    m_nameList->setCurrentRow(-1);
 }
 
 void DealerWindow::onNameChosen()
 {
-    const QListWidgetItem* item = m_lstName->currentItem();
+    const QListWidgetItem* item = m_nameList->currentItem();
     if (!item || !item->isSelected())
         return;
     const qint64 id = item->data(Qt::UserRole).toLongLong();
-    ShowEnterprise(QString::number(id));
+    showDealer(QString::number(id));
     m_editor.setCurRecEnterpriseID(id);
 }
 
@@ -180,7 +180,7 @@ void DealerWindow::onSave()
     pushValues();
     int focus = -1;
     if (m_editor.save(&focus))
-        FillNameList();
+        fillNameList();
     focusBox(focus);
 }
 
@@ -189,7 +189,7 @@ void DealerWindow::onModify()
     pushValues();
     int focus = -1;
     if (m_editor.modify(&focus))
-        FillNameList();
+        fillNameList();
     focusBox(focus);
 }
 
@@ -203,5 +203,5 @@ void DealerWindow::onDelete()
     if (!m_editor.remove())
         return;
     pullValues();
-    FillNameList();
+    fillNameList();
 }

@@ -22,11 +22,11 @@ public:
     DealerWindow(const QString& dealerFile, UserPrompt& prompt, QWidget* parent = nullptr);
 
     DealerEditor& editor() { return m_editor; }
-    QLineEdit* textBox(int index) const { return m_txtValue.value(index); }
-    QListWidget* nameList() const { return m_lstName; }
+    QLineEdit* textBox(int index) const { return m_valueBoxes.value(index); }
+    QListWidget* nameList() const { return m_nameList; }
 
-    void ShowEnterprise(const QString& id);
-    void FillNameList();
+    void showDealer(const QString& id);
+    void fillNameList();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -45,11 +45,11 @@ private:
     void focusBox(int index);
 
     DealerEditor m_editor;
-    QListWidget* m_lstName = nullptr;
-    QGroupBox* m_frame1 = nullptr;
-    QList<QLineEdit*> m_txtValue; // by box index
-    QPushButton* m_cmdSave = nullptr;
-    QPushButton* m_cmdModify = nullptr;
-    QPushButton* m_cmdDel = nullptr;
-    QPushButton* m_cmdCancel = nullptr;
+    QListWidget* m_nameList = nullptr;
+    QGroupBox* m_frame = nullptr;
+    QList<QLineEdit*> m_valueBoxes; // by box index
+    QPushButton* m_saveButton = nullptr;
+    QPushButton* m_modifyButton = nullptr;
+    QPushButton* m_deleteButton = nullptr;
+    QPushButton* m_closeButton = nullptr;
 };

@@ -57,11 +57,11 @@ private slots:
         QCOMPARE(rs->value(u"EID"_s).toLongLong(), qint64(1));
         QCOMPARE(rs->value(u"FillDate"_s).toDate(), QDate(2007, 5, 3));
         // Both lists show it at once.
-        QCOMPARE(f.form.records().cmbQueryValue().items().count(), 1);
-        QCOMPARE(f.form.records().cmbQueryValue().items().text(0), u"王五"_s);
-        QCOMPARE(f.form.records().cmbQueryValue().items().id(0), id);
-        QCOMPARE(f.form.records().cmbQueryValue().items().copy(0), u"LSVAU033612345678"_s);
-        QCOMPARE(f.form.records().QueryEntvalueAll().id(0), id);
+        QCOMPARE(f.form.records().queryBox().items().count(), 1);
+        QCOMPARE(f.form.records().queryBox().items().text(0), u"王五"_s);
+        QCOMPARE(f.form.records().queryBox().items().id(0), id);
+        QCOMPARE(f.form.records().queryBox().items().copy(0), u"LSVAU033612345678"_s);
+        QCOMPARE(f.form.records().allDeclarations().id(0), id);
     }
 
     void duplicateIsRefusedBeforeAnyQuestion_data()
@@ -293,9 +293,9 @@ private slots:
         QCOMPARE(f.model().curRecId(), qint64(0));
         QCOMPARE(f.model().text(u"ghdw"_s), QString());
         QCOMPARE(f.model().invoiceDate(), QDate(2007, 6, 1));
-        QCOMPARE(f.form.records().cmbQueryValue().items().count(), 1);
-        QCOMPARE(f.form.records().cmbQueryValue().items().id(0), kept);
-        QCOMPARE(f.form.records().QueryEntvalueAll().count(), 1);
+        QCOMPARE(f.form.records().queryBox().items().count(), 1);
+        QCOMPARE(f.form.records().queryBox().items().id(0), kept);
+        QCOMPARE(f.form.records().allDeclarations().count(), 1);
     }
 
     void storeFailureIsShown_data()
@@ -380,25 +380,25 @@ private slots:
         QList<qint64> ids;
         for (int i = 1; i <= 9; ++i)
             ids.append(f.addDeclaration(u"车主%1"_s.arg(i), sampleVin(i)));
-        const DeclarationList& recent = f.form.records().cmbQueryValue().items();
+        const DeclarationList& recent = f.form.records().queryBox().items();
         QCOMPARE(recent.count(), 8);
         QCOMPARE(recent.text(0), u"车主9"_s);
         QCOMPARE(recent.id(0), ids.at(8));
         QCOMPARE(recent.copy(0), sampleVin(9));
         QCOMPARE(recent.text(7), u"车主2"_s);
-        QCOMPARE(f.form.records().QueryEntvalueAll().count(), 9);
-        QCOMPARE(f.form.records().QueryEntvalueAll().text(8), u"车主1"_s);
+        QCOMPARE(f.form.records().allDeclarations().count(), 9);
+        QCOMPARE(f.form.records().allDeclarations().text(8), u"车主1"_s);
 
         // The window opening loads the same lists.
         MainForm reopened(1, f.business, f.dealers, f.prompt, f.clock);
         reopened.Open();
-        QCOMPARE(names(reopened.records().cmbQueryValue().items()), names(recent));
-        QCOMPARE(reopened.records().QueryEntvalueAll().count(), 9);
+        QCOMPARE(names(reopened.records().queryBox().items()), names(recent));
+        QCOMPARE(reopened.records().allDeclarations().count(), 9);
 
         // The oldest is found by the query button only.
         f.form.records().NewDeclaration();
         f.prompt.clear();
-        f.form.records().cmbQueryValue().setText(u"车主1"_s);
+        f.form.records().queryBox().setText(u"车主1"_s);
         f.form.records().LoadSelectedRecord();
         QCOMPARE(f.prompt.texts(), QStringList{u"没有找到包含此信息的记录！"_s});
         QCOMPARE(f.prompt.shown.first().icon, Icon::Warning);
@@ -439,7 +439,7 @@ private slots:
         f.addDeclaration(u"王小五"_s, sampleVin(3));
         f.form.records().NewDeclaration();
         f.prompt.clear();
-        f.form.records().cmbQueryValue().setText(typed);
+        f.form.records().queryBox().setText(typed);
         f.form.records().LoadSelectedRecord();
         if (found.isEmpty()) {
             QCOMPARE(f.prompt.texts(), QStringList{u"没有找到包含此信息的记录！"_s});
@@ -456,9 +456,9 @@ private slots:
         RecordsFixture f;
         const qint64 first = f.addDeclaration(u"王五"_s, sampleVin(1));
         const qint64 second = f.addDeclaration(u"王五"_s, sampleVin(2));
-        QCOMPARE(names(f.form.records().cmbQueryValue().items()), QStringList({u"王五"_s, u"王五"_s}));
+        QCOMPARE(names(f.form.records().queryBox().items()), QStringList({u"王五"_s, u"王五"_s}));
         f.form.records().NewDeclaration();
-        f.form.records().cmbQueryValue().setText(u"王五"_s);
+        f.form.records().queryBox().setText(u"王五"_s);
         f.owners.setNextChoice(first);
         f.form.records().LoadSelectedRecord();
         const QList<OwnerChooser::Line> lines = f.owners.shown.first();
@@ -477,7 +477,7 @@ private slots:
         const qint64 second = f.addDeclaration(u"赵六"_s, sampleVin(2));
         f.form.records().NewDeclaration();
         f.model().setText(u"fphm"_s, u"typed but not stored"_s);
-        QueryBox& box = f.form.records().cmbQueryValue();
+        QueryBox& box = f.form.records().queryBox();
         box.setCurrentIndex(1);
         QCOMPARE(box.text(), u"王五"_s);
         f.form.records().LoadSelectedRecord();
@@ -513,7 +513,7 @@ private slots:
         f.model().selectListText(u"zzssl"_s, u"6%"_s);
         f.model().setInvoiceDate(QDate(2007, 3, 3));
         f.prompt.clear();
-        f.form.records().cmbQueryValue().setText(u"赵"_s);
+        f.form.records().queryBox().setText(u"赵"_s);
         f.form.records().LoadSelectedRecord();
 
         QCOMPARE(f.owners.shown.size(), 1);
@@ -551,7 +551,7 @@ private slots:
         f.model().setText(u"ghdw"_s, u"李四"_s);
         QVERIFY(f.business.DeleteRec(u"TaxValues"_s, u"ID"_s, QString::number(id)).isEmpty());
         f.prompt.clear();
-        f.form.records().cmbQueryValue().setCurrentIndex(0);
+        f.form.records().queryBox().setCurrentIndex(0);
         if (throughRecentList)
             f.form.records().LoadSelectedRecord();
         else
@@ -591,11 +591,11 @@ private slots:
         RecordsFixture f;
         const qint64 id = f.storeRow(payload);
         f.form.records().RefreshLists();
-        QCOMPARE(f.form.records().cmbQueryValue().items().id(0), id);
+        QCOMPARE(f.form.records().queryBox().items().id(0), id);
         f.model().setText(u"ghdw"_s, u"李四"_s);
         f.prompt.clear();
 
-        f.form.records().cmbQueryValue().setCurrentIndex(0);
+        f.form.records().queryBox().setCurrentIndex(0);
         f.form.records().QueryRecord();
         QVERIFY(f.prompt.shown.isEmpty());
         QCOMPARE(f.model().text(u"ghdw"_s), u"李四"_s);
@@ -618,7 +618,7 @@ private slots:
         f.storeRow(QString());
         f.form.records().RefreshLists();
         for (const DeclarationList* list :
-             {&f.form.records().cmbQueryValue().items(), &f.form.records().QueryEntvalueAll()}) {
+             {&f.form.records().queryBox().items(), &f.form.records().allDeclarations()}) {
             QCOMPARE(list->count(), 2);
             QCOMPARE(list->id(0), shortOne);
             QCOMPARE(list->text(0), u"李四"_s);
@@ -654,7 +654,7 @@ private slots:
     {
         RecordsFixture f;
         f.addDeclaration(u"王五"_s, sampleVin(1));
-        QueryBox& box = f.form.records().cmbQueryValue();
+        QueryBox& box = f.form.records().queryBox();
         box.setCurrentIndex(0);
         f.form.records().NewDeclaration();
         QCOMPARE(box.currentIndex(), -1);

@@ -204,7 +204,7 @@ void TestInjection::declarationAddSearchModify()
 
     // The search box finds it by the buyer's name, and only by what it holds.
     m_fx->form.records().LoadAllList();
-    m_fx->form.records().cmbQueryValue().setText(shown);
+    m_fx->form.records().queryBox().setText(shown);
     m_fx->owners.shown.clear();
     m_fx->owners.setNextChoice(id);
     m_fx->form.records().QueryRecord();

@@ -64,14 +64,14 @@ void TestLargeStore::listsShowTheWholeHistory()
 {
     QElapsedTimer timer;
     timer.start();
-    QVERIFY(m_fx.form.LoadRecentList());
-    QVERIFY(m_fx.form.LoadAllList());
+    QVERIFY(m_fx.form.records().LoadRecentList());
+    QVERIFY(m_fx.form.records().LoadAllList());
     qInfo("both lists over %d rows: %lld ms", History, qint64(timer.elapsed()));
 
     // Dealer 1's rows only, newest first.
-    const DeclarationList& all = m_fx.form.records().QueryEntvalueAll();
+    const DeclarationList& all = m_fx.form.records().allDeclarations();
     QCOMPARE(all.count(), History - History / 10);
-    const QueryBox& recent = m_fx.form.records().cmbQueryValue();
+    const QueryBox& recent = m_fx.form.records().queryBox();
     QVERIFY(recent.items().count() > 0);
     QVERIFY(recent.items().count() < all.count());
 }
@@ -92,8 +92,8 @@ void TestLargeStore::addModifySearchDelete()
     QVERIFY(!m_fx.prompt.shown.isEmpty());
 
     // The new row heads the lists; the search finds it and an old one.
-    QCOMPARE(m_fx.form.records().QueryEntvalueAll().count(), History - History / 10 + 1);
-    m_fx.form.records().cmbQueryValue().setText(u"新买方"_s);
+    QCOMPARE(m_fx.form.records().allDeclarations().count(), History - History / 10 + 1);
+    m_fx.form.records().queryBox().setText(u"新买方"_s);
     m_fx.owners.shown.clear();
     m_fx.owners.setNextChoice(id);
     timer.restart();
@@ -104,7 +104,7 @@ void TestLargeStore::addModifySearchDelete()
     QCOMPARE(m_fx.owners.shown.first().first().id, id);
     QCOMPARE(m_fx.model().text(u"ghdw"_s), u"新买方"_s);
 
-    m_fx.form.records().cmbQueryValue().setText(u"历史买方12345"_s);
+    m_fx.form.records().queryBox().setText(u"历史买方12345"_s);
     m_fx.owners.shown.clear();
     m_fx.form.records().QueryRecord();
     QCOMPARE(m_fx.owners.shown.size(), 1);
@@ -128,7 +128,7 @@ void TestLargeStore::addModifySearchDelete()
     qInfo("delete at %d rows: %lld ms", History, qint64(timer.elapsed()));
     QCOMPARE(m_fx.rowCount(), History);
     QCOMPARE(m_fx.storedPayload(id), QString());
-    QCOMPARE(m_fx.form.records().QueryEntvalueAll().count(), History - History / 10);
+    QCOMPARE(m_fx.form.records().allDeclarations().count(), History - History / 10);
 
     StoreCheck check(m_fx.dir.filePath(u"BizData.dbf"_s));
     QCOMPARE(check.integrity(), u"ok"_s);

@@ -145,7 +145,7 @@ private slots:
         f.combo(u"zzssl"_s)->setCurrentIndex(2);
         f.form.model().setCurRecId(5);
         f.clock.setToday(QDate(2007, 6, 1));
-        QTest::mouseClick(f.window.button(u"Image8"_s), Qt::LeftButton);
+        QTest::mouseClick(f.window.button(ToolbarButton::Clear), Qt::LeftButton);
         QCOMPARE(f.line(u"ghdw"_s)->text(), QString());
         QCOMPARE(f.line(u"dw"_s)->text(), QString());
         QCOMPARE(f.combo(u"zzssl"_s)->currentText(), u"6%"_s);
@@ -159,7 +159,7 @@ private slots:
     {
         Fixture f;
         fillValidDeclaration(f.form.model());
-        PictureButton* clear = f.window.button(u"Image8"_s);
+        PictureButton* clear = f.window.button(ToolbarButton::Clear);
         QTest::mousePress(clear, Qt::LeftButton);
         QCOMPARE(clear->state(), ButtonPictures::State::Pressed);
         QTest::mouseRelease(clear, Qt::LeftButton, {}, QPoint(-20, -20));
@@ -170,11 +170,11 @@ private slots:
     void hoverMovesBetweenButtons()
     {
         Fixture f;
-        emit f.window.button(u"Image2"_s)->hovered();
-        QCOMPARE(f.window.button(u"Image2"_s)->state(), ButtonPictures::State::Hover);
-        emit f.window.button(u"Image3"_s)->hovered();
-        QCOMPARE(f.window.button(u"Image2"_s)->state(), ButtonPictures::State::Normal);
-        QCOMPARE(f.window.button(u"Image3"_s)->state(), ButtonPictures::State::Hover);
+        emit f.window.button(ToolbarButton::Save)->hovered();
+        QCOMPARE(f.window.button(ToolbarButton::Save)->state(), ButtonPictures::State::Hover);
+        emit f.window.button(ToolbarButton::Modify)->hovered();
+        QCOMPARE(f.window.button(ToolbarButton::Save)->state(), ButtonPictures::State::Normal);
+        QCOMPARE(f.window.button(ToolbarButton::Modify)->state(), ButtonPictures::State::Hover);
     }
 
     void exitAsksFirst()

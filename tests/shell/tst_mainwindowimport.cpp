@@ -85,7 +85,7 @@ private slots:
         Fixture f;
         f.window.show();
         QVERIFY(!f.window.dataPanel()->isVisible());
-        QTest::mouseClick(f.window.button(u"Image11"_s), Qt::LeftButton);
+        QTest::mouseClick(f.window.button(ToolbarButton::Fetch), Qt::LeftButton);
         QVERIFY(f.window.dataPanel()->isVisible());
         QCOMPARE(f.window.dataPanel()->findChild<QComboBox*>()->currentText(), u"jdcxs_invoice21"_s);
     }
@@ -93,7 +93,7 @@ private slots:
     void importButtonCancelledDoesNothing()
     {
         Fixture f;
-        QTest::mouseClick(f.window.button(u"Image1"_s), Qt::LeftButton);
+        QTest::mouseClick(f.window.button(ToolbarButton::Import), Qt::LeftButton);
         QCOMPARE(f.files.calls, 1);
         QCOMPARE(f.files.lastCaption, u"请选择您要导入的文本文件"_s);
         QVERIFY(f.files.lastProposedName.endsWith(u"fp_bfhf.txt"_s));
@@ -104,7 +104,7 @@ private slots:
     {
         Fixture f;
         f.files.setNextFileName(f.backupFile(u"LSVAU033612345678"_s));
-        QTest::mouseClick(f.window.button(u"Image1"_s), Qt::LeftButton);
+        QTest::mouseClick(f.window.button(ToolbarButton::Import), Qt::LeftButton);
         QVERIFY2(f.prompt.lastText().startsWith(u"    本次共导入 1 条数据!!"_s), qPrintable(f.prompt.texts().join(u" / "_s)));
         QCOMPARE(f.window.queryBox()->count(), 1);
         QCOMPARE(f.window.queryBox()->itemText(0), u"王五"_s);

@@ -73,7 +73,7 @@ private slots:
     void unsavedDeclarationWarnsThenOffersTheChoices()
     {
         Fixture f;
-        QTest::mouseClick(f.window.button(u"Image100"_s), Qt::LeftButton);
+        QTest::mouseClick(f.window.button(ToolbarButton::Print), Qt::LeftButton);
         QCOMPARE(f.prompt.texts(), QStringList{u"请先保存该条记录再打印！"_s});
         QVERIFY(!f.choice(u"P_sb"_s)->isHidden());
         QVERIFY(!f.choice(u"p_sbb"_s)->isHidden());
@@ -97,10 +97,10 @@ private slots:
     {
         Fixture f;
         f.prompt.setNextAnswers({true}); // 是否要增加记录？
-        QTest::mouseClick(f.window.button(u"Image2"_s), Qt::LeftButton);
+        QTest::mouseClick(f.window.button(ToolbarButton::Save), Qt::LeftButton);
         QCOMPARE(f.prompt.lastText(), u"增加成功！"_s);
         f.prompt.setNextAnswers({false}); // no instruction sheet
-        QTest::mouseClick(f.window.button(u"Image100"_s), Qt::LeftButton);
+        QTest::mouseClick(f.window.button(ToolbarButton::Print), Qt::LeftButton);
         QCOMPARE(f.presenter.shown.size(), 1);
         QCOMPARE(f.presenter.shown.first().how, u"preview"_s);
         QVERIFY(f.choice(u"p_sbb"_s)->isHidden());
@@ -110,17 +110,17 @@ private slots:
     void recordCommandsHideTheChoices()
     {
         Fixture f;
-        QTest::mouseClick(f.window.button(u"Image100"_s), Qt::LeftButton);
+        QTest::mouseClick(f.window.button(ToolbarButton::Print), Qt::LeftButton);
         QVERIFY(!f.choice(u"P_sb"_s)->isHidden());
-        QTest::mouseClick(f.window.button(u"Image5"_s), Qt::LeftButton);
+        QTest::mouseClick(f.window.button(ToolbarButton::Refresh), Qt::LeftButton);
         QVERIFY(f.choice(u"P_sb"_s)->isHidden());
     }
 
     void helpAndLinksOpenThroughTheDesktop()
     {
         Fixture f;
-        QTest::mouseClick(f.window.button(u"Image100"_s), Qt::LeftButton);
-        QTest::mouseClick(f.window.button(u"Image9"_s), Qt::LeftButton);
+        QTest::mouseClick(f.window.button(ToolbarButton::Print), Qt::LeftButton);
+        QTest::mouseClick(f.window.button(ToolbarButton::Help), Qt::LeftButton);
         QVERIFY(f.choice(u"P_sb"_s)->isHidden());
         QTest::mouseClick(f.window.findChild<QLabel*>(u"Label2"_s), Qt::LeftButton);
         QTest::mouseClick(f.window.findChild<QLabel*>(u"Label3"_s), Qt::LeftButton);

@@ -68,7 +68,7 @@ private:
                 }
             }
         }
-        void click(const QString& button) { QTest::mouseClick(window.button(button), Qt::LeftButton); }
+        void click(ToolbarButton button) { QTest::mouseClick(window.button(button), Qt::LeftButton); }
         int rowCount()
         {
             std::optional<RecordSet> rs = business.SelectRec(u"Select count(*) From TaxValues"_s);
@@ -101,7 +101,7 @@ private slots:
         f.type(u"cpxh"_s, u"SVW7182"_s);
         f.type(u"fdjhm"_s, u"E123456"_s);
         f.type(u"cjhm"_s, u"LSVAU033612345678"_s);
-        f.click(u"Image2"_s);
+        f.click(ToolbarButton::Save);
         QCOMPARE(f.prompt.texts(), QStringList({u"是否要增加记录？"_s, u"增加成功！"_s}));
         const qint64 id = f.form.model().curRecId();
         QVERIFY(id > 0);
@@ -111,7 +111,7 @@ private slots:
         QCOMPARE(query->itemData(0).toLongLong(), id);
 
         // Clear the window.
-        f.click(u"Image8"_s);
+        f.click(ToolbarButton::Clear);
         QCOMPARE(f.line(u"ghdw"_s)->text(), QString());
         QCOMPARE(f.form.model().curRecId(), qint64(0));
         QCOMPARE(query->currentIndex(), -1);
@@ -127,7 +127,7 @@ private slots:
         // Modify it.
         f.prompt.clear();
         f.type(u"jshj"_s, u"148000"_s);
-        f.click(u"Image3"_s);
+        f.click(ToolbarButton::Modify);
         QCOMPARE(f.prompt.texts(), QStringList({u"是否要修改记录？"_s, u"修改成功！"_s}));
         QVERIFY(f.storedPayload(id).contains(u"\n148000.00\n"_s));
         QCOMPARE(f.rowCount(), 1);
@@ -136,7 +136,7 @@ private slots:
         f.prompt.clear();
         const QString exported = f.dir.filePath(u"exchange.xml"_s);
         f.files.setNextFileName(exported);
-        f.click(u"Image6"_s);
+        f.click(ToolbarButton::Export);
         QVERIFY(f.prompt.shown.isEmpty());
         QFile file(exported);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -145,11 +145,11 @@ private slots:
         QVERIFY(written.contains(u"<ghdw>王五</ghdw>\r\n"_s));
 
         // Find it again by part of the name and Enter in the query box.
-        f.click(u"Image8"_s);
+        f.click(ToolbarButton::Clear);
         query->lineEdit()->setFocus();
         QTRY_VERIFY(query->lineEdit()->hasFocus() || query->hasFocus());
         Fixture::typeInto(QApplication::focusWidget(), u"王"_s);
-        QCOMPARE(f.form.records().cmbQueryValue().text(), u"王"_s);
+        QCOMPARE(f.form.records().queryBox().text(), u"王"_s);
         f.owners.setNextChoice(id);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(f.owners.shown.size(), 1);
@@ -173,7 +173,7 @@ private slots:
 
         // Delete it.
         f.prompt.clear();
-        f.click(u"Image4"_s);
+        f.click(ToolbarButton::Delete);
         QCOMPARE(f.prompt.texts(), QStringList{u"是否要删除当前记录！"_s});
         QCOMPARE(f.rowCount(), 0);
         QCOMPARE(query->count(), 0);
@@ -195,7 +195,7 @@ private slots:
         QVERIFY(f.business.InsertRecRID(u"TaxValues"_s, row, u"ID"_s, id).isEmpty());
         QCOMPARE(f.window.queryBox()->count(), 0);
         f.form.model().setPrintChoicesShown(true);
-        f.click(u"Image5"_s);
+        f.click(ToolbarButton::Refresh);
         QCOMPARE(f.window.queryBox()->count(), 1);
         QCOMPARE(f.window.queryBox()->itemData(0).toLongLong(), id);
         QVERIFY(!f.form.model().printChoicesShown());

@@ -20,6 +20,16 @@ public:
     // Sets the fields from a document and hands each value found to the report
     // (when one is given).
     void FillFormFromXML(const QString& xmlDoc, ReportLabelSink* report) const;
+    // The same with the report printing has made, if any.
+    void FillFormFromXML(const QString& xmlDoc) const { FillFormFromXML(xmlDoc, m_report); }
+
+    // The report that receives the values a document fills in; none until
+    // printing has made one.
+    void setReport(ReportLabelSink* report) { m_report = report; }
+    ReportLabelSink* report() const { return m_report; }
+
+    // The payload and document formats the binding works with.
+    const CommonClass& common() const { return m_common; }
 
     // Value formats of the payload.
     static QString payloadText(const QString& typed);
@@ -30,4 +40,5 @@ public:
 private:
     DeclarationModel& m_model;
     const CommonClass& m_common;
+    ReportLabelSink* m_report = nullptr;
 };

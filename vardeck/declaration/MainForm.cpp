@@ -19,10 +19,9 @@ MainForm::~MainForm() = default;
 void MainForm::Open()
 {
     m_model.fillLists();
-    LoadRecentList();
     const QDate today = m_clock.today();
     m_model.setInvoiceDate(today);
-    LoadAllList();
+    m_records.reloadLists();
     LoadDealer();
     m_model.setPeriod(today.addDays(-15), today.addDays(1));
     m_model.setCanPrintFront(false);
@@ -59,7 +58,7 @@ QString MainForm::BuildEncodeFromForm() const
 
 void MainForm::FillFormFromXML(const QString& xmlDoc)
 {
-    m_binding.FillFormFromXML(xmlDoc, m_report);
+    m_binding.FillFormFromXML(xmlDoc);
 }
 
 void MainForm::ClearForm()

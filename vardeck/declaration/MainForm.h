@@ -38,8 +38,8 @@ public:
 
     // The report that receives the values a document fills in; none until
     // printing has made one.
-    void setReport(ReportLabelSink* report) { m_report = report; }
-    ReportLabelSink* report() const { return m_report; }
+    void setReport(ReportLabelSink* report) { m_binding.setReport(report); }
+    ReportLabelSink* report() const { return m_binding.report(); }
 
     // The dialogs the record commands and the export open; the window passes
     // its own, tests and vardeck-cli theirs.
@@ -50,12 +50,12 @@ public:
     // query commands.
     StoredDeclarations& records() { return m_records; }
     const StoredDeclarations& records() const { return m_records; }
-    bool LoadRecentList() { return m_records.LoadRecentList(); }
-    bool LoadAllList() { return m_records.LoadAllList(); }
-    bool EncodeExists() { return m_records.EncodeExists(); }
 
     bool ExportXMLFile() { return m_export.ExportXMLFile(); }
     const XmlFileExport& xmlExport() const { return m_export; }
+
+    InputCheck& check() { return m_check; }
+    const FormBinding& binding() const { return m_binding; }
 
     // Hides the two print choices; the record commands run it first.
     void disPrint() { m_model.setPrintChoicesShown(false); }
@@ -85,7 +85,6 @@ private:
     DeclarationModel m_model;
     InputCheck m_check;
     FormBinding m_binding;
-    ReportLabelSink* m_report = nullptr;
-    StoredDeclarations m_records{*this};
-    XmlFileExport m_export{*this};
+    StoredDeclarations m_records{m_business, m_dealerId, m_model, m_check, m_binding, m_prompt, m_clock};
+    XmlFileExport m_export{m_check, m_binding, m_prompt};
 };

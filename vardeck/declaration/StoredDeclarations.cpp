@@ -1,11 +1,13 @@
 #include "StoredDeclarations.h"
 
 #include "Clock.h"
+#include "CommonClass.h"
 #include "DBClass.h"
 #include "DeclarationFields.h"
 #include "FieldTable.h"
 #include "InputCheck.h"
-#include "MainForm.h"
+#include "DeclarationModel.h"
+#include "FormBinding.h"
 #include "OwnerChooser.h"
 #include "UserPrompt.h"
 
@@ -14,15 +16,30 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 const QString kTable = u"TaxValues"_s;
 constexpr int kRecentCount = 8;
-constexpr int kBuyerPosition = 4; // ghdw
-constexpr int kVinPosition = 11;  // cjhm
+// The two values the lists show.
+const int kBuyerPosition = DeclarationFields::position(u"ghdw"_s);
+const int kVinPosition = DeclarationFields::position(u"cjhm"_s);
 } // namespace
 
-StoredDeclarations::StoredDeclarations(MainForm& form) : m_form(form)
+StoredDeclarations::StoredDeclarations(DBClass& business, qint64 dealerId, DeclarationModel& model,
+                                       InputCheck& check, const FormBinding& binding, UserPrompt& prompt,
+                                       const Clock& clock)
+    : m_business(business), m_dealerId(dealerId), m_model(model), m_check(check), m_binding(binding),
+      m_prompt(prompt), m_clock(clock)
 {
     // Clearing the form leaves the query box without a selection.
-    QObject::connect(&m_form.model(), &DeclarationModel::queryCleared, &m_cmbQueryValue,
-                     [this] { m_cmbQueryValue.setCurrentIndex(-1); });
+    QObject::connect(&m_model, &DeclarationModel::queryCleared, &m_queryBox,
+                     [this] { m_queryBox.setCurrentIndex(-1); });
+}
+
+void StoredDeclarations::hidePrintChoices()
+{
+    m_model.setPrintChoicesShown(false);
+}
+
+QString StoredDeclarations::today() const
+{
+    return m_clock.today().toString(u"yyyy-MM-dd"_s);
 }
 
 QString StoredDeclarations::payloadValue(const QByteArray& payload, int position)
@@ -49,9 +66,9 @@ bool StoredDeclarations::loadList(int limit, DeclarationList& into)
     // (the store's files hold UTF-8): of the whole text only two values are
     // turned into strings, which nearly halves a refresh of a long history.
     const QString top = limit > 0 ? u"top "_s + QString::number(limit) + u' ' : QString();
-    const std::optional<RecordSet> rs = m_form.business().SelectRec(
+    const std::optional<RecordSet> rs = m_business.SelectRec(
         u"Select "_s + top + u"ID, CAST(TaxValues AS BLOB) From TaxValues where EID=? order by ID desc"_s,
-        {m_form.dealerId()});
+        {m_dealerId});
     if (!rs)
         return false;
     DeclarationList list;
@@ -73,19 +90,26 @@ bool StoredDeclarations::LoadRecentList()
     DeclarationList recent;
     if (!loadList(kRecentCount, recent))
         return false;
-    m_cmbQueryValue.setItems(recent);
+    m_queryBox.setItems(recent);
     return true;
 }
 
 bool StoredDeclarations::LoadAllList()
 {
-    return loadList(0, m_QueryEntvalueAll);
+    return loadList(0, m_allDeclarations);
+}
+
+bool StoredDeclarations::reloadLists()
+{
+    const bool recent = LoadRecentList();
+    const bool all = LoadAllList();
+    return recent && all;
 }
 
 bool StoredDeclarations::EncodeExists(bool* ok)
 {
-    const std::optional<RecordSet> rs = m_form.business().SelectRec(
-        u"Select top 1 ID From TaxValues Where TaxValues = ?"_s, {m_form.BuildEncodeFromForm()});
+    const std::optional<RecordSet> rs = m_business.SelectRec(
+        u"Select top 1 ID From TaxValues Where TaxValues = ?"_s, {m_binding.BuildEncodeFromForm()});
     if (ok)
         *ok = rs.has_value();
     return rs && !rs->atEnd();
@@ -93,27 +117,27 @@ bool StoredDeclarations::EncodeExists(bool* ok)
 
 bool StoredDeclarations::chooseRecord(const DeclarationList& list)
 {
-    if (m_cmbQueryValue.currentIndex() >= 0) {
-        m_form.model().setCurRecId(m_cmbQueryValue.currentId());
+    if (m_queryBox.currentIndex() >= 0) {
+        m_model.setCurRecId(m_queryBox.currentId());
         return true;
     }
-    const QList<OwnerChooser::Line> lines = list.search(m_cmbQueryValue.text());
+    const QList<OwnerChooser::Line> lines = list.search(m_queryBox.text());
     if (lines.isEmpty()) {
-        m_form.prompt().warning(u"没有找到包含此信息的记录！"_s);
+        m_prompt.warning(u"没有找到包含此信息的记录！"_s);
         return false;
     }
     // Closed without a choice: the declaration shown before stays current.
     if (m_ownerChooser) {
         if (const std::optional<qint64> id = m_ownerChooser->chooseOwner(lines))
-            m_form.model().setCurRecId(*id);
+            m_model.setCurRecId(*id);
     }
     return true;
 }
 
 std::optional<QString> StoredDeclarations::readCurrentPayload()
 {
-    const std::optional<RecordSet> rs = m_form.business().SelectRec(
-        u"Select TaxValues From TaxValues Where ID = ?"_s, {m_form.model().curRecId()});
+    const std::optional<RecordSet> rs = m_business.SelectRec(
+        u"Select TaxValues From TaxValues Where ID = ?"_s, {m_model.curRecId()});
     if (!rs) {
         reportStoreError();
         return std::nullopt;
@@ -126,16 +150,16 @@ std::optional<QString> StoredDeclarations::readCurrentPayload()
 
 void StoredDeclarations::LoadSelectedRecord()
 {
-    m_form.ClearDeclarationFields();
-    if (!chooseRecord(m_cmbQueryValue.items()))
+    m_model.clearDeclarationFields();
+    if (!chooseRecord(m_queryBox.items()))
         return;
     showCurrentRecord();
 }
 
 bool StoredDeclarations::ShowRecord(qint64 id)
 {
-    m_form.ClearDeclarationFields();
-    m_form.model().setCurRecId(id);
+    m_model.clearDeclarationFields();
+    m_model.setCurRecId(id);
     return showCurrentRecord();
 }
 
@@ -144,50 +168,49 @@ bool StoredDeclarations::showCurrentRecord()
     const std::optional<QString> payload = readCurrentPayload();
     if (!payload)
         return false;
-    const CommonClass& common = m_form.common();
+    const CommonClass& common = m_binding.common();
     if (InputCheck::trimSpaces(common.Decode2DBarCodeToXMLDoc(*payload, 0)).isEmpty()) {
-        m_form.prompt().warning(u"错误的源数据信息,系统无法读取！"_s);
+        m_prompt.warning(u"错误的源数据信息,系统无法读取！"_s);
         return false;
     }
-    m_form.FillFormFromXML(common.Decode2DBarCodeToXMLDoc(*payload, 1));
+    m_binding.FillFormFromXML(common.Decode2DBarCodeToXMLDoc(*payload, 1));
     return true;
 }
 
 void StoredDeclarations::QueryRecord()
 {
-    if (!chooseRecord(m_QueryEntvalueAll))
+    if (!chooseRecord(m_allDeclarations))
         return;
     const std::optional<QString> payload = readCurrentPayload();
     if (!payload)
         return;
     // A payload that does not decode gives an empty document, which fills nothing.
-    m_form.FillFormFromXML(m_form.common().Decode2DBarCodeToXMLDoc(*payload, 1));
+    m_binding.FillFormFromXML(m_binding.common().Decode2DBarCodeToXMLDoc(*payload, 1));
 }
 
 bool StoredDeclarations::prepareForStore()
 {
-    if (!m_form.CheckInput())
+    if (!m_check.CheckInput())
         return false;
-    if (!m_form.CheckVin())
+    if (!m_check.CheckVin(InputCheck::trimSpaces(m_model.text(u"cjhm"_s)), u"cjhm"_s))
         return false;
     // Cash: the bank fields are emptied before the payload is built, so no
     // stored declaration carries bank data with cash payment.
-    DeclarationModel& model = m_form.model();
-    if (model.listText(u"fkfs"_s) == DeclarationFields::payTypeCash()) {
-        model.setText(u"khyh"_s, QString());
-        model.setText(u"zh"_s, QString());
+    if (m_model.listText(u"fkfs"_s) == DeclarationFields::payTypeCash()) {
+        m_model.setText(u"khyh"_s, QString());
+        m_model.setText(u"zh"_s, QString());
     }
     return true;
 }
 
 void StoredDeclarations::reportStoreError()
 {
-    m_form.prompt().error(m_form.business().GetErrInfo());
+    m_prompt.error(m_business.GetErrInfo());
 }
 
 void StoredDeclarations::AddDeclaration()
 {
-    m_form.disPrint();
+    hidePrintChoices();
     if (!prepareForStore())
         return;
     bool ok = false;
@@ -197,35 +220,33 @@ void StoredDeclarations::AddDeclaration()
         return;
     }
     if (exists) {
-        m_form.prompt().warning(u"此申报信息已经存在，不能重复增加！"_s);
+        m_prompt.warning(u"此申报信息已经存在，不能重复增加！"_s);
         return;
     }
-    if (!m_form.prompt().ask(u"是否要增加记录？"_s))
+    if (!m_prompt.ask(u"是否要增加记录？"_s))
         return;
 
     FieldTable row;
-    row.append(kTable, m_form.BuildEncodeFromForm());
-    row.append(u"FillDate"_s, m_form.clock().today().toString(u"yyyy-MM-dd"_s));
-    row.append(u"EID"_s, QString::number(m_form.dealerId()));
+    row.append(kTable, m_binding.BuildEncodeFromForm());
+    row.append(u"FillDate"_s, today());
+    row.append(u"EID"_s, QString::number(m_dealerId));
     row.appendSpare();
     qint64 newId = 0;
-    if (!m_form.business().InsertRecRID(kTable, row, u"ID"_s, newId).isEmpty()) {
+    if (!m_business.InsertRecRID(kTable, row, u"ID"_s, newId).isEmpty()) {
         // The clerk must know the declaration was not stored.
         reportStoreError();
         return;
     }
-    m_form.model().setCurRecId(newId);
-    m_form.prompt().information(u"增加成功！"_s);
-    LoadRecentList();
-    LoadAllList();
+    m_model.setCurRecId(newId);
+    m_prompt.information(u"增加成功！"_s);
+    reloadLists();
 }
 
 void StoredDeclarations::ModifyDeclaration()
 {
-    m_form.disPrint();
-    DeclarationModel& model = m_form.model();
-    if (model.curRecId() == 0) {
-        m_form.prompt().warning(u"没有选择信息，不能修改！"_s);
+    hidePrintChoices();
+    if (m_model.curRecId() == 0) {
+        m_prompt.warning(u"没有选择信息，不能修改！"_s);
         return;
     }
     if (!prepareForStore())
@@ -237,67 +258,63 @@ void StoredDeclarations::ModifyDeclaration()
         return;
     }
     if (exists) {
-        m_form.prompt().warning(u"您没有做任何修改！"_s);
+        m_prompt.warning(u"您没有做任何修改！"_s);
         return;
     }
     // An update of a row that has gone changes nothing; the clerk would be
     // told it succeeded while the changes are stored nowhere.
     const std::optional<RecordSet> current =
-        m_form.business().SelectRec(u"Select ID From TaxValues Where ID = ?"_s, {model.curRecId()});
+        m_business.SelectRec(u"Select ID From TaxValues Where ID = ?"_s, {m_model.curRecId()});
     if (!current) {
         reportStoreError();
         return;
     }
     if (current->atEnd()) {
-        m_form.prompt().warning(u"当前记录已不存在，不能修改！"_s);
+        m_prompt.warning(u"当前记录已不存在，不能修改！"_s);
         return;
     }
-    if (!m_form.prompt().ask(u"是否要修改记录？"_s))
+    if (!m_prompt.ask(u"是否要修改记录？"_s))
         return;
 
     FieldTable row;
-    row.append(kTable, m_form.BuildEncodeFromForm());
-    row.append(u"FillDate"_s, m_form.clock().today().toString(u"yyyy-MM-dd"_s));
-    if (!m_form.business().UpdateRec(kTable, row, u"ID"_s, QString::number(model.curRecId())).isEmpty()) {
+    row.append(kTable, m_binding.BuildEncodeFromForm());
+    row.append(u"FillDate"_s, today());
+    if (!m_business.UpdateRec(kTable, row, u"ID"_s, QString::number(m_model.curRecId())).isEmpty()) {
         reportStoreError();
         return;
     }
-    m_form.prompt().information(u"修改成功！"_s);
-    LoadRecentList();
-    LoadAllList();
+    m_prompt.information(u"修改成功！"_s);
+    reloadLists();
 }
 
 void StoredDeclarations::DeleteDeclaration()
 {
-    m_form.disPrint();
-    const qint64 id = m_form.model().curRecId();
+    hidePrintChoices();
+    const qint64 id = m_model.curRecId();
     if (id == 0) {
-        m_form.prompt().warning(u"没有选择信息，不能删除！"_s);
+        m_prompt.warning(u"没有选择信息，不能删除！"_s);
         return;
     }
-    if (!m_form.prompt().ask(u"是否要删除当前记录！"_s))
+    if (!m_prompt.ask(u"是否要删除当前记录！"_s))
         return;
     // A row that has already gone counts as deleted: what the clerk asked for holds.
-    if (!m_form.business().DeleteRec(kTable, u"ID"_s, QString::number(id)).isEmpty()) {
+    if (!m_business.DeleteRec(kTable, u"ID"_s, QString::number(id)).isEmpty()) {
         reportStoreError();
         return;
     }
-    m_form.ClearForm();
-    LoadRecentList();
-    LoadAllList();
+    m_model.clearForm(m_clock.today());
+    reloadLists();
 }
 
 void StoredDeclarations::RefreshLists()
 {
-    m_form.disPrint();
-    const bool recent = LoadRecentList();
-    const bool all = LoadAllList();
-    if (!recent || !all)
+    hidePrintChoices();
+    if (!reloadLists())
         reportStoreError();
 }
 
 void StoredDeclarations::NewDeclaration()
 {
-    m_form.disPrint();
-    m_form.ClearForm();
+    hidePrintChoices();
+    m_model.clearForm(m_clock.today());
 }

@@ -7,8 +7,13 @@
 
 #include <optional>
 
-class MainForm;
+class Clock;
+class DBClass;
+class DeclarationModel;
+class FormBinding;
+class InputCheck;
 class OwnerChooser;
+class UserPrompt;
 
 // The dealer's stored declarations as the main window works with them: the
 // recent list in the query box and the full list behind the query button, the
@@ -19,11 +24,12 @@ class OwnerChooser;
 class StoredDeclarations
 {
 public:
-    explicit StoredDeclarations(MainForm& form);
+    StoredDeclarations(DBClass& business, qint64 dealerId, DeclarationModel& model, InputCheck& check,
+                       const FormBinding& binding, UserPrompt& prompt, const Clock& clock);
 
-    QueryBox& cmbQueryValue() { return m_cmbQueryValue; }
-    const QueryBox& cmbQueryValue() const { return m_cmbQueryValue; }
-    const DeclarationList& QueryEntvalueAll() const { return m_QueryEntvalueAll; }
+    QueryBox& queryBox() { return m_queryBox; }
+    const QueryBox& queryBox() const { return m_queryBox; }
+    const DeclarationList& allDeclarations() const { return m_allDeclarations; }
 
     // None: a search that finds declarations ends as if closed without a choice.
     void setOwnerChooser(OwnerChooser* chooser) { m_ownerChooser = chooser; }
@@ -33,6 +39,9 @@ public:
     // be read.
     bool LoadRecentList();
     bool LoadAllList();
+    // Both lists, as every change of the stored declarations needs; false when
+    // either could not be read.
+    bool reloadLists();
 
     // Whether some stored row, of any dealer, holds exactly the window's
     // payload. ok is false when the store could not be asked.
@@ -70,9 +79,18 @@ private:
     // The input check, the VIN check and the cash rule that precede storing.
     bool prepareForStore();
     void reportStoreError();
+    // Every record command first hides the two print choices.
+    void hidePrintChoices();
+    QString today() const;
 
-    MainForm& m_form;
-    QueryBox m_cmbQueryValue;
-    DeclarationList m_QueryEntvalueAll;
+    DBClass& m_business;
+    qint64 m_dealerId;
+    DeclarationModel& m_model;
+    InputCheck& m_check;
+    const FormBinding& m_binding;
+    UserPrompt& m_prompt;
+    const Clock& m_clock;
+    QueryBox m_queryBox;
+    DeclarationList m_allDeclarations;
     OwnerChooser* m_ownerChooser = nullptr;
 };

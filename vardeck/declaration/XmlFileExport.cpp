@@ -3,14 +3,18 @@
 #include "CommonClass.h"
 #include "FileChooser.h"
 #include "GbkCodec.h"
-#include "MainForm.h"
+#include "FormBinding.h"
+#include "InputCheck.h"
 #include "UserPrompt.h"
 
 #include <QSaveFile>
 
 using namespace Qt::Literals::StringLiterals;
 
-XmlFileExport::XmlFileExport(MainForm& form) : m_form(form), m_fileName(u"exchange.xml"_s) {}
+XmlFileExport::XmlFileExport(InputCheck& check, const FormBinding& binding, UserPrompt& prompt)
+    : m_check(check), m_binding(binding), m_prompt(prompt), m_fileName(u"exchange.xml"_s)
+{
+}
 
 QString XmlFileExport::exchangeDocument(const CommonClass& common, const QString& payload)
 {
@@ -40,9 +44,9 @@ QString XmlFileExport::writeFile(const QString& path, const QByteArray& bytes)
 
 bool XmlFileExport::ExportXMLFile()
 {
-    if (!m_form.CheckInput())
+    if (!m_check.CheckInput())
         return false;
-    const QString payload = m_form.BuildEncodeFromForm();
+    const QString payload = m_binding.BuildEncodeFromForm();
     if (!m_fileChooser)
         return false;
     const std::optional<QString> path =
@@ -52,14 +56,14 @@ bool XmlFileExport::ExportXMLFile()
     m_fileName = *path;
 
     QString unencodable;
-    const QByteArray bytes = GbkCodec::encode(exchangeDocument(m_form.common(), payload), &unencodable);
+    const QByteArray bytes = GbkCodec::encode(exchangeDocument(m_binding.common(), payload), &unencodable);
     QString error;
     if (!unencodable.isEmpty())
         error = u"文件中有 GBK 无法表示的字符："_s + unencodable;
     else
         error = writeFile(*path, bytes);
     if (!error.isEmpty()) {
-        m_form.prompt().error(u"导出文件失败：\n"_s + *path + u"\n"_s + error);
+        m_prompt.error(u"导出文件失败：\n"_s + *path + u"\n"_s + error);
         return false;
     }
     return true;

@@ -4,7 +4,9 @@
 
 class CommonClass;
 class FileChooser;
-class MainForm;
+class FormBinding;
+class InputCheck;
+class UserPrompt;
 
 // Writes the declaration on the window to an exchange file ("接口文件") for the
 // tax administration's software: the export form of the declaration document,
@@ -12,7 +14,7 @@ class MainForm;
 class XmlFileExport
 {
 public:
-    explicit XmlFileExport(MainForm& form);
+    XmlFileExport(InputCheck& check, const FormBinding& binding, UserPrompt& prompt);
 
     // None: every export ends as if the dialog was cancelled.
     void setFileChooser(FileChooser* chooser) { m_fileChooser = chooser; }
@@ -33,7 +35,9 @@ public:
     static QString writeFile(const QString& path, const QByteArray& bytes);
 
 private:
-    MainForm& m_form;
+    InputCheck& m_check;
+    const FormBinding& m_binding;
+    UserPrompt& m_prompt;
     FileChooser* m_fileChooser = nullptr;
     QString m_fileName;
 };

@@ -14,6 +14,7 @@
 #include "PrintPreviewPresenter.h"
 #include "PrintSequence.h"
 #include "QueryBox.h"
+#include "Twips.h"
 #include "UserPrompt.h"
 #include "WidgetFileChooser.h"
 #include "WidgetOwnerChooser.h"
@@ -32,15 +33,9 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-constexpr int kTwipsPerPixel = 15;
-constexpr int px(int twips)
-{
-    return twips / kTwipsPerPixel;
-}
-// Image7 moves this far right and down while the mouse holds it.
+using Twips::px;
+// The query button moves this far right and down while the mouse holds it.
 constexpr int kQueryButtonShift = px(20);
-const QStringList kToolbarButtons = {u"Image1"_s, u"Image2"_s, u"Image3"_s, u"Image4"_s,  u"Image5"_s,
-                                     u"Image8"_s, u"Image6"_s, u"Image9"_s, u"Image11"_s, u"Image100"_s};
 } // namespace
 
 MainWindow::MainWindow(MainForm& form, UserPrompt& prompt, QWidget* parent)
@@ -50,18 +45,9 @@ MainWindow::MainWindow(MainForm& form, UserPrompt& prompt, QWidget* parent)
 {
     setWindowTitle(u"Vardeck V2.0"_s);
     setMouseTracking(true);
-    using G = ButtonPictures::Glyph;
-    addToolButton(u"Image1"_s, u"导入"_s, 120, int(G::Import));
-    addToolButton(u"Image11"_s, u"获取"_s, 1170, int(G::Fetch));
-    addToolButton(u"Image2"_s, u"保存"_s, 2310, int(G::Save));
-    addToolButton(u"Image3"_s, u"修改"_s, 3420, int(G::Modify));
-    addToolButton(u"Image4"_s, u"删除"_s, 4530, int(G::Delete));
-    addToolButton(u"Image5"_s, u"刷新"_s, 5640, int(G::Refresh));
-    addToolButton(u"Image8"_s, u"清空"_s, 6720, int(G::Clear));
-    addToolButton(u"Image100"_s, u"打印"_s, 7860, int(G::Print));
-    addToolButton(u"Image6"_s, u"导出"_s, 8970, int(G::Export));
-    addToolButton(u"Image9"_s, u"帮助"_s, 10080, int(G::Help));
-    auto* emblem = new PictureButton(QString(), G::Emblem, QSize(px(795), px(720)), this);
+    for (const ToolbarButtonInfo& info : toolbarButtons())
+        addToolButton(info);
+    auto* emblem = new PictureButton(QString(), ButtonPictures::Glyph::Emblem, QSize(px(795), px(720)), this);
     emblem->setObjectName(u"Image10"_s);
     emblem->setStates(false, false, false);
     emblem->move(px(11240), 0);
@@ -121,18 +107,19 @@ void MainWindow::wireRecordCommands()
     m_form.setFileChooser(m_files);
 
     StoredDeclarations& records = m_form.records();
-    const QList<std::pair<QString, void (StoredDeclarations::*)()>> commands = {
-        {u"Image2"_s, &StoredDeclarations::AddDeclaration},    {u"Image3"_s, &StoredDeclarations::ModifyDeclaration},
-        {u"Image4"_s, &StoredDeclarations::DeleteDeclaration}, {u"Image5"_s, &StoredDeclarations::RefreshLists},
-        {u"Image8"_s, &StoredDeclarations::NewDeclaration},
+    using B = ToolbarButton;
+    const QList<std::pair<B, void (StoredDeclarations::*)()>> commands = {
+        {B::Save, &StoredDeclarations::AddDeclaration},       {B::Modify, &StoredDeclarations::ModifyDeclaration},
+        {B::Delete, &StoredDeclarations::DeleteDeclaration},  {B::Refresh, &StoredDeclarations::RefreshLists},
+        {B::Clear, &StoredDeclarations::NewDeclaration},
     };
-    for (const auto& [name, command] : commands)
-        connect(m_buttons.value(name), &PictureButton::clicked, this, [&records, command = command] {
+    for (const auto& [id, command] : commands)
+        connect(m_buttons.value(id), &PictureButton::clicked, this, [&records, command = command] {
             (records.*command)();
         });
-    connect(m_buttons.value(u"Image6"_s), &PictureButton::clicked, this, [this] { m_form.ExportXMLFile(); });
+    connect(m_buttons.value(B::Export), &PictureButton::clicked, this, [this] { m_form.ExportXMLFile(); });
 
-    QueryBox& box = records.cmbQueryValue();
+    QueryBox& box = records.queryBox();
     connect(&box, &QueryBox::itemsChanged, this, &MainWindow::showQueryItems);
     connect(&box, &QueryBox::currentChanged, this, &MainWindow::showQuerySelection);
     connect(m_query->lineEdit(), &QLineEdit::textEdited, this, &MainWindow::queryTyped);
@@ -147,7 +134,7 @@ void MainWindow::wireRecordCommands()
 void MainWindow::showQueryItems()
 {
     const QSignalBlocker block(m_query);
-    const DeclarationList& items = m_form.records().cmbQueryValue().items();
+    const DeclarationList& items = m_form.records().queryBox().items();
     m_query->clear();
     for (int i = 0; i < items.count(); ++i)
         m_query->addItem(items.text(i), items.id(i));
@@ -157,7 +144,7 @@ void MainWindow::showQueryItems()
 void MainWindow::showQuerySelection()
 {
     const QSignalBlocker block(m_query);
-    const QueryBox& box = m_form.records().cmbQueryValue();
+    const QueryBox& box = m_form.records().queryBox();
     if (m_query->currentIndex() != box.currentIndex())
         m_query->setCurrentIndex(box.currentIndex());
     if (m_query->currentText() != box.text())
@@ -169,7 +156,7 @@ void MainWindow::queryTyped(const QString& text)
     // Typing leaves no item selected; the caret stays where the clerk types.
     QLineEdit* edit = m_query->lineEdit();
     const int caret = edit->cursorPosition();
-    m_form.records().cmbQueryValue().setText(text);
+    m_form.records().queryBox().setText(text);
     edit->setCursorPosition(caret);
 }
 
@@ -196,28 +183,29 @@ bool MainWindow::queryButtonEvent(QEvent* event)
     return false;
 }
 
-PictureButton* MainWindow::addToolButton(const QString& name, const QString& label, int leftTwips, int glyph)
+PictureButton* MainWindow::addToolButton(const ToolbarButtonInfo& info)
 {
-    auto* b = new PictureButton(label, ButtonPictures::Glyph(glyph), QSize(px(1050), px(720)), this);
-    b->setObjectName(name);
-    b->move(px(leftTwips), 0);
+    auto* b = new PictureButton(info.label, info.glyph, QSize(px(1050), px(720)), this);
+    b->setObjectName(info.objectName);
+    b->setToolTip(info.tip);
+    b->move(px(info.leftTwips), 0);
     connect(b, &PictureButton::hovered, this, [this, b] {
-        RemoveAll();
+        resetToolbarPictures();
         b->setState(ButtonPictures::State::Hover);
     });
-    m_buttons.insert(name, b);
+    m_buttons.insert(info.id, b);
     return b;
 }
 
-void MainWindow::RemoveAll()
+void MainWindow::resetToolbarPictures()
 {
-    for (const QString& name : kToolbarButtons) {
-        if (PictureButton* b = m_buttons.value(name); b && b->state() != ButtonPictures::State::Pressed)
+    for (PictureButton* b : std::as_const(m_buttons)) {
+        if (b->state() != ButtonPictures::State::Pressed)
             b->setState(ButtonPictures::State::Normal);
     }
 }
 
-void MainWindow::RomoveAll_z()
+void MainWindow::resetPrintChoicePictures()
 {
     m_printInstructions->setState(ButtonPictures::State::Normal);
     m_printFront->setState(m_form.model().canPrintFront() ? ButtonPictures::State::Normal
@@ -236,16 +224,16 @@ void MainWindow::wirePrinting()
     m_printFront->setStates(true, false, true);
     m_printFront->move(px(7920), px(960));
     connect(m_printInstructions, &PictureButton::hovered, this, [this] {
-        RomoveAll_z();
+        resetPrintChoicePictures();
         m_printInstructions->setState(ButtonPictures::State::Hover);
     });
     connect(m_printFront, &PictureButton::hovered, this, [this] {
-        RomoveAll_z();
+        resetPrintChoicePictures();
         // Greyed while the front may not be printed yet.
         if (m_form.model().canPrintFront())
             m_printFront->setState(ButtonPictures::State::Hover);
     });
-    connect(m_buttons.value(u"Image100"_s), &PictureButton::clicked, this,
+    connect(m_buttons.value(ToolbarButton::Print), &PictureButton::clicked, this,
             [this] { printSequence().Image100_Click(); });
     connect(m_printInstructions, &PictureButton::clicked, this, [this] { printSequence().P_sb_Click(); });
     connect(m_printFront, &PictureButton::clicked, this, [this] { printSequence().p_sbb_Click(); });
@@ -262,7 +250,7 @@ void MainWindow::showPrintChoices()
         m_printInstructions->raise();
         m_printFront->raise();
     }
-    RomoveAll_z();
+    resetPrintChoicePictures();
 }
 
 void MainWindow::setReportPresenter(ReportPresenter* presenter)
@@ -287,7 +275,7 @@ PrintSequence& MainWindow::printSequence()
 
 void MainWindow::wireHelpAndLinks()
 {
-    connect(m_buttons.value(u"Image9"_s), &PictureButton::clicked, this, [this] {
+    connect(m_buttons.value(ToolbarButton::Help), &PictureButton::clicked, this, [this] {
         m_form.disPrint();
         openHelp();
     });
@@ -343,10 +331,7 @@ void MainWindow::setupImports(Registry& registry, const Clock& clock, const QStr
     m_clock = &clock;
     m_dealerFile = dealerFile;
     DeclarationModel& model = m_form.model();
-    auto reloadLists = [this] {
-        m_form.LoadRecentList();
-        m_form.LoadAllList();
-    };
+    auto reloadLists = [this] { m_form.records().reloadLists(); };
 
     // The poll is a child of the window, so it ends before the stores it writes.
     m_poll = new InvoicePoll(m_form.business(), m_prompt, clock, m_form.dealerId(), dealerName, this);
@@ -359,7 +344,7 @@ void MainWindow::setupImports(Registry& registry, const Clock& clock, const QStr
 
     m_dataPanel = new DataPanel(registry, this);
     m_dataPanel->setPeriod(model.startDate(), model.endDate());
-    connect(m_buttons.value(u"Image11"_s), &PictureButton::clicked, m_dataPanel, &DataPanel::openPanel);
+    connect(m_buttons.value(ToolbarButton::Fetch), &PictureButton::clicked, m_dataPanel, &DataPanel::openPanel);
     connect(m_dataPanel, &DataPanel::dataSourceSaved, m_poll, &InvoicePoll::setDataSource);
     connect(m_dataPanel, &DataPanel::updateRequested, m_poll, &InvoicePoll::updateNow);
     connect(&model, &DeclarationModel::periodChanged, m_dataPanel,
@@ -367,7 +352,7 @@ void MainWindow::setupImports(Registry& registry, const Clock& clock, const QStr
     connect(m_dataPanel, &DataPanel::periodEdited, this,
             [&model](const QDate& start, const QDate& end) { model.setPeriod(start, end); });
 
-    connect(m_buttons.value(u"Image1"_s), &PictureButton::clicked, this, &MainWindow::importBackupFile);
+    connect(m_buttons.value(ToolbarButton::Import), &PictureButton::clicked, this, &MainWindow::importBackupFile);
 }
 
 void MainWindow::importBackupFile()
@@ -377,10 +362,7 @@ void MainWindow::importBackupFile()
     BackupImport backup(m_form.business(), m_dealerFile, m_prompt, *m_clock);
     ImportProgress progress(this);
     backup.setProgress(progress.callback());
-    backup.setListsReload([this] {
-        m_form.LoadRecentList();
-        m_form.LoadAllList();
-    });
+    backup.setListsReload([this] { m_form.records().reloadLists(); });
     backup.Run(*m_files);
 }
 
@@ -458,8 +440,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 
 void MainWindow::mouseMoveEvent(QMouseEvent* event)
 {
-    RemoveAll();
-    RomoveAll_z();
+    resetToolbarPictures();
+    resetPrintChoicePictures();
     QWidget::mouseMoveEvent(event);
 }
 

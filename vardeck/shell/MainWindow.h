@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QHash>
+#include "ToolbarButton.h"
+
+#include <QMap>
 #include <QTimer>
 #include <QWidget>
 
@@ -34,16 +36,16 @@ public:
     ~MainWindow() override;
 
     DeclarationPanel* panel() const { return m_panel; }
-    PictureButton* button(const QString& name) const { return m_buttons.value(name); }
+    PictureButton* button(ToolbarButton id) const { return m_buttons.value(id); }
     QComboBox* queryBox() const { return m_query; }
     // Image7, the query button beside the query box.
     QLabel* queryButton() const { return m_queryButton; }
     const QTimer& markTimer() const { return m_markTimer; }
 
     // Every toolbar button back to its normal picture.
-    void RemoveAll();
-    // The two print choices back to theirs (p_sbb greyed while the front may not be printed).
-    void RomoveAll_z();
+    void resetToolbarPictures();
+    // The two print choices back to theirs (the front's greyed while it may not be printed).
+    void resetPrintChoicePictures();
 
     // Opens the declaration for the current dealer and places the window.
     void openWindow();
@@ -75,7 +77,7 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    PictureButton* addToolButton(const QString& name, const QString& label, int leftTwips, int glyph);
+    PictureButton* addToolButton(const ToolbarButtonInfo& info);
     void resetMarks();
     void wireRecordCommands();
     void showQueryItems();
@@ -92,7 +94,7 @@ private:
     QComboBox* m_query;
     QLabel* m_queryButton;
     bool m_queryButtonDown = false;
-    QHash<QString, PictureButton*> m_buttons;
+    QMap<ToolbarButton, PictureButton*> m_buttons;
     QTimer m_markTimer;
     // The dialogs of the record commands and the export, until a test passes its own.
     std::unique_ptr<OwnerChooser> m_ownerChooser;
@@ -103,8 +105,8 @@ private:
     ReportPresenter* m_presenter = nullptr;
     std::unique_ptr<DeclarationPrinter> m_printer;
     std::unique_ptr<PrintSequence> m_printSequence;
-    PictureButton* m_printInstructions = nullptr; // P_sb
-    PictureButton* m_printFront = nullptr;        // p_sbb
+    PictureButton* m_printInstructions = nullptr;
+    PictureButton* m_printFront = nullptr;
     DesktopShell* m_desktop = nullptr;
     QString m_helpFile;
     QString m_makerSite;

@@ -14,28 +14,13 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-// Fields whose whole text is selected when they get the focus.
-const QStringList kSelectOnFocus = {u"nsrdh"_s, u"nsrdz"_s, u"nsryb"_s, u"dw"_s, u"scqymc"_s, u"zypz"_s};
-// Fields that turn light yellow with the focus but leave the caret alone.
-const QStringList kColourOnFocus = {u"fpdm"_s, u"fphm"_s, u"ghdw"_s, u"sfzhm"_s, u"fdjhm"_s,
-                                    u"cjhm"_s, u"jshj"_s, u"cpxh"_s, u"khyh"_s, u"zh"_s};
-} // namespace
-
 DeclarationPanel::DeclarationPanel(DeclarationModel& model, QWidget* parent) : QWidget(parent), m_model(model)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 0, 6, 0);
     layout->setSpacing(6);
-    layout->addWidget(makeGroup(u"纳税人信息"_s, {{u"ghdw"_s, u"nsrzjzlmc"_s, u"sfzhm"_s},
-                                                  {u"nsrdz"_s, u"nsrdh"_s, u"nsryb"_s},
-                                                  {u"fkfs"_s, u"khyh"_s, u"zh"_s}}));
-    layout->addWidget(makeGroup(u"发票信息"_s, {{u"kprq"_s, u"fphm"_s, u"fpdm"_s}, {u"zzssl"_s, u"jshj"_s}}));
-    layout->addWidget(makeGroup(u"车辆信息"_s, {{u"cmbCarType"_s, u"scqymc"_s, u"cpxh"_s},
-                                                {u"fdjhm"_s, u"cjhm"_s, u"dw"_s},
-                                                {u"zypz"_s}}));
-    layout->addWidget(makeGroup(u"经销商信息"_s, {{u"hydm"_s, u"zclxdm"_s}, {u"nsrsbh"_s, u"dz"_s},
-                                                  {u"zgswjgDm"_s, u"dh"_s}}));
+    for (const DeclarationFields::GroupCaption& group : DeclarationFields::windowGroups())
+        layout->addWidget(makeGroup(group.caption, group.group));
     layout->addStretch();
 
     connect(&m_model, &DeclarationModel::textChanged, this, &DeclarationPanel::showText);
@@ -63,8 +48,20 @@ DeclarationPanel::DeclarationPanel(DeclarationModel& model, QWidget* parent) : Q
     showBankFields(m_model.bankFieldsVisible());
 }
 
-QWidget* DeclarationPanel::makeGroup(const QString& title, const QList<QStringList>& rows)
+QWidget* DeclarationPanel::makeGroup(const QString& title, DeclarationFields::Group group)
 {
+    QList<QList<const DeclarationFields::Field*>> rows;
+    for (const DeclarationFields::Field& f : DeclarationFields::fields()) {
+        if (f.group != group)
+            continue;
+        while (rows.size() <= f.panelRow)
+            rows.append(QList<const DeclarationFields::Field*>());
+        QList<const DeclarationFields::Field*>& row = rows[f.panelRow];
+        while (row.size() <= f.panelColumn)
+            row.append(nullptr);
+        row[f.panelColumn] = &f;
+    }
+
     auto* box = new QGroupBox(title, this);
     auto* grid = new QGridLayout(box);
     grid->setHorizontalSpacing(6);
@@ -73,9 +70,9 @@ QWidget* DeclarationPanel::makeGroup(const QString& title, const QList<QStringLi
     for (int c = 1; c < 6; c += 2)
         grid->setColumnStretch(c, 1);
     for (int r = 0; r < rows.size(); ++r) {
-        const QStringList& row = rows.at(r);
+        const QList<const DeclarationFields::Field*>& row = rows.at(r);
         for (int c = 0; c < row.size(); ++c) {
-            const DeclarationFields::Field* f = DeclarationFields::field(row.at(c));
+            const DeclarationFields::Field* f = row.at(c);
             auto* label = new QLabel(f->caption, box);
             label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             m_captions.insert(f->name, label);
@@ -164,8 +161,9 @@ bool DeclarationPanel::eventFilter(QObject* watched, QEvent* event)
     const QString name = m_names.value(watched);
     if (!name.isEmpty() && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         auto* line = static_cast<QLineEdit*>(watched);
-        const bool selects = kSelectOnFocus.contains(name);
-        if (selects || kColourOnFocus.contains(name)) {
+        const DeclarationFields::Focus focus = DeclarationFields::field(name)->focus;
+        const bool selects = focus == DeclarationFields::Focus::SelectAll;
+        if (focus != DeclarationFields::Focus::None) {
             const bool in = event->type() == QEvent::FocusIn;
             setBackground(line, in ? focusColour() : normalColour());
             // After the focus event the click that gave the focus places the

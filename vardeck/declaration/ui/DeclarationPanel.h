@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeclarationFields.h"
 #include "DeclarationModel.h"
 
 #include <QHash>
@@ -41,7 +42,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QWidget* makeGroup(const QString& title, const QList<QStringList>& rows);
+    QWidget* makeGroup(const QString& title, DeclarationFields::Group group);
     QWidget* makeEditor(const QString& name);
     void setBackground(QWidget* editor, const QColor& colour);
     void showText(const QString& name);

@@ -3,6 +3,7 @@
 #include "ButtonPictures.h"
 #include "PictureButton.h"
 #include "Registry.h"
+#include "Twips.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -13,11 +14,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// The panel is laid out in twips, as the window is: 15 to a pixel.
-constexpr int px(int twips)
-{
-    return twips / 15;
-}
+using Twips::px;
 
 QDateEdit* makeDateEdit(const QString& name, int left, int width, QWidget* parent)
 {
