@@ -75,7 +75,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < names.size(); ++i)
         report.SetReportLabel(names[i], values[i]);
     // Printed from the window, the document kind shows its name.
-    report.SetReportLabel(u"nsrzjzlmc"_s, DeclarationFields::cardText(values[4].toInt()));
+    report.SetReportLabel(u"nsrzjzlmc"_s, DeclarationFields::cardText(values[DeclarationFields::position(u"nsrzjzlmc"_s) - 1].toInt()));
 
     BarcodeControl control;
     control.setColumns(10);

@@ -28,7 +28,12 @@ struct PrintDesk
     MockClock clock{QDate(2007, 5, 1)};
     MainForm form{1, business, dealers, prompt, clock};
     RecordingPresenter presenter{&prompt, dir.path()};
-    DeclarationPrinter printer{form, presenter};
+    DeclarationPrinter printer{form.model(), form.common(), prompt, clock, presenter};
+
+    PrintDesk()
+    {
+        printer.setReportCreatedHandler([this](ReportLabelSink* report) { form.setReport(report); });
+    }
 
     DeclarationModel& model() { return form.model(); }
 

@@ -1,4 +1,5 @@
 #include "BarcodeControl.h"
+#include "DeclarationFields.h"
 #include "GbkCodec.h"
 #include "Pdf417Encoder.h"
 #include "SymbolFixtures.h"
@@ -9,11 +10,11 @@
 
 namespace {
 
-// A payload of 29 values with only the buyer's name (position 4) filled.
+// A payload with only the buyer's name filled.
 QString payloadWithName(const QString& name)
 {
-    QStringList values(29);
-    values[3] = name;
+    QStringList values(DeclarationFields::FieldCount);
+    values[DeclarationFields::position(QStringLiteral("ghdw")) - 1] = name;
     return values.join(u'\n');
 }
 

@@ -15,7 +15,7 @@ const QString kCheckFailed = u"黄色背景为必填项！"_s;
 // A print desk with the sequence on top.
 struct SequenceDesk : PrintDesk
 {
-    PrintSequence sequence{form, printer, presenter};
+    PrintSequence sequence{form.model(), prompt, form.records(), business, printer, presenter};
 
     // Stores the window's payload as a saved declaration would be.
     void storeWindowPayload()
@@ -55,40 +55,40 @@ private slots:
         const QString saveFirst = PrintSequence::saveFirstText();
 
         QTest::newRow("disPrint hides the choices, the front keeps its permission")
-            << true << true << true << true << u"disPrint"_s << true << QStringList{} << QStringList{} << true
+            << true << true << true << true << u"hide"_s << true << QStringList{} << QStringList{} << true
             << false;
-        QTest::newRow("p_sbb without permission does nothing")
-            << false << true << true << true << u"p_sbb"_s << true << QStringList{} << QStringList{} << false
+        QTest::newRow("the front's choice without permission does nothing")
+            << false << true << true << true << u"front"_s << true << QStringList{} << QStringList{} << false
             << true;
-        QTest::newRow("p_sbb prints the front, then both flags fall")
-            << true << true << true << true << u"p_sbb"_s << true << QStringList{front} << QStringList{}
+        QTest::newRow("the front's choice prints the front, then both flags fall")
+            << true << true << true << true << u"front"_s << true << QStringList{front} << QStringList{}
             << false << false;
-        QTest::newRow("p_sbb with a failing check leaves everything")
-            << true << true << true << false << u"p_sbb"_s << true << QStringList{}
+        QTest::newRow("the front's choice with a failing check leaves everything")
+            << true << true << true << false << u"front"_s << true << QStringList{}
             << QStringList{kCheckFailed} << true << true;
-        QTest::newRow("P_sb prints the back, tells, then the front")
-            << false << true << false << true << u"P_sb"_s << true << QStringList{back, front}
+        QTest::newRow("the instructions' choice prints the back, tells, then the front")
+            << false << true << false << true << u"instructions"_s << true << QStringList{back, front}
             << QStringList{turnOver} << false << false;
-        QTest::newRow("P_sb with a failing check: the front stays printable")
-            << false << true << false << false << u"P_sb"_s << true << QStringList{back}
+        QTest::newRow("the instructions' choice with a failing check: the front stays printable")
+            << false << true << false << false << u"instructions"_s << true << QStringList{back}
             << QStringList{turnOver, kCheckFailed} << true << true;
         QTest::newRow("print button, unsaved: warns, then shows the choices")
-            << false << false << false << true << u"Image100"_s << true << QStringList{}
+            << false << false << false << true << u"printButton"_s << true << QStringList{}
             << QStringList{saveFirst} << false << true;
         QTest::newRow("print button, unsaved, choices shown: warns, then hides them")
-            << false << true << false << true << u"Image100"_s << true << QStringList{}
+            << false << true << false << true << u"printButton"_s << true << QStringList{}
             << QStringList{saveFirst} << false << false;
         QTest::newRow("print button, No: the front only, choices hidden")
-            << false << false << true << true << u"Image100"_s << false << QStringList{front}
+            << false << false << true << true << u"printButton"_s << false << QStringList{front}
             << QStringList{ask} << false << false;
         QTest::newRow("print button, Yes: back, then front, choices shown again")
-            << false << false << true << true << u"Image100"_s << true << QStringList{back, front}
+            << false << false << true << true << u"printButton"_s << true << QStringList{back, front}
             << QStringList{ask, turnOver} << false << true;
         QTest::newRow("print button, Yes, failing check: the front stays printable")
-            << false << false << true << false << u"Image100"_s << true << QStringList{back}
+            << false << false << true << false << u"printButton"_s << true << QStringList{back}
             << QStringList{ask, turnOver, kCheckFailed} << true << true;
         QTest::newRow("print button, No, failing check: the front is not left printable")
-            << false << false << true << false << u"Image100"_s << false << QStringList{}
+            << false << false << true << false << u"printButton"_s << false << QStringList{}
             << QStringList{ask, kCheckFailed} << false << true;
     }
     void stateTable()
@@ -114,17 +114,17 @@ private slots:
             desk.storeWindowPayload();
         desk.model().setCanPrintFront(canPrintFront);
         if (choicesShown)
-            desk.sequence.TogglePrintChoices();
+            desk.sequence.togglePrintChoices();
         desk.prompt.setNextAnswers({answer});
 
-        if (event == u"disPrint"_s)
-            desk.sequence.disPrint();
-        else if (event == u"p_sbb"_s)
-            desk.sequence.p_sbb_Click();
-        else if (event == u"P_sb"_s)
-            desk.sequence.P_sb_Click();
+        if (event == u"hide"_s)
+            desk.form.disPrint();
+        else if (event == u"front"_s)
+            desk.sequence.printFront();
+        else if (event == u"instructions"_s)
+            desk.sequence.printInstructions();
         else
-            desk.sequence.Image100_Click();
+            desk.sequence.onPrintClicked();
 
         QStringList reports;
         for (const RecordingPresenter::Shown& s : desk.presenter.shown)
@@ -142,7 +142,7 @@ private slots:
         fillValidDeclaration(desk.model());
         desk.storeWindowPayload();
         desk.prompt.setNextAnswers({true});
-        desk.sequence.Image100_Click();
+        desk.sequence.onPrintClicked();
 
         QCOMPARE(desk.prompt.shown.size(), 2);
         QCOMPARE(desk.prompt.shown[0].icon, UserPrompt::Icon::Question);
@@ -168,7 +168,7 @@ private slots:
         fillValidDeclaration(desk.model());
         desk.storeWindowPayload();
         desk.prompt.setNextAnswers({true});
-        desk.sequence.Image100_Click();
+        desk.sequence.onPrintClicked();
         QVERIFY(desk.model().printChoicesShown());
 
         qsizetype questionsWhenHidden = -1;
@@ -178,7 +178,7 @@ private slots:
         });
         desk.prompt.clear();
         desk.prompt.setNextAnswers({false});
-        desk.sequence.Image100_Click();
+        desk.sequence.onPrintClicked();
         QCOMPARE(questionsWhenHidden, 0);
         QCOMPARE(desk.prompt.texts(), QStringList{PrintSequence::askInstructionsText()});
     }
@@ -189,7 +189,7 @@ private slots:
         desk.form.Open();
         fillValidDeclaration(desk.model());
         desk.presenter.printAccepted = false;
-        desk.sequence.P_sb_Click();
+        desk.sequence.printInstructions();
         QCOMPARE(desk.presenter.hows(), (QStringList{u"print"_s, u"preview"_s}));
         QVERIFY(!desk.model().canPrintFront());
     }
@@ -200,7 +200,7 @@ private slots:
         desk.form.Open();
         fillValidDeclaration(desk.model());
         desk.business.CloseDB();
-        desk.sequence.Image100_Click();
+        desk.sequence.onPrintClicked();
         QCOMPARE(desk.prompt.shown.size(), 1);
         QCOMPARE(desk.prompt.shown[0].icon, UserPrompt::Icon::Error);
         QVERIFY(desk.prompt.shown[0].text != PrintSequence::saveFirstText());

@@ -46,7 +46,7 @@ private slots:
         PrintDesk desk;
         QString error;
         QVERIFY2(desk.fillLongest(&error), qPrintable(error));
-        QVERIFY2(desk.printer.PrintDeclaration(), qPrintable(desk.prompt.lastText()));
+        QVERIFY2(desk.printer.printDeclaration(), qPrintable(desk.prompt.lastText()));
         QCOMPARE(desk.presenter.shown.size(), 1);
         QCOMPARE(desk.presenter.shown[0].caption, u"VardeckV2.0-打印申报表"_s);
 
@@ -54,8 +54,8 @@ private slots:
             GbkCodec::encode(BarcodeControl::barcodeText(desk.form.BuildEncodeFromForm()));
         // What the field limits allow: every limit filled, two bytes a character.
         QVERIFY2(text.size() >= 920, QByteArray::number(text.size()).constData());
-        QCOMPARE(desk.printer.pic2DCode().symbol.columns(), 10);
-        QVERIFY(desk.printer.pic2DCode().symbol.rows() >= 78);
+        QCOMPARE(desk.printer.barcodePicture().symbol.columns(), 10);
+        QVERIFY(desk.printer.barcodePicture().symbol.rows() >= 78);
         checkSymbol(desk.presenter.shown[0].pdf, text);
     }
 

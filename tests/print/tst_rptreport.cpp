@@ -101,11 +101,11 @@ private slots:
         PrintDesk desk;
         desk.clock.setToday(day);
         fillValidDeclaration(desk.model());
-        QVERIFY(desk.printer.PrintDeclaration());
+        QVERIFY(desk.printer.printDeclaration());
         QCOMPARE(desk.printer.report().label(DeclarationLayout::fillDateName()), expected);
         // Not the invoice date, and not today's date at a later print.
         desk.clock.setToday(day.addDays(3));
-        QVERIFY(desk.printer.PrintDeclaration());
+        QVERIFY(desk.printer.printDeclaration());
         QCOMPARE(desk.printer.report().label(DeclarationLayout::fillDateName()), expected);
     }
 
@@ -125,21 +125,19 @@ private slots:
         QCOMPARE(report.label(u"noSuchLabel"_s), QString());
     }
 
-    void printDeclarationKeepsTheDocumentAndShowsThePreview()
+    void printDeclarationSetsTheSymbolAndShowsThePreview()
     {
         PrintDesk desk;
         fillValidDeclaration(desk.model());
-        QVERIFY(desk.printer.PrintDeclaration());
+        QVERIFY(desk.printer.printDeclaration());
         QCOMPARE(desk.presenter.hows(), QStringList{u"preview"_s});
-        QCOMPARE(desk.printer.rtbXMLDoc(),
-                 desk.form.common().Decode2DBarCodeToXMLDoc(desk.form.BuildEncodeFromForm(), 1));
-        QCOMPARE(desk.printer.MicPDF4171().Data(),
+        QCOMPARE(desk.printer.barcode().Data(),
                  QString(QChar(u'\b') + desk.form.BuildEncodeFromForm() + QChar(u'\r')));
-        QVERIFY(!desk.printer.pic2DCode().picture.isNull());
+        QVERIFY(!desk.printer.barcodePicture().picture.isNull());
 
         // A failed check shows its message and no report.
         desk.model().setText(u"ghdw"_s, QString());
-        QVERIFY(!desk.printer.PrintDeclaration());
+        QVERIFY(!desk.printer.printDeclaration());
         QCOMPARE(desk.presenter.shown.size(), 1);
         QCOMPARE(desk.prompt.lastText(), u"黄色背景为必填项！"_s);
     }

@@ -1,15 +1,15 @@
 #include "DeclarationPrinter.h"
 
-#include "DBClass.h"
-#include "MainForm.h"
 #include "ReportPresenter.h"
 #include "UserPrompt.h"
 #include "rptReport.h"
 
 using namespace Qt::Literals::StringLiterals;
 
-DeclarationPrinter::DeclarationPrinter(MainForm& form, ReportPresenter& presenter)
-    : m_form(form), m_presenter(presenter)
+DeclarationPrinter::DeclarationPrinter(DeclarationModel& model, const CommonClass& common, UserPrompt& prompt,
+                                       const Clock& clock, ReportPresenter& presenter)
+    : m_model(model), m_prompt(prompt), m_clock(clock), m_presenter(presenter), m_check(model, prompt),
+      m_binding(model, common)
 {
     m_barcode.setColumns(10);
     m_barcode.setNarrowBarWidth(0.04f);
@@ -17,48 +17,53 @@ DeclarationPrinter::DeclarationPrinter(MainForm& form, ReportPresenter& presente
 
 DeclarationPrinter::~DeclarationPrinter()
 {
-    if (m_report && m_form.report() == m_report.get())
-        m_form.setReport(nullptr);
+    if (m_report && m_reportCreated)
+        m_reportCreated(nullptr);
+}
+
+void DeclarationPrinter::setReportCreatedHandler(std::function<void(ReportLabelSink*)> handler)
+{
+    m_reportCreated = std::move(handler);
+    if (m_report && m_reportCreated)
+        m_reportCreated(m_report.get());
 }
 
 rptReport& DeclarationPrinter::report()
 {
     if (!m_report) {
-        m_report = std::make_unique<rptReport>(m_form.clock());
-        m_form.setReport(m_report.get());
+        m_report = std::make_unique<rptReport>(m_clock);
+        if (m_reportCreated)
+            m_reportCreated(m_report.get());
     }
     return *m_report;
 }
 
 bool DeclarationPrinter::prepare()
 {
-    return m_form.CheckInput() && fillReport();
+    return m_check.CheckInput() && fillReport();
 }
 
 bool DeclarationPrinter::fillReport()
 {
-    const QString payload = m_form.BuildEncodeFromForm();
-    m_rtbXMLDoc = m_form.common().Decode2DBarCodeToXMLDoc(payload, 1);
+    const QString payload = m_binding.BuildEncodeFromForm();
     rptReport& rpt = report();
-    rpt.FillReportFromForm(m_form.model());
+    rpt.FillReportFromForm(m_model);
     m_barcode.setData(BarcodeControl::barcodeText(payload));
-    // The report's data source; nothing on the report is bound to it.
-    m_form.business().SelectRec(u"Select top 1 * From TaxValues"_s);
 
-    m_pic2DCode.picture = m_barcode.GetImage();
-    m_pic2DCode.symbol = m_barcode.symbol();
-    m_pic2DCode.moduleWidthMm = double(m_barcode.NarrowBarWidth()) * 10.0;
-    m_pic2DCode.rowRatio = double(m_barcode.XtoYRatio());
-    rpt.RequestTablePicture(m_pic2DCode);
-    if (m_pic2DCode.symbol.isNull()) {
+    m_barcodePicture.picture = m_barcode.GetImage();
+    m_barcodePicture.symbol = m_barcode.symbol();
+    m_barcodePicture.moduleWidthMm = double(m_barcode.NarrowBarWidth()) * 10.0;
+    m_barcodePicture.rowRatio = double(m_barcode.XtoYRatio());
+    rpt.RequestTablePicture(m_barcodePicture);
+    if (m_barcodePicture.symbol.isNull()) {
         // A form without its symbol would be refused at the tax office.
-        m_form.prompt().error(u"无法生成申报表的二维条码："_s + m_barcode.errorString());
+        m_prompt.error(u"无法生成申报表的二维条码："_s + m_barcode.errorString());
         return false;
     }
     return true;
 }
 
-bool DeclarationPrinter::PrintDeclaration()
+bool DeclarationPrinter::printDeclaration()
 {
     if (!prepare())
         return false;

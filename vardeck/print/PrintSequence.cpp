@@ -2,17 +2,18 @@
 
 #include "DBClass.h"
 #include "DataReport1.h"
+#include "DeclarationModel.h"
 #include "DeclarationPrinter.h"
-#include "StoredDeclarations.h"
-#include "EDBClass.h"
-#include "MainForm.h"
 #include "ReportPresenter.h"
+#include "StoredDeclarations.h"
 #include "UserPrompt.h"
 
 using namespace Qt::Literals::StringLiterals;
 
-PrintSequence::PrintSequence(MainForm& form, DeclarationPrinter& printer, ReportPresenter& presenter)
-    : m_form(form), m_printer(printer), m_presenter(presenter)
+PrintSequence::PrintSequence(DeclarationModel& model, UserPrompt& prompt, StoredDeclarations& records,
+                             DBClass& business, DeclarationPrinter& printer, ReportPresenter& presenter)
+    : m_model(model), m_prompt(prompt), m_records(records), m_business(business), m_printer(printer),
+      m_presenter(presenter)
 {
 }
 
@@ -44,60 +45,53 @@ DataReport1& PrintSequence::instructions()
     return *m_instructions;
 }
 
-void PrintSequence::disPrint()
+void PrintSequence::togglePrintChoices()
 {
-    m_form.model().setPrintChoicesShown(false);
+    m_model.setPrintChoicesShown(!m_model.printChoicesShown());
 }
 
-void PrintSequence::TogglePrintChoices()
-{
-    m_form.model().setPrintChoicesShown(!m_form.model().printChoicesShown());
-}
-
-void PrintSequence::Image100_Click()
+void PrintSequence::onPrintClicked()
 {
     bool ok = false;
-    const bool stored = m_form.records().EncodeExists(&ok);
+    const bool stored = m_records.EncodeExists(&ok);
     if (!ok) {
         // Not "save first": the clerk may well have saved it.
-        m_form.prompt().error(m_form.business().GetErrInfo());
+        m_prompt.error(m_business.GetErrInfo());
         return;
     }
     if (!stored) {
-        m_form.prompt().warning(saveFirstText());
-        TogglePrintChoices();
+        m_prompt.warning(saveFirstText());
+        togglePrintChoices();
         return;
     }
-    TogglePrintChoices();
-    if (!m_form.prompt().ask(askInstructionsText())) {
-        m_form.model().setCanPrintFront(true);
-        p_sbb_Click();
-        m_form.model().setCanPrintFront(false);
+    togglePrintChoices();
+    if (!m_prompt.ask(askInstructionsText())) {
+        m_model.setCanPrintFront(true);
+        printFront();
+        m_model.setCanPrintFront(false);
         return;
     }
-    m_form.model().setPrintChoicesShown(false);
-    PrintInstructions();
-    TogglePrintChoices();
+    m_model.setPrintChoicesShown(false);
+    printInstructions();
+    togglePrintChoices();
 }
 
-void PrintSequence::PrintInstructions()
+void PrintSequence::printInstructions()
 {
-    // The report's data source; nothing on the sheet is bound to it.
-    m_form.dealers().SelectRec(u"Select top 1 * From Enterprise"_s);
     // A cancelled print dialog does not stop the sequence: the clerk still
-    // gets the front, and can print the back again from P_sb.
+    // gets the front, and can print the back again from its choice.
     m_presenter.print(instructions());
-    m_form.prompt().information(instructionsMessage());
-    m_form.model().setCanPrintFront(true);
-    p_sbb_Click();
+    m_prompt.information(instructionsMessage());
+    m_model.setCanPrintFront(true);
+    printFront();
 }
 
-void PrintSequence::p_sbb_Click()
+void PrintSequence::printFront()
 {
-    if (!m_form.model().canPrintFront())
+    if (!m_model.canPrintFront())
         return;
-    if (!m_printer.PrintDeclaration())
+    if (!m_printer.printDeclaration())
         return;
-    m_form.model().setCanPrintFront(false);
-    m_form.model().setPrintChoicesShown(false);
+    m_model.setCanPrintFront(false);
+    m_model.setPrintChoicesShown(false);
 }

@@ -4,44 +4,53 @@
 
 #include <memory>
 
+class DBClass;
 class DataReport1;
+class DeclarationModel;
 class DeclarationPrinter;
-class MainForm;
 class ReportPresenter;
+class StoredDeclarations;
+class UserPrompt;
 
 // The main window's print sequence without its widgets: the print button
-// Image100 and the two print choices under it, P_sb (the instruction sheet,
-// printed on the back first) and p_sbb (the declaration on the front). Its
-// state is the two flags of the declaration model, which the window follows
-// (DeclarationModel::printStateChanged): PrintChoicesShown shows or hides
-// P_sb and p_sbb, CanPrintFront gives p_sbb its enabled or disabled picture.
+// and the two print choices under it, the instruction sheet (printed on the
+// back first) and the declaration (the front). Its state is the two flags
+// of the declaration model, which the window follows
+// (DeclarationModel::printStateChanged): printChoicesShown shows or hides
+// the choices, canPrintFront enables the front's button. Hiding the choices
+// from elsewhere is MainForm::disPrint.
 class PrintSequence
 {
 public:
-    PrintSequence(MainForm& form, DeclarationPrinter& printer, ReportPresenter& presenter);
+    // business answers for the stored declarations' store when it fails.
+    PrintSequence(DeclarationModel& model, UserPrompt& prompt, StoredDeclarations& records, DBClass& business,
+                  DeclarationPrinter& printer, ReportPresenter& presenter);
     ~PrintSequence();
 
     // The instruction sheet, created on first use.
     DataReport1& instructions();
 
-    // Hides the print choices; the front keeps its permission.
-    void disPrint();
     // Shows the choices when they are hidden, hides them when shown.
-    void TogglePrintChoices();
-    // Prints the back, tells the clerk to turn the paper, then the front.
-    void PrintInstructions();
+    void togglePrintChoices();
 
-    void Image100_Click();
-    void P_sb_Click() { PrintInstructions(); }
-    void p_sbb_Click();
-
+    // The print button: the declaration must be stored as shown; then the
+    // back (when the clerk wants it) and the front.
+    void onPrintClicked();
+    // The instruction sheet's choice: prints the back, tells the clerk to
+    // turn the paper, then the front.
+    void printInstructions();
+    // The declaration's choice: the front, when it may be printed.
+    void printFront();
 
     static QString saveFirstText();
     static QString askInstructionsText();
     static QString instructionsMessage();
 
 private:
-    MainForm& m_form;
+    DeclarationModel& m_model;
+    UserPrompt& m_prompt;
+    StoredDeclarations& m_records;
+    DBClass& m_business;
     DeclarationPrinter& m_printer;
     ReportPresenter& m_presenter;
     std::unique_ptr<DataReport1> m_instructions;

@@ -234,9 +234,9 @@ void MainWindow::wirePrinting()
             m_printFront->setState(ButtonPictures::State::Hover);
     });
     connect(m_buttons.value(ToolbarButton::Print), &PictureButton::clicked, this,
-            [this] { printSequence().Image100_Click(); });
-    connect(m_printInstructions, &PictureButton::clicked, this, [this] { printSequence().P_sb_Click(); });
-    connect(m_printFront, &PictureButton::clicked, this, [this] { printSequence().p_sbb_Click(); });
+            [this] { printSequence().onPrintClicked(); });
+    connect(m_printInstructions, &PictureButton::clicked, this, [this] { printSequence().printInstructions(); });
+    connect(m_printFront, &PictureButton::clicked, this, [this] { printSequence().printFront(); });
     connect(&m_form.model(), &DeclarationModel::printStateChanged, this, &MainWindow::showPrintChoices);
     showPrintChoices();
 }
@@ -267,8 +267,11 @@ PrintSequence& MainWindow::printSequence()
             m_ownPresenter = std::make_unique<PrintPreviewPresenter>(*m_files, m_prompt, this);
             m_presenter = m_ownPresenter.get();
         }
-        m_printer = std::make_unique<DeclarationPrinter>(m_form, *m_presenter);
-        m_printSequence = std::make_unique<PrintSequence>(m_form, *m_printer, *m_presenter);
+        m_printer = std::make_unique<DeclarationPrinter>(m_form.model(), m_form.common(), m_form.prompt(),
+                                                         m_form.clock(), *m_presenter);
+        m_printer->setReportCreatedHandler([this](ReportLabelSink* report) { m_form.setReport(report); });
+        m_printSequence = std::make_unique<PrintSequence>(m_form.model(), m_form.prompt(), m_form.records(),
+                                                          m_form.business(), *m_printer, *m_presenter);
     }
     return *m_printSequence;
 }
