@@ -381,7 +381,7 @@ void MainWindow::importBackupFile()
         m_form.LoadRecentList();
         m_form.LoadAllList();
     });
-    backup.Run(*m_files);
+    backup.run(*m_files);
 }
 
 void MainWindow::setFileChooser(FileChooser* chooser)
