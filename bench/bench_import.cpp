@@ -150,11 +150,9 @@ bool copyStore(const QString& from, const QString& to)
 
 bool likeStored(DBClass& db, const QString& text)
 {
-    QString escaped = text;
-    escaped.replace(u'\\', u"\\\\"_s).replace(u'%', u"\\%"_s).replace(u'_', u"\\_"_s);
     const auto rs =
         db.SelectRec(u"Select Exists (Select 1 From TaxValues Where TaxValues Like ? Escape '\\')"_s,
-                     {QString(u'%' + escaped + u'%')});
+                     {DBClass::likePattern(text)});
     return rs && rs->value(0).toLongLong() != 0;
 }
 
@@ -248,7 +246,7 @@ int main(int argc, char* argv[])
     ImportedInvoiceList read;
     const double reading = seconds([&] {
         InvoiceConnection c;
-        c.OpenConnectionParadox7(u"jdcxs_invoice21"_s, InvoiceLogin());
+        c.open(u"jdcxs_invoice21"_s, InvoiceLogin());
         read = c.invoices(DealerNumber, InvoiceImport::startDate(Today), InvoiceImport::endDate(Today))
                    .value_or(ImportedInvoiceList());
     });
@@ -320,10 +318,10 @@ int main(int argc, char* argv[])
         DBClass business(indexed);
         BackupImport import(business, dealerFile, prompt, clock);
         BackupImport::Result r;
-        const double t = seconds([&] { r = import.ImportFile(backupFile); });
+        const double t = seconds([&] { r = import.importFile(backupFile); });
         std::printf("backup import, payload index: %8.3f s  (%d stored, %.2f ms a line)\n", t, r.stored,
                     t * 1000 / backupLines);
-        const double again = seconds([&] { r = import.ImportFile(backupFile); });
+        const double again = seconds([&] { r = import.importFile(backupFile); });
         std::printf("the same file again:          %8.3f s  (%d stored)\n", again, r.stored);
     }
     {
@@ -336,12 +334,12 @@ int main(int argc, char* argv[])
         const double t = seconds([&] {
             StoreTransaction batch(business);
             batch.begin();
-            QHash<QString, BackupImport::Enterprise> matches; // looked up once a number, as the import does
+            QHash<QString, BackupImport::Dealer> matches; // looked up once a number, as the import does
             for (int i = 0; i < sample; ++i) {
                 const QString number = u"4401001234%1"_s.arg(10000 + i % 20);
                 if (!matches.contains(number))
-                    BackupImport::MatchEnterprise(dealers, number, &matches[number]);
-                const BackupImport::Enterprise match = matches.value(number);
+                    BackupImport::matchDealer(dealers, number, &matches[number]);
+                const BackupImport::Dealer match = matches.value(number);
                 const QString v = vin(2'000'000 + i);
                 if (likeStored(business, v))
                     continue;

@@ -30,7 +30,7 @@ int ImportCommands::importBackup(CliContext& context, const QStringList& args)
     SystemClock clock;
     BackupImport import(business, context.dealerFile(), context.prompt(), clock);
     import.setSummaryShown(false);
-    const BackupImport::Result result = import.ImportFile(args.first().trimmed());
+    const BackupImport::Result result = import.importFile(args.first().trimmed());
     if (result.ending != BackupImport::Ending::Done)
         return CliContext::Refused;
     context.out() << BackupImport::countText(result.stored) << '\n';
@@ -74,7 +74,7 @@ int ImportCommands::importInvoices(CliContext& context, const QStringList& args)
     // The window's poll stays quiet when the data source cannot be read and
     // tries again; a script is told.
     InvoiceConnection connection;
-    if (!connection.OpenConnectionParadox7(name, InvoiceLogin::fromRegistry(registry)))
+    if (!connection.open(name, InvoiceLogin::fromRegistry(registry)))
         return context.refuse(u"无法连接开票软件的数据源“%1”:%2"_s.arg(name, connection.lastError()));
     const std::optional<QString> number = connection.dealerNumber(dealerName);
     SystemClock clock;

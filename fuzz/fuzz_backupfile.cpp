@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     switch (status) {
     case BackupFile::Status::Read: {
-        FUZZ_CHECK(file.FormatValid());
+        FUZZ_CHECK(file.isFormatValid());
         FUZZ_CHECK(raw.size() == file.lines().size());
         FUZZ_CHECK(raw.last().size() >= BackupFile::MinValues);
         const QList<BackupRecord> records = file.records();
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const QStringList values = record.payload().split(u'\n');
             FUZZ_CHECK(values.size() == 29);
             FUZZ_CHECK(values.last().isEmpty());
-            FUZZ_CHECK(record.place(1).size() == 8);
+            FUZZ_CHECK(record.value(u"kprq"_s).size() == 8);
             FUZZ_CHECK(record.issueDate.size() == 10);
             FUZZ_CHECK(record.rateText.endsWith(u'%'));
             FUZZ_CHECK(!record.amountText.isEmpty());

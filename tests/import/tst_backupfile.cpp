@@ -124,7 +124,7 @@ void TestBackupFile::formatTest()
     BackupFile file;
     const BackupFile::Status status = file.readBytes(BackupLines::fileBytes(lines));
     QCOMPARE(status == BackupFile::Status::Read, valid);
-    QCOMPARE(file.FormatValid(), valid);
+    QCOMPARE(file.isFormatValid(), valid);
     if (!valid) {
         QCOMPARE(status, BackupFile::Status::BadFormat);
         QVERIFY(file.records().isEmpty());
@@ -230,12 +230,12 @@ void TestBackupFile::emptyColumnsTakeTheirStandIns()
     QString problem;
     const std::optional<BackupRecord> r = BackupFile::mapValues(v, 1, &problem);
     QVERIFY2(r, qPrintable(problem));
-    QCOMPARE(r->place(19), u"17%"_s);
+    QCOMPARE(r->value(u"zzssl"_s), u"17%"_s);
     QCOMPARE(r->rateText, u"17%"_s);
-    QCOMPARE(r->place(21), u"0"_s);
-    QCOMPARE(r->place(12), u" "_s);
+    QCOMPARE(r->value(u"dw"_s), u"0"_s);
+    QCOMPARE(r->value(u"jshj"_s), u" "_s);
     QCOMPARE(r->amountText, u"0"_s);
-    QCOMPARE(r->place(2), u" "_s);
+    QCOMPARE(r->value(u"fpdm"_s), u" "_s);
 }
 
 void TestBackupFile::readsGbkWithCrLfAndSkipsBlankLines()
@@ -249,7 +249,7 @@ void TestBackupFile::readsGbkWithCrLfAndSkipsBlankLines()
              BackupFile::Status::Read);
     const QList<BackupRecord> records = file.records();
     QCOMPARE(records.size(), 2);
-    QCOMPARE(records.at(1).place(4), u"广州市越秀区李四"_s);
+    QCOMPARE(records.at(1).value(u"ghdw"_s), u"广州市越秀区李四"_s);
     QCOMPARE(records.at(1).lineNumber, 3);
     QCOMPARE(records.at(0).vin(), u"VIN1"_s);
 }

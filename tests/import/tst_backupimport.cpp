@@ -40,8 +40,8 @@ private slots:
 
     void cancelInTheDialogDoesNothing();
     void storesOneDeclarationPerInvoice();
-    void matchEnterprise_data();
-    void matchEnterprise();
+    void matchDealer_data();
+    void matchDealer();
     void threeRecordsWithOneVinStoreOne();
     void vinInsideAStoredPayloadIsNotStored();
     void recordWithoutVinIsNotStored();
@@ -113,7 +113,7 @@ QString TestBackupImport::writeFile(const QStringList& lines)
 BackupImport::Result TestBackupImport::import(const QStringList& lines)
 {
     m_chooser.setNextFileName(writeFile(lines));
-    return m_import->Run(m_chooser);
+    return m_import->run(m_chooser);
 }
 
 int TestBackupImport::rowCount()
@@ -124,7 +124,7 @@ int TestBackupImport::rowCount()
 
 void TestBackupImport::cancelInTheDialogDoesNothing()
 {
-    const BackupImport::Result r = m_import->Run(m_chooser);
+    const BackupImport::Result r = m_import->run(m_chooser);
     QCOMPARE(r.ending, BackupImport::Ending::Cancelled);
     QCOMPARE(m_chooser.lastCaption, u"请选择您要导入的文本文件"_s);
     QCOMPARE(m_chooser.lastProposedName, u"fp_bfhf.txt"_s);
@@ -140,7 +140,7 @@ void TestBackupImport::storesOneDeclarationPerInvoice()
     a[4] = u"0.13"_s;
     const QString path = writeFile({BackupLines::line(a), line(u"LSVAA49J132047952"_s, NumberB)});
     m_chooser.setNextFileName(u"  "_s + path + u" "_s);
-    const BackupImport::Result r = m_import->Run(m_chooser);
+    const BackupImport::Result r = m_import->run(m_chooser);
     QCOMPARE(r.ending, BackupImport::Ending::Done);
     QCOMPARE(r.stored, 2);
     QCOMPARE(m_prompt.texts(), QStringList{summary(2)});
@@ -193,7 +193,7 @@ void TestBackupImport::storesOneDeclarationPerInvoice()
     QCOMPARE(rs->text(u"DW"_s), u"1.5"_s);
 }
 
-void TestBackupImport::matchEnterprise_data()
+void TestBackupImport::matchDealer_data()
 {
     QTest::addColumn<QString>("number");
     QTest::addColumn<int>("dealer"); // 0 none, 1 A, 2 B
@@ -206,7 +206,7 @@ void TestBackupImport::matchEnterprise_data()
     QTest::newRow("quote") << u"4401'00"_s << 0;
 }
 
-void TestBackupImport::matchEnterprise()
+void TestBackupImport::matchDealer()
 {
     QFETCH(QString, number);
     QFETCH(int, dealer);
@@ -225,8 +225,8 @@ void TestBackupImport::matchEnterprise()
     }
 
     EDBClass dealers(m_dir->filePath(u"Enterprise.dbf"_s));
-    BackupImport::Enterprise match;
-    QCOMPARE(BackupImport::MatchEnterprise(dealers, number, &match), dealer != 0);
+    BackupImport::Dealer match;
+    QCOMPARE(BackupImport::matchDealer(dealers, number, &match), dealer != 0);
     if (dealer == 1) {
         QCOMPARE(match.directorNo, u"144010000"_s);
         QCOMPARE(match.tradeNo, u"5210"_s);
@@ -306,20 +306,20 @@ void TestBackupImport::databasesThatDoNotOpen()
 
     // The dealer file cannot be made where its folder does not exist.
     BackupImport noDealers(*m_business, m_dir->filePath(u"missing/Enterprise.dbf"_s), m_prompt, m_clock);
-    QCOMPARE(noDealers.ImportFile(path).ending, BackupImport::Ending::Refused);
+    QCOMPARE(noDealers.importFile(path).ending, BackupImport::Ending::Refused);
     QCOMPARE(m_prompt.texts(), QStringList{u"数据库不存在或者被损坏!!!"_s});
     QCOMPARE(m_prompt.shown.first().icon, UserPrompt::Icon::Error);
 
     m_prompt.clear();
     m_business->CloseDB();
-    QCOMPARE(m_import->ImportFile(path).ending, BackupImport::Ending::Refused);
+    QCOMPARE(m_import->importFile(path).ending, BackupImport::Ending::Refused);
     QCOMPARE(m_prompt.shown.size(), 1);
     QCOMPARE(m_prompt.shown.first().icon, UserPrompt::Icon::None);
     QCOMPARE(m_prompt.shown.first().title, u"Vardeck"_s);
     QCOMPARE(m_prompt.shown.first().text, m_business->connectionError());
 
     m_prompt.clear();
-    QCOMPARE(m_import->ImportFile(m_dir->filePath(u"no-such-file.txt"_s)).ending,
+    QCOMPARE(m_import->importFile(m_dir->filePath(u"no-such-file.txt"_s)).ending,
              BackupImport::Ending::Refused);
     QCOMPARE(m_prompt.texts(), QStringList{BackupFile::formatErrorText()});
 }

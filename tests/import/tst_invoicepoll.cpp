@@ -437,7 +437,7 @@ void TestInvoicePoll::tickDuringARunStartsNoSecondRun()
     QCOMPARE(startedWhileOpen, QList<bool>{false});
     QCOMPARE(period.size(), 2);
 
-    // Timer2 runs every 8 seconds once started.
+    // The poll timer runs every 8 seconds once started.
     poll->start();
     QVERIFY(poll->timer().isActive());
     QCOMPARE(poll->timer().interval(), 8000);
@@ -480,10 +480,10 @@ void TestInvoicePoll::synchronousRunForTheCommandLine()
     addInvoice(Today, u"LSVAA49J132047951"_s);
     addInvoice(Today.addDays(-91), u"LSVAA49J132047952"_s);
     InvoiceConnection connection;
-    QVERIFY2(connection.OpenConnectionParadox7(DataSource, InvoiceLogin()),
+    QVERIFY2(connection.open(DataSource, InvoiceLogin()),
              qPrintable(connection.lastError()));
     InvoiceImport import(*m_business, m_prompt, m_clock);
-    const InvoiceImport::Outcome outcome = import.getRecordFrom_jdcxs_db(connection, DealerId, Dealer);
+    const InvoiceImport::Outcome outcome = import.importFrom(connection, DealerId, Dealer);
     QCOMPARE(outcome.stored, 1);
     QVERIFY(!outcome.failed);
     QVERIFY(!connection.isOpen()); // released at the end of the run

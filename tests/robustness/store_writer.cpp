@@ -66,16 +66,16 @@ int main(int argc, char* argv[])
     if (command == u"import-backup" && args.size() == 3) {
         DBClass business(biz);
         BackupImport import(business, ent, prompt, clock);
-        const BackupImport::Result r = import.ImportFile(args.at(2));
+        const BackupImport::Result r = import.importFile(args.at(2));
         return report(out, r.stored, r.failed ? errorsShown(prompt) : QStringList());
     }
     if (command == u"poll" && args.size() == 5) {
         DBClass business(biz);
         InvoiceConnection connection;
-        if (!connection.OpenConnectionParadox7(args.at(2), InvoiceLogin()))
+        if (!connection.open(args.at(2), InvoiceLogin()))
             return report(out, 0, {connection.lastError()});
         InvoiceImport import(business, prompt, clock);
-        const InvoiceImport::Outcome o = import.getRecordFrom_jdcxs_db(connection, args.at(3).toLongLong(), args.at(4));
+        const InvoiceImport::Outcome o = import.importFrom(connection, args.at(3).toLongLong(), args.at(4));
         return report(out, o.stored, errorsShown(prompt));
     }
     if (command == u"add-declarations" && args.size() == 4 + 1) {

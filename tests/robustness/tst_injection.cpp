@@ -272,7 +272,7 @@ void TestInjection::backupFileValues()
 
     BackupImport import(m_fx->business, entFile(), m_fx->prompt, m_fx->clock);
     m_fx->prompt.clear();
-    const BackupImport::Result r = import.ImportFile(path);
+    const BackupImport::Result r = import.importFile(path);
     QVERIFY2(saidSomething(m_fx->prompt), "the run ended without a message");
     QCOMPARE(entDigest(), ent);
     if (r.stored == 0) {
@@ -291,7 +291,7 @@ void TestInjection::backupFileValues()
     QCOMPARE(bizDigest({id}), biz);
 
     // The same file again: the VIN is declared now, nothing more is stored.
-    QCOMPARE(import.ImportFile(path).stored, 0);
+    QCOMPARE(import.importFile(path).stored, 0);
     QCOMPARE(m_fx->rowCount(), rows + 1);
 }
 
@@ -303,8 +303,8 @@ void TestInjection::backupSellerNumberMatchesOnlyItself()
     // A dealer whose number holds the text matches; LIKE's % and _ in the
     // text match only themselves, so no other dealer gets the invoice.
     EDBClass& dealers = m_fx->dealers;
-    BackupImport::Enterprise match;
-    QVERIFY(!BackupImport::MatchEnterprise(dealers, text, &match));
+    BackupImport::Dealer match;
+    QVERIFY(!BackupImport::matchDealer(dealers, text, &match));
     qint64 dealer = 0;
     if (!dealers.SetIniData(u"丁汽车公司"_s, u"广州"_s, u"020"_s, u"44"_s + text + u"99"_s, u"144010000"_s,
                                 u"工行"_s, u"1"_s, u"5210"_s, u"159"_s, &dealer)) {
@@ -312,7 +312,7 @@ void TestInjection::backupSellerNumberMatchesOnlyItself()
         QCOMPARE(dealers.GetErrInfo(), RecordStore::invalidTextError());
         return;
     }
-    QVERIFY(BackupImport::MatchEnterprise(dealers, text, &match));
+    QVERIFY(BackupImport::matchDealer(dealers, text, &match));
     QCOMPARE(match.id, dealer);
 }
 

@@ -106,9 +106,9 @@ void TestInvoiceInjection::sellerNameAndInvoiceValues()
     const QByteArray before = StoreDigest::of(bizFile(), u"TaxValues"_s);
 
     InvoiceConnection connection;
-    QVERIFY2(connection.OpenConnectionParadox7(DataSource, InvoiceLogin()), qPrintable(connection.lastError()));
+    QVERIFY2(connection.open(DataSource, InvoiceLogin()), qPrintable(connection.lastError()));
     InvoiceImport import(*m_business, m_prompt, m_clock);
-    const InvoiceImport::Outcome outcome = import.getRecordFrom_jdcxs_db(connection, DealerId, text);
+    const InvoiceImport::Outcome outcome = import.importFrom(connection, DealerId, text);
 
     if (outcome.stored == 0) {
         // Nothing stored: the store said why, or the seller was not found.

@@ -16,6 +16,49 @@ namespace {
 
 constexpr int RawValueCount = BackupFile::MaxValues + 1;
 
+// How a value of the backup line becomes a declaration value.
+enum class Reading
+{
+    AsIs,
+    ZeroWhenEmpty, // "0" for a value that holds nothing
+    Date,          // written yyyyMMdd; refused when it is no date
+    Rate,          // a fraction written as a percent; refused when it is no number
+    Amount         // as it stands, but refused when it is no number
+};
+
+// The values of a backup line the declaration takes: where the invoice
+// software writes each (counted from 1, as split), and the field it fills.
+struct BackupColumn
+{
+    int number;
+    const char16_t* field;
+    Reading reading;
+};
+
+// In the order they are checked: a line with several faulty values is
+// reported by its date first, then its rate, then its amount.
+constexpr BackupColumn BackupColumns[] = {
+    {1, u"kprq", Reading::Date},           // issue date
+    {5, u"zzssl", Reading::Rate},          // VAT rate; empty means 17 %
+    {7, u"jshj", Reading::Amount},         // amount including tax
+    {2, u"fpdm", Reading::AsIs},           // invoice code
+    {3, u"fphm", Reading::AsIs},           // invoice number
+    {10, u"dz", Reading::AsIs},            // seller's address
+    {11, u"dh", Reading::AsIs},            // seller's telephone
+    {12, u"khyh", Reading::AsIs},          // bank
+    {13, u"zh", Reading::AsIs},            // bank account
+    {14, u"cpxh", Reading::AsIs},          // make and model
+    {15, u"cmbCarType", Reading::AsIs},    // vehicle category
+    {20, u"fdjhm", Reading::AsIs},         // engine number
+    {21, u"cjhm", Reading::AsIs},          // VIN
+    {23, u"dw", Reading::ZeroWhenEmpty},   // tonnage
+    {24, u"xcrs", Reading::AsIs},          // seats
+    {26, u"sbslswjgDm", Reading::AsIs},    // tax office of the declaration
+    {28, u"sfzhm", Reading::AsIs},         // buyer's identity document number
+    {29, u"nsrsbh", Reading::AsIs},        // seller's taxpayer number
+    {30, u"ghdw", Reading::AsIs},          // buyer
+};
+
 // CR LF ends a line; a lone CR or LF is taken as a line end too.
 QStringList splitIntoLines(const QString& text)
 {
@@ -121,72 +164,65 @@ std::optional<QString> BackupFile::numberText(const QString& value)
 
 std::optional<BackupRecord> BackupFile::mapValues(const QStringList& raw, int lineNumber, QString* problem)
 {
-    // Column n: raw value n, a single blank when it holds nothing.
-    auto column = [&raw](int n) {
-        const QString v = raw.value(n - 1).trimmed();
-        return v.isEmpty() ? u" "_s : v;
-    };
-
     BackupRecord r;
     r.lineNumber = lineNumber;
-    r.places = QStringList(DeclarationFields::FieldCount);
-    auto put = [&r](const QString& field, const QString& value) {
-        r.setPlace(DeclarationFields::position(field), value);
-    };
+    // What the file does not hold is a single blank; the dealer's codes come
+    // from the dealer's row, and the payment method stays empty.
+    r.places = QStringList(DeclarationFields::FieldCount, u" "_s);
+    for (const QString& field : {u"zgswjgDm"_s, u"hydm"_s, u"zclxdm"_s, u"fkfs"_s})
+        r.setValue(field, QString());
 
-    const QString date = JetDialect::normalizeDate(column(1).trimmed());
-    if (date.isEmpty()) {
-        *problem = badValueText(lineNumber, u"开票日期"_s, column(1).trimmed(), u"不是日期"_s);
-        return std::nullopt;
+    for (const BackupColumn& c : BackupColumns) {
+        // A value that holds nothing stands as a single blank.
+        QString value = raw.value(c.number - 1).trimmed();
+        if (value.isEmpty())
+            value = u" "_s;
+        const QString field = QString::fromUtf16(c.field);
+        switch (c.reading) {
+        case Reading::AsIs:
+            r.setValue(field, value);
+            break;
+        case Reading::ZeroWhenEmpty:
+            r.setValue(field, value.trimmed().isEmpty() ? u"0"_s : value);
+            break;
+        case Reading::Date: {
+            const QString date = JetDialect::normalizeDate(value.trimmed());
+            if (date.isEmpty()) {
+                *problem = badValueText(lineNumber, u"开票日期"_s, value.trimmed(), u"不是日期"_s);
+                return std::nullopt;
+            }
+            const QDate issued = QDate::fromString(date.left(10), u"yyyy-MM-dd"_s);
+            r.setValue(field, issued.toString(u"yyyyMMdd"_s));
+            r.issueDate = issued.toString(u"yyyy-MM-dd"_s);
+            break;
+        }
+        case Reading::Rate: {
+            const std::optional<QString> rate = percentText(value);
+            if (!rate) {
+                *problem = badValueText(lineNumber, u"税率"_s, value.trimmed(), u"不是数字"_s);
+                return std::nullopt;
+            }
+            r.setValue(field, *rate);
+            r.rateText = *rate;
+            break;
+        }
+        case Reading::Amount: {
+            const QString amount = value.trimmed();
+            const std::optional<QString> amountText = amount.isEmpty() ? u"0"_s : numberText(amount);
+            if (!amountText) {
+                *problem = badValueText(lineNumber, u"价税合计"_s, amount, u"不是数字"_s);
+                return std::nullopt;
+            }
+            r.setValue(field, value);
+            r.amountText = *amountText;
+            break;
+        }
+        }
     }
-    const QDate issued = QDate::fromString(date.left(10), u"yyyy-MM-dd"_s);
-    const std::optional<QString> rate = percentText(column(5));
-    if (!rate) {
-        *problem = badValueText(lineNumber, u"税率"_s, column(5).trimmed(), u"不是数字"_s);
-        return std::nullopt;
-    }
-    const QString amount = column(7).trimmed();
-    const std::optional<QString> amountText = amount.isEmpty() ? u"0"_s : numberText(amount);
-    if (!amountText) {
-        *problem = badValueText(lineNumber, u"价税合计"_s, amount, u"不是数字"_s);
-        return std::nullopt;
-    }
-
-    put(u"kprq"_s, issued.toString(u"yyyyMMdd"_s));
-    put(u"fpdm"_s, column(2));
-    put(u"fphm"_s, column(3));
-    put(u"ghdw"_s, column(30));
-    put(u"nsrzjzlmc"_s, u" "_s);
-    put(u"sfzhm"_s, column(28));
-    put(u"nsrdh"_s, u" "_s);
-    put(u"nsrdz"_s, u" "_s);
-    put(u"nsryb"_s, u" "_s);
-    put(u"fdjhm"_s, column(20));
-    put(u"cjhm"_s, column(21));
-    put(u"jshj"_s, column(7));
-    put(u"nsrsbh"_s, column(29));
-    put(u"dz"_s, column(10));
-    put(u"dh"_s, column(11));
-    put(u"khyh"_s, column(12));
-    put(u"zh"_s, column(13));
-    put(u"zzssl"_s, *rate);
-    put(u"cpxh"_s, column(14));
-    put(u"dw"_s, column(23).trimmed().isEmpty() ? u"0"_s : column(23));
-    put(u"xcrs"_s, column(24));
-    put(u"sbslswjgDm"_s, column(26));
-    put(u"cmbCarType"_s, column(15));
-    put(u"scqymc"_s, u" "_s);
-    put(u"zypz"_s, u" "_s);
-    put(u"fkfs"_s, QString());
-
-    r.rateText = *rate;
-    r.amountText = *amountText;
-    const QString p1 = r.place(1);
-    r.issueDate = p1.mid(0, 4) + u'-' + p1.mid(4, 2) + u'-' + p1.mid(6, 2);
     return r;
 }
 
-BackupFile::Status BackupFile::ReadBackupFile(const QString& path)
+BackupFile::Status BackupFile::read(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -208,7 +244,7 @@ BackupFile::Status BackupFile::readBytes(const QByteArray& bytes)
         m_lineNumbers.append(i + 1);
     }
 
-    // SplitInvoiceLines
+    // Every line split, then the format test on the last one.
     for (const QString& line : std::as_const(m_lines)) {
         std::optional<QStringList> values = splitLine(line);
         if (!values)
@@ -219,7 +255,7 @@ BackupFile::Status BackupFile::readBytes(const QByteArray& bytes)
         return Status::BadFormat;
     m_formatValid = true;
 
-    // MapInvoiceValues, every line before anything is stored.
+    // Every line mapped before anything is stored.
     for (int i = 0; i < m_rawValues.size(); ++i) {
         QStringList raw = m_rawValues.at(i);
         while (raw.size() < RawValueCount)

@@ -27,14 +27,14 @@ public:
     static constexpr int MinValues = 11;
     static constexpr int MaxSeparatorPosition = 32767;
 
-    // ReadBackupFile: the lines, their values and their records.
-    Status ReadBackupFile(const QString& path);
+    // The lines of the file at path, their values and their records.
+    Status read(const QString& path);
     // The same from the file's bytes.
     Status readBytes(const QByteArray& bytes);
 
     QStringList lines() const { return m_lines; }
-    bool FormatValid() const { return m_formatValid; }
-    // Line by line, the values as SplitInvoiceLines took them.
+    bool isFormatValid() const { return m_formatValid; }
+    // Line by line, the values as splitLine took them.
     QList<QStringList> rawValues() const { return m_rawValues; }
     QList<BackupRecord> records() const { return m_records; }
     // What the clerk is told for BadValue: the line and the value.
@@ -44,8 +44,8 @@ public:
     // the 27th, at most 30, then the rest as one last value. No value when a
     // separator lies beyond the 32767th character.
     static std::optional<QStringList> splitLine(const QString& line);
-    // MapInvoiceValues for one line's values; places 18, 24 and 25 are left
-    // empty. No value, and problem set, when a value cannot be read.
+    // One line's values made into a declaration; the dealer's three codes
+    // are left empty. No value, and problem set, when a value cannot be read.
     static std::optional<BackupRecord> mapValues(const QStringList& raw, int lineNumber, QString* problem);
 
     // Column 5 as a percent: "0.17" gives "17%"; empty gives "17%".

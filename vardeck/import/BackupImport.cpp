@@ -12,18 +12,6 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-
-// LIKE pattern characters in a value are meant literally.
-QString likeContains(const QString& text)
-{
-    QString escaped = text;
-    escaped.replace(u"\\"_s, u"\\\\"_s).replace(u"%"_s, u"\\%"_s).replace(u"_"_s, u"\\_"_s);
-    return u'%' + escaped + u'%';
-}
-
-} // namespace
-
 BackupImport::BackupImport(DBClass& business, const QString& dealerFile, UserPrompt& prompt,
                            const Clock& clock)
     : m_business(business), m_dealerFile(dealerFile), m_prompt(prompt), m_clock(clock)
@@ -41,11 +29,11 @@ QString BackupImport::summaryText(int count)
            u"由于开票系统中的数据和本系统中的数据有差异,导入后请将数据完善后点击修改按钮!!!"_s;
 }
 
-bool BackupImport::MatchEnterprise(EDBClass& dealers, const QString& number, Enterprise* match)
+bool BackupImport::matchDealer(EDBClass& dealers, const QString& number, Dealer* match)
 {
-    *match = Enterprise();
+    *match = Dealer();
     const std::optional<RecordSet> rs = dealers.SelectRec(
-        u"select * from Enterprise where TaxerNo like ? escape '\\'"_s, {likeContains(number)});
+        u"select * from Enterprise where TaxerNo like ? escape '\\'"_s, {DBClass::likePattern(number)});
     if (!rs || rs->atEnd())
         return false;
     match->id = rs->value(u"ID"_s).toLongLong();
@@ -55,7 +43,7 @@ bool BackupImport::MatchEnterprise(EDBClass& dealers, const QString& number, Ent
     return true;
 }
 
-bool BackupImport::IsDuplicateVin(const QString& vin, bool* ok)
+bool BackupImport::isDuplicateVin(const QString& vin, bool* ok)
 {
     *ok = true;
     if (m_vinCounts.value(vin) >= 2) {
@@ -66,34 +54,34 @@ bool BackupImport::IsDuplicateVin(const QString& vin, bool* ok)
     return m_business.PayloadContains(vin, ok);
 }
 
-bool BackupImport::storeRecord(const BackupRecord& r, const Enterprise& dealer, QString* error)
+bool BackupImport::storeRecord(const BackupRecord& r, const Dealer& dealer, QString* error)
 {
     const QString today = m_clock.today().toString(u"yyyy-MM-dd"_s);
     FieldTable d;
     d.append(u"TaxValues"_s, r.payload());
     d.append(u"FillDate"_s, today);
     d.append(u"EID"_s, QString::number(dealer.id));
-    d.append(u"NSRMC"_s, r.place(4));
+    d.append(u"NSRMC"_s, r.value(u"ghdw"_s));
     d.append(u"ZJZL"_s, u" "_s);
-    d.append(u"ZJHM"_s, r.place(6).trimmed());
+    d.append(u"ZJHM"_s, r.value(u"sfzhm"_s).trimmed());
     d.append(u"NSRDZ"_s, u" "_s);
     d.append(u"NSRDH"_s, u" "_s);
     d.append(u"NSRYB"_s, u" "_s);
     d.append(u"FKFS"_s, u" "_s);
-    d.append(u"KHYH"_s, r.place(16));
-    d.append(u"KHYHZH"_s, r.place(17));
+    d.append(u"KHYH"_s, r.value(u"khyh"_s));
+    d.append(u"KHYHZH"_s, r.value(u"zh"_s));
     d.append(u"KPRQ"_s, r.issueDate);
-    d.append(u"FPHM"_s, r.place(3));
-    d.append(u"FPDM"_s, r.place(2));
+    d.append(u"FPHM"_s, r.value(u"fphm"_s));
+    d.append(u"FPDM"_s, r.value(u"fpdm"_s));
     d.append(u"JSHJ"_s, r.amountText);
     d.append(u"ZZSSL"_s, r.rateText);
-    d.append(u"CLLB"_s, r.place(26));
+    d.append(u"CLLB"_s, r.value(u"cmbCarType"_s));
     d.append(u"SCQYMC"_s, u" "_s);
-    d.append(u"FDJHM"_s, r.place(10));
+    d.append(u"FDJHM"_s, r.value(u"fdjhm"_s));
     d.append(u"CLPZ"_s, u" "_s);
-    d.append(u"CLSBH"_s, r.place(11));
-    d.append(u"CPXH"_s, r.place(20));
-    d.append(u"DW"_s, r.place(21));
+    d.append(u"CLSBH"_s, r.value(u"cjhm"_s));
+    d.append(u"CPXH"_s, r.value(u"cpxh"_s));
+    d.append(u"DW"_s, r.value(u"dw"_s));
     d.append(u"RKRQ"_s, today);
     d.appendSpare();
     qint64 id = 0;
@@ -107,22 +95,22 @@ BackupImport::Step BackupImport::storeOne(EDBClass& dealers, BackupRecord& r, QS
     const QString number = r.sellerNumber();
     auto known = m_matches.constFind(number);
     if (known == m_matches.constEnd()) {
-        Enterprise found;
-        known = m_matches.insert(
-            number, MatchEnterprise(dealers, number, &found) ? found : std::optional<Enterprise>());
+        Dealer found;
+        known = m_matches.insert(number,
+                                 matchDealer(dealers, number, &found) ? found : std::optional<Dealer>());
     }
     if (!known.value())
         return Step::Skipped;
-    const Enterprise dealer = *known.value();
+    const Dealer dealer = *known.value();
     // A record without a VIN cannot be told apart from one declared already,
     // so it is not stored.
     if (r.vin().isEmpty())
         return Step::Skipped;
-    r.setPlace(18, dealer.directorNo);
-    r.setPlace(24, dealer.tradeNo);
-    r.setPlace(25, dealer.registNo);
+    r.setValue(u"zgswjgDm"_s, dealer.directorNo);
+    r.setValue(u"hydm"_s, dealer.tradeNo);
+    r.setValue(u"zclxdm"_s, dealer.registNo);
     bool asked = false;
-    const bool duplicate = IsDuplicateVin(r.vin(), &asked);
+    const bool duplicate = isDuplicateVin(r.vin(), &asked);
     if (!asked) {
         *error = m_business.GetErrInfo().isEmpty() ? u"the store could not be searched"_s
                                                    : m_business.GetErrInfo();
@@ -133,21 +121,21 @@ BackupImport::Step BackupImport::storeOne(EDBClass& dealers, BackupRecord& r, QS
     return storeRecord(r, dealer, error) ? Step::Stored : Step::Failed;
 }
 
-BackupImport::Result BackupImport::Run(FileChooser& chooser)
+BackupImport::Result BackupImport::run(FileChooser& chooser)
 {
     const std::optional<QString> name = chooser.openFileName(dialogTitle(), proposedFileName(), fileFilter());
     if (!name)
         return {};
-    return ImportFile(name->trimmed());
+    return importFile(name->trimmed());
 }
 
-BackupImport::Result BackupImport::ImportFile(const QString& path)
+BackupImport::Result BackupImport::importFile(const QString& path)
 {
     Result result;
     result.ending = Ending::Refused;
 
     BackupFile file;
-    switch (file.ReadBackupFile(path)) {
+    switch (file.read(path)) {
     case BackupFile::Status::Read:
         break;
     case BackupFile::Status::BadFormat:

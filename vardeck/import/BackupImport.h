@@ -40,8 +40,8 @@ public:
         int failed = 0;       // stores the database refused
         bool stopped = false; // the clerk stopped it part-way, or the duplicate test could not run
     };
-    // The dealer an invoice belongs to (MatchEnterprise).
-    struct Enterprise
+    // The dealer an invoice belongs to, found by its seller number.
+    struct Dealer
     {
         qint64 id = 0;
         QString tradeNo;
@@ -61,13 +61,13 @@ public:
     // Without a window (vardeck-cli) the caller reports the count itself.
     void setSummaryShown(bool shown) { m_summaryShown = shown; }
 
-    // The click on the toolbar button: asks for the file, then ImportFile.
-    Result Run(FileChooser& chooser);
+    // The click on the toolbar button: asks for the file, then importFile.
+    Result run(FileChooser& chooser);
     // One run over the file at path (blanks at both ends removed).
-    Result ImportFile(const QString& path);
+    Result importFile(const QString& path);
 
     // The first dealer whose TaxerNo contains number; false when none does.
-    static bool MatchEnterprise(EDBClass& dealers, const QString& number, Enterprise* match);
+    static bool matchDealer(EDBClass& dealers, const QString& number, Dealer* match);
 
     static QString dialogTitle() { return QStringLiteral("请选择您要导入的文本文件"); }
     static QString proposedFileName() { return QStringLiteral("fp_bfhf.txt"); }
@@ -83,8 +83,8 @@ private:
     // True when the VIN must not be stored: a repeat in the file let through
     // once already, or a VIN inside any stored payload. ok false: the store
     // could not be asked.
-    bool IsDuplicateVin(const QString& vin, bool* ok);
-    bool storeRecord(const BackupRecord& record, const Enterprise& dealer, QString* error);
+    bool isDuplicateVin(const QString& vin, bool* ok);
+    bool storeRecord(const BackupRecord& record, const Dealer& dealer, QString* error);
 
     DBClass& m_business;
     QString m_dealerFile;
@@ -97,5 +97,5 @@ private:
     QHash<QString, int> m_vinCounts;
     QSet<QString> m_repeatedVins;
     // Seller number -> its dealer, or none, for one run.
-    QHash<QString, std::optional<Enterprise>> m_matches;
+    QHash<QString, std::optional<Dealer>> m_matches;
 };

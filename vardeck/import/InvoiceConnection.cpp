@@ -53,7 +53,7 @@ bool InvoiceConnection::isValidDataSourceName(const QString& name)
     return !name.contains(u".dsn"_s, Qt::CaseInsensitive);
 }
 
-bool InvoiceConnection::OpenConnectionParadox7(const QString& dataSource, const InvoiceLogin& login)
+bool InvoiceConnection::open(const QString& dataSource, const InvoiceLogin& login)
 {
     release();
     if (!isValidDataSourceName(dataSource)) {

@@ -21,7 +21,7 @@ public:
     InvoiceConnection& operator=(const InvoiceConnection&) = delete;
 
     // Connects to the data source named dataSource; false when it cannot.
-    bool OpenConnectionParadox7(const QString& dataSource, const InvoiceLogin& login);
+    bool open(const QString& dataSource, const InvoiceLogin& login);
     bool isOpen() const;
     void release();
 

@@ -15,7 +15,7 @@ InvoiceImport::InvoiceImport(DBClass& business, UserPrompt& prompt, const Clock&
 {
 }
 
-bool InvoiceImport::IsVinStored(const QString& vin, bool* ok)
+bool InvoiceImport::isDeclared(const QString& vin, bool* ok)
 {
     return m_business.PayloadContains(vin, ok);
 }
@@ -27,7 +27,7 @@ InvoiceImport::Step InvoiceImport::storeOne(const ImportedInvoice& invoice, qint
     if (invoice.vin.isEmpty())
         return Step::Skipped;
     bool asked = false;
-    const bool stored = IsVinStored(invoice.vin, &asked);
+    const bool stored = isDeclared(invoice.vin, &asked);
     // A duplicate test that cannot run counts as a failed store: storing
     // blindly could declare a vehicle twice.
     if (!asked)
@@ -66,9 +66,8 @@ InvoiceImport::Outcome InvoiceImport::store(const ImportedInvoiceList& invoices,
     return outcome;
 }
 
-InvoiceImport::Outcome InvoiceImport::getRecordFrom_jdcxs_db(InvoiceConnection& connection,
-                                                             qint64 dealerId,
-                                                             const QString& dealerName)
+InvoiceImport::Outcome InvoiceImport::importFrom(InvoiceConnection& connection, qint64 dealerId,
+                                                 const QString& dealerName)
 {
     const QDate today = m_clock.today();
     Outcome outcome;

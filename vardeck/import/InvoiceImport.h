@@ -33,7 +33,7 @@ public:
 
     // Whether any stored payload, of any dealer, contains the VIN. ok is false
     // when the store could not be asked.
-    bool IsVinStored(const QString& vin, bool* ok = nullptr);
+    bool isDeclared(const QString& vin, bool* ok = nullptr);
 
     // Stores the invoices in order, skipping those already declared and those
     // without a VIN; the first failure shows "自动获取数据时出错!!" and ends,
@@ -44,8 +44,7 @@ public:
     // One whole run on this thread, for vardeck-cli: reads the dealer's
     // invoices of the date window through the open connection and stores
     // them. A connection or query that fails imports nothing, quietly.
-    Outcome getRecordFrom_jdcxs_db(InvoiceConnection& connection, qint64 dealerId,
-                                   const QString& dealerName);
+    Outcome importFrom(InvoiceConnection& connection, qint64 dealerId, const QString& dealerName);
 
     static QString storeFailedText() { return QStringLiteral("自动获取数据时出错!!"); }
 

@@ -13,7 +13,7 @@ class InvoiceReader;
 class QThread;
 class UserPrompt;
 
-// Timer2 and the update action of the main window: every 8 seconds, and when
+// The main window's invoice poll and its update action: every 8 seconds, and when
 // the clerk presses the data panel's update button, the current dealer's
 // invoices of the last 90 days are read from the invoice software's data
 // source and the new ones stored. Connecting, reading and passing over the
@@ -32,7 +32,7 @@ public:
     QString dataSource() const { return m_dataSource; }
     void setLogin(const InvoiceLogin& login) { m_login = login; }
 
-    // Starts Timer2; it runs until the poll is destroyed.
+    // Starts the timer; it runs until the poll is destroyed.
     void start();
     const QTimer& timer() const { return m_timer; }
     bool isBusy() const { return m_busy; }
@@ -44,7 +44,7 @@ public:
 public slots:
     // CurDataSource: the data source the next run connects to.
     void setDataSource(const QString& name) { m_dataSource = name; }
-    // A tick of Timer2; false when a run is still under way and none started.
+    // A tick of the timer; false when a run is still under way and none started.
     bool tick();
     // The data panel's update button: the same run.
     bool updateNow();

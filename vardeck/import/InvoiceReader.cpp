@@ -47,7 +47,7 @@ void InvoiceReader::read(quint64 run, const QString& dataSource, const QString& 
 {
     InvoiceConnection connection;
     std::optional<ImportedInvoiceList> invoices;
-    if (connection.OpenConnectionParadox7(dataSource, InvoiceLogin{user, password})) {
+    if (connection.open(dataSource, InvoiceLogin{user, password})) {
         if (const std::optional<QString> number = connection.dealerNumber(sellerName))
             invoices = connection.invoices(*number, start, end);
     }

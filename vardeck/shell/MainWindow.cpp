@@ -366,7 +366,7 @@ void MainWindow::importBackupFile()
     ImportProgress progress(this);
     backup.setProgress(progress.callback());
     backup.setListsReload([this] { m_form.records().reloadLists(); });
-    backup.Run(*m_files);
+    backup.run(*m_files);
 }
 
 void MainWindow::setFileChooser(FileChooser* chooser)

@@ -34,18 +34,18 @@ DataPanel::DataPanel(Registry& registry, QWidget* parent) : QWidget(parent), m_r
     setGeometry(geometryOnWindow());
     setMouseTracking(true);
 
-    m_combDataSource = new QComboBox(this);
-    m_combDataSource->setObjectName(u"combDataSource"_s);
-    m_combDataSource->setEditable(true);
-    m_combDataSource->addItems(dataSourceItems());
-    m_combDataSource->move(px(720), px(960));
-    m_combDataSource->setFixedWidth(px(2295));
+    m_dataSourceBox = new QComboBox(this);
+    m_dataSourceBox->setObjectName(u"combDataSource"_s);
+    m_dataSourceBox->setEditable(true);
+    m_dataSourceBox->addItems(dataSourceItems());
+    m_dataSourceBox->move(px(720), px(960));
+    m_dataSourceBox->setFixedWidth(px(2295));
 
     using G = ButtonPictures::Glyph;
-    m_image1001 = new PictureButton(u"设置数据源"_s, G::Save, QSize(px(1530), px(570)), this);
-    m_image1001->setObjectName(u"Image1001"_s);
-    m_image1001->move(px(3120), px(840));
-    m_image1001->setStates(false, true, false);
+    m_saveButton = new PictureButton(u"设置数据源"_s, G::Save, QSize(px(1530), px(570)), this);
+    m_saveButton->setObjectName(u"Image1001"_s);
+    m_saveButton->move(px(3120), px(840));
+    m_saveButton->setStates(false, true, false);
 
     auto* from = new QLabel(u"从"_s, this);
     from->move(px(5640), px(1080));
@@ -54,21 +54,21 @@ DataPanel::DataPanel(Registry& registry, QWidget* parent) : QWidget(parent), m_r
     to->move(px(7560), px(1080));
     m_endDate = makeDateEdit(u"endDate"_s, 7920, 1335, this);
 
-    m_image1002 = new PictureButton(u"更新数据"_s, G::Refresh, QSize(px(1530), px(570)), this);
-    m_image1002->setObjectName(u"Image1002"_s);
-    m_image1002->move(px(9360), px(840));
-    m_image1002->setStates(false, true, false);
+    m_updateButton = new PictureButton(u"更新数据"_s, G::Refresh, QSize(px(1530), px(570)), this);
+    m_updateButton->setObjectName(u"Image1002"_s);
+    m_updateButton->move(px(9360), px(840));
+    m_updateButton->setStates(false, true, false);
 
-    m_image1000 = new PictureButton(QString(), G::Close, QSize(px(360), px(435)), this);
-    m_image1000->setObjectName(u"Image1000"_s);
-    m_image1000->setAccessibleName(u"关闭"_s);
-    m_image1000->move(px(11470), 0);
+    m_closeButton = new PictureButton(QString(), G::Close, QSize(px(360), px(435)), this);
+    m_closeButton->setObjectName(u"Image1000"_s);
+    m_closeButton->setAccessibleName(u"关闭"_s);
+    m_closeButton->move(px(11470), 0);
 
-    connect(m_image1000, &PictureButton::hovered, this,
-            [this] { m_image1000->setState(ButtonPictures::State::Hover); });
-    connect(m_image1000, &PictureButton::clicked, this, &DataPanel::closePanel);
-    connect(m_image1001, &PictureButton::clicked, this, &DataPanel::saveDataSource);
-    connect(m_image1002, &PictureButton::clicked, this, &DataPanel::updateRequested);
+    connect(m_closeButton, &PictureButton::hovered, this,
+            [this] { m_closeButton->setState(ButtonPictures::State::Hover); });
+    connect(m_closeButton, &PictureButton::clicked, this, &DataPanel::closePanel);
+    connect(m_saveButton, &PictureButton::clicked, this, &DataPanel::saveDataSource);
+    connect(m_updateButton, &PictureButton::clicked, this, &DataPanel::updateRequested);
     auto edited = [this] { emit periodEdited(m_startDate->date(), m_endDate->date()); };
     connect(m_startDate, &QDateEdit::userDateChanged, this, edited);
     connect(m_endDate, &QDateEdit::userDateChanged, this, edited);
@@ -89,7 +89,7 @@ QRect DataPanel::geometryOnWindow()
 
 PictureButton* DataPanel::button(const QString& name) const
 {
-    for (PictureButton* b : {m_image1000, m_image1001, m_image1002}) {
+    for (PictureButton* b : {m_closeButton, m_saveButton, m_updateButton}) {
         if (b->objectName() == name)
             return b;
     }
@@ -98,8 +98,8 @@ PictureButton* DataPanel::button(const QString& name) const
 
 void DataPanel::openPanel()
 {
-    m_combDataSource->setCurrentIndex(0);
-    m_combDataSource->setEditText(m_combDataSource->itemText(0));
+    m_dataSourceBox->setCurrentIndex(0);
+    m_dataSourceBox->setEditText(m_dataSourceBox->itemText(0));
     setEnabled(true);
     show();
     raise();
@@ -107,7 +107,7 @@ void DataPanel::openPanel()
 
 void DataPanel::saveDataSource()
 {
-    const QString name = m_combDataSource->currentText().trimmed();
+    const QString name = m_dataSourceBox->currentText().trimmed();
     m_registry.SetRegString(Registry::Hive::LocalMachine, Registry::settingsKey(),
                             Registry::dataSourceValue(), name);
     emit dataSourceSaved(m_registry.GetRegString(Registry::Hive::LocalMachine, Registry::settingsKey(),
@@ -137,6 +137,6 @@ void DataPanel::paintEvent(QPaintEvent*)
 void DataPanel::mouseMoveEvent(QMouseEvent* event)
 {
     // Off the close button, it shows its normal picture again.
-    m_image1000->setState(ButtonPictures::State::Normal);
+    m_closeButton->setState(ButtonPictures::State::Normal);
     QWidget::mouseMoveEvent(event);
 }

@@ -8,7 +8,7 @@ class QComboBox;
 class QDateEdit;
 class Registry;
 
-// Picture1, the main window's data panel: the name of the invoice software's
+// The main window's data panel: the name of the invoice software's
 // data source, saved as the "dataSource" setting, the date window of the
 // import and the button that runs the import at once. Hidden and disabled
 // until opened; showing or hiding it starts or stops nothing.
@@ -19,7 +19,7 @@ class DataPanel : public QWidget
 public:
     explicit DataPanel(Registry& registry, QWidget* parent = nullptr);
 
-    QComboBox* dataSourceBox() const { return m_combDataSource; }
+    QComboBox* dataSourceBox() const { return m_dataSourceBox; }
     QDateEdit* startDateEdit() const { return m_startDate; }
     QDateEdit* endDateEdit() const { return m_endDate; }
     PictureButton* button(const QString& name) const;
@@ -31,9 +31,10 @@ public:
 public slots:
     // The toolbar's 获取: the first list entry, then the panel shown.
     void openPanel();
-    // Image1001: the trimmed name into the setting, read back as CurDataSource.
+    // The save button: the trimmed name into the setting, read back as the
+    // data source the imports connect to.
     void saveDataSource();
-    // Image1000.
+    // The close button.
     void closePanel();
     // Shows the import's date window in the two pickers.
     void setPeriod(const QDate& start, const QDate& end);
@@ -41,7 +42,7 @@ public slots:
 signals:
     // The setting as read back after a save: the new CurDataSource.
     void dataSourceSaved(const QString& curDataSource);
-    // Image1002: run the update action.
+    // The update button: run the import at once.
     void updateRequested();
     // The clerk changed a picker.
     void periodEdited(const QDate& start, const QDate& end);
@@ -52,10 +53,10 @@ protected:
 
 private:
     Registry& m_registry;
-    QComboBox* m_combDataSource;
+    QComboBox* m_dataSourceBox;
     QDateEdit* m_startDate;
     QDateEdit* m_endDate;
-    PictureButton* m_image1000;
-    PictureButton* m_image1001;
-    PictureButton* m_image1002;
+    PictureButton* m_closeButton;
+    PictureButton* m_saveButton;
+    PictureButton* m_updateButton;
 };
