@@ -27,6 +27,7 @@ struct Target
     QString file;
     QString name;
     std::unique_ptr<SqliteConnection> live;
+    bool existed = false;    // there was something to keep aside
     bool unreadable = false; // not a database: moved aside whole instead of copied
     QString aside;           // the copy kept aside; empty when there was no file
     bool replaced = false;
@@ -57,7 +58,7 @@ QString makeAsideFolder(const QString& dataFolder, const QDateTime& moment)
 // caller holds it exclusively, so neither changes meanwhile.
 QString keepAside(Target& t, const QString& folder)
 {
-    if (!QFileInfo::exists(t.file) || QFileInfo(t.file).size() == 0)
+    if (!t.existed)
         return {};
     const QString copy = QDir(folder).filePath(t.name);
     if (t.unreadable) {
@@ -143,6 +144,7 @@ StoreRestore::Result StoreRestore::run(const QString& backupFolder, const QDateT
         Target t;
         t.file = QFileInfo(file).absoluteFilePath();
         t.name = QFileInfo(file).fileName();
+        t.existed = QFileInfo(t.file).size() > 0;
         names.append(t.name);
         targets.push_back(std::move(t));
     }
