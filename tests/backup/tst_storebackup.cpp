@@ -122,8 +122,15 @@ void TestStoreBackup::backupsOfOneSecondKeepTheirOrder()
     QCOMPARE(QFileInfo(made.at(1)).fileName(), u"2026-12-13_05-47-37-2"_s);
     // "-10" sorts before "-2" as text but came later.
     QCOMPARE(BackupRotation(dest).backups(), made);
-    QVERIFY(StoreBackup(f.files()).run(dest, 2, Moment).done);
-    QCOMPARE(BackupRotation(dest).backups().first(), made.last());
+
+    // Once the rotation has removed the first ones of the second, a new
+    // backup still comes after the rest, and is kept.
+    for (int i = 0; i < 3; ++i) {
+        const StoreBackup::Result r = StoreBackup(f.files()).run(dest, 2, Moment);
+        QVERIFY2(r.done, qPrintable(r.message));
+        made.append(r.folder);
+        QCOMPARE(BackupRotation(dest).backups(), made.mid(made.size() - 2));
+    }
 }
 
 void TestStoreBackup::failedBackupLeavesEarlierOnes_data()

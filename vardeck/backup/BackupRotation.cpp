@@ -86,12 +86,18 @@ QString BackupRotation::keepNewest(int keep) const
 
 QString BackupRotation::finishedPath(const QDateTime& moment) const
 {
-    const QDir dir(m_folder);
+    // After the last serial of the second, not into a gap: the rotation may
+    // have removed the first backups of this second, and a new backup named
+    // like one of them would sort as the oldest.
     const QString base = folderName(moment);
-    QString name = base;
-    for (int serial = 2; QFileInfo::exists(dir.filePath(name)); ++serial)
-        name = base + u'-' + QString::number(serial);
-    return dir.filePath(name);
+    int last = 0;
+    const QStringList names = QDir(m_folder).entryList({base + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        const QRegularExpressionMatch m = namePattern().match(name);
+        if (m.hasMatch() && m.captured(1) == base)
+            last = std::max(last, m.captured(2).isEmpty() ? 1 : m.captured(2).toInt());
+    }
+    return QDir(m_folder).filePath(last == 0 ? base : base + u'-' + QString::number(last + 1));
 }
 
 QString BackupRotation::partialPath(const QDateTime& moment) const
