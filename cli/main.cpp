@@ -1,3 +1,4 @@
+#include "BackupCommands.h"
 #include "CheckCommand.h"
 #include "CommandDispatcher.h"
 #include "DealerCommands.h"
@@ -65,6 +66,7 @@ int main(int argc, char* argv[])
     CheckCommand::registerIn(dispatcher);
     RecordCommands::registerIn(dispatcher);
     PrintCommands::registerIn(dispatcher);
+    BackupCommands::registerIn(dispatcher);
 
     return dispatcher.run(QCoreApplication::arguments().mid(1), out, err);
 }

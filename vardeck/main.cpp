@@ -1,9 +1,11 @@
 // Vardeck: prepares, stores and prints vehicle purchase tax declarations.
 
+#include "BackupSettings.h"
 #include "Clock.h"
 #include "CjkFonts.h"
 #include "CommonClass.h"
 #include "DBClass.h"
+#include "DailyBackup.h"
 #include "DataFolder.h"
 #include "EDBClass.h"
 #include "DealerChoice.h"
@@ -70,6 +72,9 @@ int main(int argc, char* argv[])
     std::unique_ptr<SettingsStore> settings = PlatformServices::createSettingsStore();
     Registry registry(*settings);
     WidgetUserPrompt prompt;
+    const BackupSettings backupSettings(*settings, DataFolder::path());
+    DailyBackup dailyBackup({DataFolder::bizDataFile(), DataFolder::dealerFile()}, backupSettings.folder(),
+                            backupSettings.keep(), prompt);
     EDBClass dealers(DataFolder::dealerFile());
     DealerChoice choice(dealers, registry, prompt);
 
@@ -89,6 +94,7 @@ int main(int argc, char* argv[])
                                      DataFolder::dealerFile());
         session->window.openWindow();
         session->window.show();
+        dailyBackup.startIfDue(QDateTime::currentDateTime());
     };
 
     auto* selectWindow = new DealerChoiceWindow(choice);

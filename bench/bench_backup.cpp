@@ -1,0 +1,131 @@
+// Figures for the backups at the size of a busy dealer's history: how long a
+// checked backup, the check of a backup and a restore take, and how long a
+// save in another connection waits while a backup runs.
+//   bench_backup [ROWS]      (100000 declarations)
+
+#include "BackupCheck.h"
+#include "DBClass.h"
+#include "EDBClass.h"
+#include "FieldTable.h"
+#include "StoreBackup.h"
+#include "StoreRestore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QThread>
+
+#include <atomic>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QTextStream out(stdout);
+
+QString payload(qint64 n)
+{
+    QStringList values(29);
+    for (int i = 0; i < 29; ++i)
+        values[i] = u"%1-%2-值"_s.arg(i).arg(n * 7919 % 1000003);
+    values[10] = u"LSVAB4187E%1"_s.arg(n, 7, 10, QChar(u'0'));
+    return values.join(u'\n');
+}
+
+// Rows go in through one transaction; the store's triggers keep the text
+// index as the programs' own inserts would.
+void fill(const QString& biz, int rows)
+{
+    { DBClass create(biz); }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"fill"_s);
+        db.setDatabaseName(biz);
+        db.open();
+        db.transaction();
+        QSqlQuery q(db);
+        q.prepare(u"INSERT INTO TaxValues (TaxValues, FillDate, EID) VALUES (?, '2007-05-01', 1)"_s);
+        for (int i = 0; i < rows; ++i) {
+            q.addBindValue(payload(i));
+            q.exec();
+        }
+        db.commit();
+    }
+    QSqlDatabase::removeDatabase(u"fill"_s);
+}
+
+double seconds(const QElapsedTimer& t)
+{
+    return t.nsecsElapsed() / 1e9;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
+    QTemporaryDir dir;
+    const QString data = dir.filePath(u"Data"_s);
+    QDir().mkpath(data);
+    const QStringList files = {data + u"/BizData.dbf"_s, data + u"/Enterprise.dbf"_s};
+    fill(files.at(0), rows);
+    {
+        EDBClass dealers(files.at(1));
+        dealers.SetIniData(u"甲汽车销售公司"_s, u"地址"_s, u"020"_s, u"110108123456789"_s, u"111010800"_s,
+                           u"工行"_s, u"1"_s, u"5261"_s, u"110"_s);
+    }
+    out << rows << " declarations, BizData.dbf " << QFileInfo(files.at(0)).size() / (1024 * 1024) << " MiB\n";
+
+    // Saves in another connection, one after another, for as long as the backup runs.
+    std::atomic<bool> running{true};
+    std::atomic<qint64> longestWaitNs{0};
+    std::atomic<int> saves{0};
+    QThread* writer = QThread::create([&] {
+        DBClass business(files.at(0));
+        while (running) {
+            FieldTable row;
+            row.append(u"TaxValues"_s, payload(rows + saves));
+            row.append(u"FillDate"_s, u"2007-05-01"_s);
+            row.append(u"EID"_s, u"1"_s);
+            row.appendSpare();
+            qint64 id = 0;
+            QElapsedTimer t;
+            t.start();
+            business.InsertRecRID(u"TaxValues"_s, row, u"ID"_s, id);
+            longestWaitNs = std::max(longestWaitNs.load(), t.nsecsElapsed());
+            ++saves;
+        }
+    });
+    writer->start();
+    QThread::msleep(200);
+
+    QElapsedTimer t;
+    t.start();
+    const StoreBackup::Result backup = StoreBackup(files).run(dir.filePath(u"Backup"_s), 30, QDateTime::currentDateTime());
+    const double backupSeconds = seconds(t);
+    running = false;
+    writer->wait();
+    delete writer;
+    if (!backup.done) {
+        out << "backup failed: " << backup.message << '\n';
+        return 1;
+    }
+    out << "backup, copied and checked: " << backupSeconds << " s\n";
+    out << "saves in another connection meanwhile: " << saves << ", the slowest " << longestWaitNs / 1e6 << " ms\n";
+
+    t.start();
+    const BackupCheck::Result checked = BackupCheck::check(backup.folder, {u"BizData.dbf"_s, u"Enterprise.dbf"_s});
+    out << "check of the backup before a restore: " << seconds(t) << " s"
+        << (checked.verdict == BackupCheck::Verdict::Sound ? "" : " (not sound!)") << '\n';
+
+    t.start();
+    const StoreRestore::Result restored = StoreRestore(files).run(backup.folder, QDateTime::currentDateTime());
+    out << "restore, checks included: " << seconds(t) << " s"
+        << (restored.outcome == StoreRestore::Outcome::Done ? QString() : u" ("_s + restored.message + u')') << '\n';
+    return 0;
+}

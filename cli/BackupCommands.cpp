@@ -1,0 +1,78 @@
+#include "BackupCommands.h"
+
+#include "BackupSettings.h"
+#include "CliContext.h"
+#include "CommandDispatcher.h"
+#include "DataFolder.h"
+#include "PlatformServices.h"
+#include "Registry.h"
+#include "StoreBackup.h"
+#include "StoreRestore.h"
+
+#include <QDateTime>
+#include <QTextStream>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The server store is chosen as the other commands choose it: the variable
+// VARDECK_DATABASE, then the setting "database". Those files-level commands
+// have nothing to copy there.
+bool usesServerStore(const SettingsStore& settings)
+{
+    QString url = qEnvironmentVariable("VARDECK_DATABASE").trimmed();
+    if (url.isEmpty())
+        url = settings.getString(SettingsStore::Hive::LocalMachine, Registry::settingsKey(), u"database"_s).trimmed();
+    return url.startsWith(u"postgresql:"_s, Qt::CaseInsensitive) || url.startsWith(u"postgres:"_s, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+void BackupCommands::registerIn(CommandDispatcher& dispatcher)
+{
+    dispatcher.add(u"backup"_s, u"DEST"_s, &BackupCommands::backup);
+    dispatcher.add(u"restore"_s, u"SRC"_s, &BackupCommands::restore);
+}
+
+QString BackupCommands::serverStoreText()
+{
+    return u"数据保存在 PostgreSQL 服务器上，请用服务器自己的工具备份和恢复（pg_dump、pg_restore）。"_s;
+}
+
+int BackupCommands::backup(CliContext& context, const QStringList& args)
+{
+    if (args.size() != 1 || args.first().isEmpty())
+        return context.wrongUsage();
+    const std::unique_ptr<SettingsStore> settings = PlatformServices::createSettingsStore();
+    if (usesServerStore(*settings))
+        return context.refuse(serverStoreText());
+    const BackupSettings backupSettings(*settings, DataFolder::path());
+
+    StoreBackup backup({context.bizDataFile(), context.dealerFile()});
+    const StoreBackup::Result r = backup.run(args.first(), backupSettings.keep(), QDateTime::currentDateTime());
+    if (!r.done)
+        return context.refuse(r.message);
+    // The new backup stands; the old ones left over are worth a line, not a failure.
+    if (!r.rotationProblem.isEmpty())
+        context.err() << r.rotationProblem << '\n';
+    context.out() << r.folder << '\n';
+    return CliContext::Done;
+}
+
+int BackupCommands::restore(CliContext& context, const QStringList& args)
+{
+    if (args.size() != 1 || args.first().isEmpty())
+        return context.wrongUsage();
+    const std::unique_ptr<SettingsStore> settings = PlatformServices::createSettingsStore();
+    if (usesServerStore(*settings))
+        return context.refuse(serverStoreText());
+
+    // Not through the context: that would open the files, and a restore
+    // needs them closed.
+    StoreRestore restore({DataFolder::bizDataFile(), DataFolder::dealerFile()});
+    const StoreRestore::Result r = restore.run(args.first(), QDateTime::currentDateTime());
+    if (r.outcome != StoreRestore::Outcome::Done)
+        return context.refuse(r.message);
+    return CliContext::Done;
+}

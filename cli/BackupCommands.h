@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QStringList>
+
+class CliContext;
+class CommandDispatcher;
+
+// `backup DEST` takes a checked copy of the store into a new dated subfolder
+// of DEST; `restore SRC` puts such a copy back into the data folder.
+class BackupCommands
+{
+public:
+    static void registerIn(CommandDispatcher& dispatcher);
+
+    static int backup(CliContext& context, const QStringList& args);
+    static int restore(CliContext& context, const QStringList& args);
+
+    // A store on a database server is backed up by the server's own tools.
+    static QString serverStoreText();
+};

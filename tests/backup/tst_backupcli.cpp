@@ -1,0 +1,276 @@
+// vardeck-cli backup and restore, as a clerk's script runs them: a backup
+// taken while other programs write restores to a sound store without a half
+// row; a full disk leaves the earlier backups as they were; the setting
+// backupKeep is followed; a restore is refused while a program writes.
+#include "BackupManifest.h"
+#include "BackupSettings.h"
+#include "CliRunner.h"
+#include "IniSettingsStore.h"
+#include "Registry.h"
+#include "StoreBackup.h"
+#include "StoreFixture.h"
+#include "StoreRestore.h"
+#include "robustness/Scale.h"
+#include "robustness/StoreCheck.h"
+
+#include <QTest>
+
+#include <memory>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int WriterDeclarations = 1500 / ScaleDivisor;
+constexpr int WriterDealers = 300 / ScaleDivisor;
+
+QString program(const QString& name)
+{
+    return QStringLiteral(VARDECK_BINARY_DIR) + u'/' + name;
+}
+
+std::unique_ptr<QProcess> startWriter(const QStringList& args)
+{
+    auto p = std::make_unique<QProcess>();
+    p->setProcessChannelMode(QProcess::MergedChannels);
+    p->start(program(u"store_writer"_s), args);
+    return p;
+}
+
+qint64 listedRows(const QString& backup, const QString& file, const QString& table)
+{
+    QString error;
+    const std::optional<BackupManifest> m = BackupManifest::load(backup, &error);
+    const BackupManifest::Entry* e = m ? m->entry(file) : nullptr;
+    return e ? e->rows.value(table, -1) : -1;
+}
+
+} // namespace
+
+class TestBackupCli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void backupDuringWritesRestoresWhole();
+    void fullDiskLeavesEarlierBackups();
+    void backupKeepSettingIsFollowed();
+    void restoreRefusedWhileAProgramWrites();
+    void refusals_data();
+    void refusals();
+    void usageNamesBothCommands();
+
+private:
+    QString data() const { return m_dir->filePath(u"Data"_s); }
+    QString dest() const { return m_dir->filePath(u"Backup"_s); }
+    CliResult cli(const QString& dataFolder, const QStringList& args) { return runCli(dataFolder, args, m_env); }
+    QString backupNow();
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QProcessEnvironment m_env;
+};
+
+void TestBackupCli::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_env = QProcessEnvironment::systemEnvironment();
+    m_env.insert(u"XDG_CONFIG_HOME"_s, m_dir->filePath(u"config"_s)); // the program's settings
+    m_env.remove(u"VARDECK_DATABASE"_s);
+    const CliResult r = cli(data(), {u"add-enterprise"_s, u"甲汽车销售公司"_s, u"地址"_s, u"020"_s,
+                                     u"110108123456789"_s, u"111010800"_s, u"工行"_s, u"1"_s, u"5261"_s, u"110"_s});
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+}
+
+QString TestBackupCli::backupNow()
+{
+    const CliResult r = cli(data(), {u"backup"_s, dest()});
+    if (r.status != 0 || r.outLines().size() != 1)
+        qWarning("backup: %d %s", r.status, qPrintable(r.err));
+    return r.outLines().value(0);
+}
+
+void TestBackupCli::backupDuringWritesRestoresWhole()
+{
+    std::unique_ptr<QProcess> declarations =
+        startWriter({u"add-declarations"_s, data(), u"1"_s, u"0"_s, QString::number(WriterDeclarations)});
+    std::unique_ptr<QProcess> dealers =
+        startWriter({u"add-dealers"_s, data(), u"写入经销商"_s, QString::number(WriterDealers)});
+    QVERIFY(declarations->waitForStarted());
+    QVERIFY(dealers->waitForStarted());
+
+    QStringList taken;
+    while (declarations->state() != QProcess::NotRunning && taken.size() < 12) {
+        const QString folder = backupNow();
+        QVERIFY(!folder.isEmpty());
+        taken.append(folder);
+        declarations->waitForFinished(600);
+    }
+    for (QProcess* writer : {declarations.get(), dealers.get()}) {
+        // waitForFinished is false for a process that has already ended.
+        QVERIFY(writer->state() == QProcess::NotRunning || writer->waitForFinished(600000));
+        // The backups never held a writer up long enough to fail it.
+        QVERIFY2(writer->exitCode() == 0, writer->readAll().right(2000).constData());
+    }
+    taken.append(backupNow());
+
+    QList<qint64> counts;
+    for (int i = 0; i < taken.size(); ++i) {
+        const QString restored = m_dir->filePath(u"Restored%1"_s.arg(i));
+        const CliResult r = cli(restored, {u"restore"_s, taken.at(i)});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QCOMPARE(r.out, QString());
+
+        StoreCheck biz(restored + u"/BizData.dbf"_s);
+        QCOMPARE(biz.integrity(), u"ok"_s);
+        QCOMPARE(biz.run(u"INSERT INTO TaxValuesText(TaxValuesText) VALUES ('integrity-check')"_s), QString());
+        QCOMPARE(biz.halfWrittenDeclarations(), QStringList());
+        QCOMPARE(biz.repeatedVins(), 0);
+        const qint64 n = biz.count(u"TaxValues"_s);
+        QCOMPARE(n, listedRows(taken.at(i), u"BizData.dbf"_s, u"TaxValues"_s));
+        counts.append(n);
+
+        StoreCheck ent(restored + u"/Enterprise.dbf"_s);
+        QCOMPARE(ent.integrity(), u"ok"_s);
+        QCOMPARE(ent.scalar(u"SELECT count(*) FROM Enterprise WHERE Name = '' OR TaxerNo = '' OR Name IS NULL"_s)
+                     .toInt(),
+                 0);
+        QCOMPARE(ent.count(u"Enterprise"_s), listedRows(taken.at(i), u"Enterprise.dbf"_s, u"Enterprise"_s));
+    }
+    // Some backup caught the store part-way; the last one holds every row.
+    QVERIFY2(std::any_of(counts.cbegin(), counts.cend() - 1,
+                         [](qint64 n) { return n > 0 && n < WriterDeclarations; }),
+             qPrintable(QStringList(taken).join(u' ')));
+    QCOMPARE(counts.last(), WriterDeclarations);
+    QVERIFY(std::is_sorted(counts.cbegin(), counts.cend()));
+}
+
+void TestBackupCli::fullDiskLeavesEarlierBackups()
+{
+    std::unique_ptr<QProcess> writer =
+        startWriter({u"add-declarations"_s, data(), u"1"_s, u"0"_s, QString::number(300 / ScaleDivisor)});
+    QVERIFY(writer->waitForFinished(600000));
+    QCOMPARE(writer->exitCode(), 0);
+    QVERIFY(!backupNow().isEmpty());
+    QVERIFY(!backupNow().isEmpty());
+    const QMap<QString, QByteArray> earlier = StoreFixture::fingerprint(dest());
+    QVERIFY(QFileInfo(data() + u"/BizData.dbf"_s).size() > 200000);
+
+    // The disk fills part-way through the copy: no file of this process may
+    // grow past 100,000 bytes, and a write that would fails as on a full disk.
+    QProcess p;
+    p.setProcessEnvironment(m_env);
+    p.setChildProcessModifier([] {
+        const rlimit limit{100000, 100000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        signal(SIGXFSZ, SIG_IGN);
+    });
+    p.start(cliProgram(), {u"--data"_s, data(), u"backup"_s, dest()});
+    QVERIFY(p.waitForFinished(60000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 1);
+    QCOMPARE(p.readAllStandardOutput(), QByteArray());
+    QVERIFY2(err.startsWith(StoreBackup::failedText(QString())) && err.contains(u"BizData.dbf"_s), qPrintable(err));
+    // Nothing half-written is left, and the earlier backups are as they were.
+    QCOMPARE(StoreFixture::fingerprint(dest()), earlier);
+
+    // Room again: the next backup goes through and the store was not harmed.
+    QVERIFY(!backupNow().isEmpty());
+    StoreCheck biz(data() + u"/BizData.dbf"_s);
+    QCOMPARE(biz.integrity(), u"ok"_s);
+    QCOMPARE(biz.count(u"TaxValues"_s), 300 / ScaleDivisor);
+}
+
+void TestBackupCli::backupKeepSettingIsFollowed()
+{
+    IniSettingsStore settings(m_dir->filePath(u"config/vardeck"_s), nullptr);
+    QVERIFY(settings.setString(SettingsStore::Hive::LocalMachine, Registry::settingsKey(), BackupSettings::keepValue(),
+                               u"2"_s));
+    QStringList made;
+    for (int i = 0; i < 4; ++i)
+        made.append(backupNow());
+    QCOMPARE(StoreFixture::entries(dest()),
+             QStringList({QFileInfo(made.at(2)).fileName(), QFileInfo(made.at(3)).fileName()}));
+}
+
+void TestBackupCli::restoreRefusedWhileAProgramWrites()
+{
+    const QString backup = backupNow();
+    QVERIFY(!backup.isEmpty());
+    std::unique_ptr<QProcess> writer =
+        startWriter({u"add-declarations"_s, data(), u"1"_s, u"0"_s, QString::number(100000)});
+    QVERIFY(writer->waitForStarted());
+    // Until its first row is in, the writer has the store open.
+    QTRY_VERIFY_WITH_TIMEOUT(StoreCheck(data() + u"/BizData.dbf"_s).count(u"TaxValues"_s) > 0, 30000);
+
+    const CliResult refused = cli(data(), {u"restore"_s, backup});
+    QCOMPARE(refused.status, 1);
+    QCOMPARE(refused.err.trimmed(), StoreRestore::inUseText());
+    QVERIFY(writer->state() == QProcess::Running);
+    QVERIFY(!QFileInfo::exists(data() + u"/Replaced"_s));
+
+    writer->kill();
+    QVERIFY(writer->waitForFinished(30000));
+    const CliResult r = cli(data(), {u"restore"_s, backup});
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    StoreCheck biz(data() + u"/BizData.dbf"_s);
+    QCOMPARE(biz.integrity(), u"ok"_s);
+    QCOMPARE(biz.count(u"TaxValues"_s), 0);
+}
+
+void TestBackupCli::refusals_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("database"); // VARDECK_DATABASE
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("said");
+
+    QTest::newRow("backup without DEST") << QStringList{u"backup"_s} << QString() << 2 << u"backup DEST"_s;
+    QTest::newRow("restore with two folders")
+        << QStringList{u"restore"_s, u"a"_s, u"b"_s} << QString() << 2 << u"restore SRC"_s;
+    const QString server = u"postgresql://clerk@db.example:5432/vardeck"_s;
+    // The server's own tools do it.
+    QTest::newRow("backup of a server store") << QStringList{u"backup"_s, u"@DEST"_s} << server << 1 << u"pg_dump"_s;
+    QTest::newRow("restore of a server store") << QStringList{u"restore"_s, u"@DEST"_s} << server << 1
+                                               << u"pg_dump"_s;
+    QTest::newRow("restore of a damaged backup") << QStringList{u"restore"_s, u"@DAMAGED"_s} << QString() << 1
+                                                 << StoreRestore::damagedText(u"BizData.dbf"_s);
+}
+
+void TestBackupCli::refusals()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, database);
+    QFETCH(int, status);
+    QFETCH(QString, said);
+
+    if (args.contains(u"@DAMAGED"_s)) {
+        const QString backup = backupNow();
+        QVERIFY(QFile::resize(backup + u"/BizData.dbf"_s, 4096));
+        args.replace(args.indexOf(u"@DAMAGED"_s), backup);
+    }
+    args.replaceInStrings(u"@DEST"_s, dest());
+    if (!database.isEmpty())
+        m_env.insert(u"VARDECK_DATABASE"_s, database);
+    const QMap<QString, QByteArray> before = StoreFixture::fingerprint(m_dir->path());
+
+    const CliResult r = cli(data(), args);
+    QCOMPARE(r.status, status);
+    QCOMPARE(r.out, QString());
+    QVERIFY2(r.err.contains(said), qPrintable(r.err));
+    QCOMPARE(StoreFixture::fingerprint(m_dir->path()), before);
+}
+
+void TestBackupCli::usageNamesBothCommands()
+{
+    const CliResult r = cli(QString(), {u"--help"_s});
+    QCOMPARE(r.status, 0);
+    QVERIFY(r.outLines().contains(u"  backup DEST"_s));
+    QVERIFY(r.outLines().contains(u"  restore SRC"_s));
+}
+
+QTEST_GUILESS_MAIN(TestBackupCli)
+#include "tst_backupcli.moc"

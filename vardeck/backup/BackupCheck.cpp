@@ -1,0 +1,83 @@
+#include "BackupCheck.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+BackupCheck::Result verdict(BackupCheck::Verdict v, const QString& reason)
+{
+    BackupCheck::Result r;
+    r.verdict = v;
+    r.reason = reason;
+    return r;
+}
+
+} // namespace
+
+QString BackupCheck::compareRows(const SqliteConnection::TableCounts& expected,
+                                 const SqliteConnection::TableCounts& found)
+{
+    QStringList differences;
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        if (!found.contains(it.key()))
+            differences.append(u"表 %1 不见了"_s.arg(it.key()));
+        else if (found.value(it.key()) != it.value())
+            differences.append(u"表 %1 应有 %2 行，现有 %3 行"_s.arg(it.key()).arg(it.value()).arg(found.value(it.key())));
+    }
+    for (auto it = found.cbegin(); it != found.cend(); ++it) {
+        if (!expected.contains(it.key()))
+            differences.append(u"多出表 %1"_s.arg(it.key()));
+    }
+    return differences.join(u"；"_s);
+}
+
+BackupCheck::Result BackupCheck::check(const QString& folder, const QStringList& fileNames)
+{
+    const QDir dir(folder);
+    if (!QFileInfo(folder).isDir())
+        return verdict(Verdict::Incomplete, u"找不到备份文件夹 %1"_s.arg(QDir::toNativeSeparators(folder)));
+    if (!QFileInfo::exists(dir.filePath(BackupManifest::fileName())))
+        return verdict(Verdict::Incomplete, u"%1 里没有备份清单 %2，这份备份没有做完"_s.arg(
+                                                QDir::toNativeSeparators(folder), BackupManifest::fileName()));
+    QString error;
+    const std::optional<BackupManifest> manifest = BackupManifest::load(folder, &error);
+    if (!manifest)
+        return verdict(Verdict::Damaged, u"备份清单读不出来：%1"_s.arg(error));
+
+    for (const QString& name : fileNames) {
+        const BackupManifest::Entry* entry = manifest->entry(name);
+        if (!entry)
+            return verdict(Verdict::Incomplete, u"备份清单里没有 %1"_s.arg(name));
+        const QString path = dir.filePath(entry->fileName);
+        if (!QFileInfo::exists(path))
+            return verdict(Verdict::Incomplete, u"缺少 %1"_s.arg(name));
+        qint64 size = 0;
+        QByteArray sha256;
+        if (!BackupManifest::measure(path, &size, &sha256))
+            return verdict(Verdict::Damaged, u"%1 读不出来"_s.arg(name));
+        if (size < entry->size)
+            return verdict(Verdict::Damaged,
+                           u"%1 被截短了：应有 %2 字节，只有 %3 字节"_s.arg(name).arg(entry->size).arg(size));
+        if (size != entry->size || sha256 != entry->sha256)
+            return verdict(Verdict::Damaged, u"%1 的内容与备份时不同"_s.arg(name));
+
+        // The checksum vouches for the bytes; the engine's own check and the
+        // row counts vouch that those bytes were a sound store when written.
+        SqliteConnection copy(path, SqliteConnection::Mode::ReadOnly);
+        const QString problems = copy.integrityProblems(false);
+        if (!problems.isEmpty())
+            return verdict(Verdict::Damaged, u"%1 没有通过检查：%2"_s.arg(name, problems));
+        const std::optional<SqliteConnection::TableCounts> rows = copy.tableCounts(&error);
+        if (!rows)
+            return verdict(Verdict::Damaged, u"%1 读不出来：%2"_s.arg(name, error));
+        const QString differences = compareRows(entry->rows, *rows);
+        if (!differences.isEmpty())
+            return verdict(Verdict::Damaged, u"%1 与备份清单不符：%2"_s.arg(name, differences));
+    }
+    Result sound;
+    sound.manifest = *manifest;
+    return sound;
+}

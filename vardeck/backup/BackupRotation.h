@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+// The backups in one folder: one subfolder each, named by the moment it was
+// taken ("2026-12-13_05-47-37", "-2" after it when two share a second), with
+// its list of files. Anything else in the folder is not a backup and is never
+// touched. A backup is written under a hidden name beside them and gets its
+// real name only once checked.
+class BackupRotation
+{
+public:
+    explicit BackupRotation(const QString& folder);
+
+    QString folder() const { return m_folder; }
+
+    // Full paths of the finished backups, oldest first.
+    QStringList backups() const;
+    bool hasBackupOf(const QDate& day) const;
+
+    // Removes every finished backup but the newest keep (at least one is
+    // always kept). Empty on success, otherwise the folders left behind.
+    QString keepNewest(int keep) const;
+
+    // The full path a backup taken at moment gets: its name, made unique.
+    QString finishedPath(const QDateTime& moment) const;
+    // Where the backup is written until it is checked.
+    QString partialPath(const QDateTime& moment) const;
+    // Removes the unfinished backups of programs that are no longer running
+    // (a power cut, a killed process).
+    void removeAbandoned() const;
+
+    static QString folderName(const QDateTime& moment);
+    // The lock a backup holds on its hidden folder while it writes it.
+    static QString lockFileOf(const QString& partialPath) { return partialPath + QStringLiteral(".lock"); }
+
+private:
+    QString m_folder;
+};

@@ -1,0 +1,54 @@
+#include "DailyBackup.h"
+
+#include "BackupRotation.h"
+#include "StoreBackup.h"
+#include "UserPrompt.h"
+
+#include <QThread>
+
+DailyBackup::DailyBackup(const QStringList& files, const QString& folder, int keep, UserPrompt& prompt,
+                         QObject* parent)
+    : QObject(parent), m_files(files), m_folder(folder), m_keep(keep), m_prompt(prompt)
+{
+}
+
+DailyBackup::~DailyBackup()
+{
+    if (m_thread)
+        m_thread->wait();
+}
+
+bool DailyBackup::isRunning() const
+{
+    return m_thread && m_thread->isRunning();
+}
+
+bool DailyBackup::startIfDue(const QDateTime& now)
+{
+    if (isRunning() || BackupRotation(m_folder).hasBackupOf(now.date()))
+        return false;
+    if (m_thread)
+        m_thread->wait();
+    const QStringList files = m_files;
+    const QString folder = m_folder;
+    const int keep = m_keep;
+    // The thread ends before this object does (the destructor waits), and a
+    // result still queued when it is gone is dropped with it.
+    m_thread.reset(QThread::create([=] {
+        // Database connections belong to the thread that opened them, so the
+        // backup opens its own here.
+        const StoreBackup::Result r = StoreBackup(files).run(folder, keep, now);
+        QMetaObject::invokeMethod(this, [this, r] { onFinished(r); }, Qt::QueuedConnection);
+    }));
+    m_thread->start(QThread::LowPriority);
+    return true;
+}
+
+void DailyBackup::onFinished(const StoreBackup::Result& result)
+{
+    if (!result.done)
+        m_prompt.error(result.message);
+    else if (!result.rotationProblem.isEmpty())
+        m_prompt.warning(result.rotationProblem);
+    emit finished(result.done, result.done ? result.folder : result.message);
+}

@@ -1,0 +1,130 @@
+#include "StoreBackup.h"
+
+#include "BackupCheck.h"
+#include "BackupRotation.h"
+#include "SqliteConnection.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+
+using namespace Qt::Literals::StringLiterals;
+
+StoreBackup::StoreBackup(const QStringList& files) : m_files(files) {}
+
+QString StoreBackup::failedText(const QString& cause)
+{
+    return u"备份没有完成，以前的备份都没有动：%1"_s.arg(cause);
+}
+
+QString StoreBackup::rotationText(const QString& folders)
+{
+    return u"备份已完成，但这些旧备份没能删除：%1"_s.arg(folders);
+}
+
+QString StoreBackup::copyOne(const QString& source, const QString& folder, BackupManifest::Entry* entry) const
+{
+    const QString name = QFileInfo(source).fileName();
+    if (!QFileInfo(source).isFile())
+        return u"找不到 %1"_s.arg(QDir::toNativeSeparators(source));
+    const QString target = QDir(folder).filePath(name);
+
+    SqliteConnection from(source, SqliteConnection::Mode::ReadWrite);
+    if (!from.openError().isEmpty())
+        return name + u": "_s + from.openError();
+    // The rows are counted and the pages copied in one read transaction, so
+    // the counts are those of the copy's moment, whatever others write.
+    QString error = from.exec(u"BEGIN"_s);
+    if (!error.isEmpty())
+        return name + u": "_s + error;
+    const std::optional<SqliteConnection::TableCounts> rows = from.tableCounts(&error);
+    if (rows) {
+        SqliteConnection to(target, SqliteConnection::Mode::ReadWrite);
+        error = from.copyInto(to);
+        from.exec(u"COMMIT"_s);
+        // One self-contained file, whatever journal the store keeps.
+        if (error.isEmpty())
+            error = to.useRollbackJournal();
+    } else {
+        from.exec(u"ROLLBACK"_s);
+    }
+    if (!error.isEmpty())
+        return name + u": "_s + error;
+
+    SqliteConnection copy(target, SqliteConnection::Mode::ReadWrite);
+    const QString problems = copy.integrityProblems(true);
+    if (!problems.isEmpty())
+        return u"%1 的副本没有通过检查：%2"_s.arg(name, problems);
+    const std::optional<SqliteConnection::TableCounts> copied = copy.tableCounts(&error);
+    if (!copied)
+        return name + u": "_s + error;
+    const QString differences = BackupCheck::compareRows(*rows, *copied);
+    if (!differences.isEmpty())
+        return u"%1 的副本与原文件不符：%2"_s.arg(name, differences);
+
+    entry->fileName = name;
+    entry->rows = *rows;
+    if (!BackupManifest::measure(target, &entry->size, &entry->sha256))
+        return u"%1 的副本读不出来"_s.arg(name);
+    return {};
+}
+
+StoreBackup::Result StoreBackup::run(const QString& destination, int keep, const QDateTime& moment)
+{
+    Result result;
+    const BackupRotation rotation(destination);
+    if (!QDir().mkpath(rotation.folder())) {
+        result.message = failedText(u"不能建立备份文件夹 %1"_s.arg(QDir::toNativeSeparators(rotation.folder())));
+        return result;
+    }
+    rotation.removeAbandoned();
+
+    // Written under a hidden name and locked, so that neither the rotation
+    // nor a restore takes it for a backup while it is incomplete.
+    const QString partial = rotation.partialPath(moment);
+    QLockFile lock(BackupRotation::lockFileOf(partial));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0)) {
+        result.message = failedText(u"不能在 %1 里写入"_s.arg(QDir::toNativeSeparators(rotation.folder())));
+        return result;
+    }
+    auto abandon = [&](const QString& cause) {
+        QDir(partial).removeRecursively();
+        result.message = failedText(cause);
+        return result;
+    };
+    if (!QDir().mkpath(partial))
+        return abandon(u"不能在 %1 里建立文件夹"_s.arg(QDir::toNativeSeparators(rotation.folder())));
+
+    BackupManifest manifest;
+    manifest.taken = moment;
+    for (const QString& file : m_files) {
+        BackupManifest::Entry entry;
+        const QString error = copyOne(file, partial, &entry);
+        if (!error.isEmpty())
+            return abandon(error);
+        manifest.entries.append(entry);
+    }
+    const QString error = manifest.save(partial);
+    if (!error.isEmpty())
+        return abandon(error);
+
+    // Another program may take the same name in the same second; the rename
+    // never replaces a folder, so the next name is tried.
+    QString finished;
+    for (int attempt = 0; attempt < 100 && finished.isEmpty(); ++attempt) {
+        const QString candidate = rotation.finishedPath(moment);
+        if (QDir().rename(partial, candidate))
+            finished = candidate;
+    }
+    if (finished.isEmpty())
+        return abandon(u"不能给备份文件夹命名：%1"_s.arg(QDir::toNativeSeparators(partial)));
+    lock.unlock();
+
+    result.done = true;
+    result.folder = QDir::toNativeSeparators(finished);
+    const QString left = rotation.keepNewest(keep);
+    if (!left.isEmpty())
+        result.rotationProblem = rotationText(left);
+    return result;
+}
