@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStyleFactory>
 
@@ -83,7 +84,12 @@ int main(int argc, char* argv[])
     std::unique_ptr<Session> session;
     std::unique_ptr<NoticeWindow> notice;
     QtDesktopShell desktop;
-    const QString helpFile = QDir(QCoreApplication::applicationDirPath()).filePath(u"help/index.html"_s);
+    // Installed, the help is under share/; in the build folder, beside the program.
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    QString helpFile = programDir.filePath(u"../share/vardeck/help/index.html"_s);
+    if (!QFileInfo::exists(helpFile))
+        helpFile = programDir.filePath(u"help/index.html"_s);
+    helpFile = QDir::cleanPath(helpFile);
     auto openMain = [&](const CurrentDealer& dealer, bool fromChoice) {
         session = std::make_unique<Session>(dealer, prompt);
         prompt.setParent(&session->window);
