@@ -109,7 +109,8 @@ void TestBackupCli::backupDuringWritesRestoresWhole()
         declarations->waitForFinished(600);
     }
     for (QProcess* writer : {declarations.get(), dealers.get()}) {
-        QVERIFY(writer->waitForFinished(600000));
+        QVERIFY(writer->state() == QProcess::NotRunning || writer->waitForFinished(600000));
+        QCOMPARE(writer->exitStatus(), QProcess::NormalExit);
         // The backups never held a writer up long enough to fail it.
         QVERIFY2(writer->exitCode() == 0, writer->readAll().right(2000).constData());
     }
@@ -151,6 +152,7 @@ void TestBackupCli::fullDiskLeavesEarlierBackups()
     std::unique_ptr<QProcess> writer =
         startWriter({u"add-declarations"_s, data(), u"1"_s, u"0"_s, QString::number(300 / ScaleDivisor)});
     QVERIFY(writer->waitForFinished(600000));
+    QCOMPARE(writer->exitStatus(), QProcess::NormalExit);
     QCOMPARE(writer->exitCode(), 0);
     QVERIFY(!backupNow().isEmpty());
     QVERIFY(!backupNow().isEmpty());

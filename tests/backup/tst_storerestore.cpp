@@ -147,6 +147,7 @@ void TestStoreRestore::refusesIncompleteOrDamagedBackups_data()
     const int damaged = int(StoreRestore::Outcome::Damaged);
     QTest::newRow("not a backup folder") << u"empty folder"_s << incomplete << u"backup.json"_s;
     QTest::newRow("list never written") << u"no list"_s << incomplete << u"backup.json"_s;
+    QTest::newRow("the folder of the backups") << u"parent"_s << incomplete << u"2026-12-13_05-47-37"_s;
     QTest::newRow("a file missing") << u"no dealers"_s << incomplete << u"Enterprise.dbf"_s;
     QTest::newRow("truncated") << u"truncate"_s << damaged << u"BizData.dbf"_s;
     QTest::newRow("one page overwritten") << u"overwrite"_s << damaged << u"BizData.dbf"_s;
@@ -166,6 +167,8 @@ void TestStoreRestore::refusesIncompleteOrDamagedBackups()
     if (damage == u"empty folder") {
         source = f.path(u"Empty"_s);
         QVERIFY(QDir().mkpath(source));
+    } else if (damage == u"parent") {
+        source = f.path(u"Backup"_s);
     } else if (damage == u"no list") {
         QVERIFY(QFile::remove(f.backupFile(BackupManifest::fileName())));
     } else if (damage == u"no dealers") {
