@@ -132,12 +132,12 @@ void TestBackupCli::backupDuringWritesRestoresWhole()
         QCOMPARE(n, listedRows(taken.at(i), u"BizData.dbf"_s, u"TaxValues"_s));
         counts.append(n);
 
-        StoreCheck ent(restored + u"/Enterprise.dbf"_s);
-        QCOMPARE(ent.integrity(), u"ok"_s);
-        QCOMPARE(ent.scalar(u"SELECT count(*) FROM Enterprise WHERE Name = '' OR TaxerNo = '' OR Name IS NULL"_s)
+        StoreCheck dealerStore(restored + u"/Enterprise.dbf"_s);
+        QCOMPARE(dealerStore.integrity(), u"ok"_s);
+        QCOMPARE(dealerStore.scalar(u"SELECT count(*) FROM Enterprise WHERE Name = '' OR TaxerNo = '' OR Name IS NULL"_s)
                      .toInt(),
                  0);
-        QCOMPARE(ent.count(u"Enterprise"_s), listedRows(taken.at(i), u"Enterprise.dbf"_s, u"Enterprise"_s));
+        QCOMPARE(dealerStore.count(u"Enterprise"_s), listedRows(taken.at(i), u"Enterprise.dbf"_s, u"Enterprise"_s));
     }
     // Some backup caught the store part-way; the last one holds every row.
     QVERIFY2(std::any_of(counts.cbegin(), counts.cend() - 1,
@@ -250,6 +250,7 @@ void TestBackupCli::refusals()
 
     if (args.contains(u"@DAMAGED"_s)) {
         const QString backup = backupNow();
+        QVERIFY(StoreFixture::makeWritable(backup + u"/BizData.dbf"_s));
         QVERIFY(QFile::resize(backup + u"/BizData.dbf"_s, 4096));
         args.replace(args.indexOf(u"@DAMAGED"_s), backup);
     }

@@ -43,6 +43,7 @@ struct RestoreFixture : StoreFixture
 
 void overwrite(const QString& file, qint64 offset, const QByteArray& bytes)
 {
+    QVERIFY(StoreFixture::makeWritable(file));
     QFile f(file);
     QVERIFY(f.open(QIODevice::ReadWrite));
     QVERIFY(f.seek(offset));
@@ -57,6 +58,7 @@ void relist(const QString& folder)
     QVERIFY(f.open(QIODevice::ReadOnly));
     QJsonObject root = QJsonDocument::fromJson(f.readAll()).object();
     f.close();
+    QVERIFY(StoreFixture::makeWritable(f.fileName()));
     QJsonArray files = root.value(u"files"_s).toArray();
     for (qsizetype i = 0; i < files.size(); ++i) {
         QJsonObject o = files.at(i).toObject();
@@ -78,6 +80,7 @@ void setListedRows(const QString& folder, const QString& file, const QString& ta
     QVERIFY(f.open(QIODevice::ReadOnly));
     QJsonObject root = QJsonDocument::fromJson(f.readAll()).object();
     f.close();
+    QVERIFY(StoreFixture::makeWritable(f.fileName()));
     QJsonArray files = root.value(u"files"_s).toArray();
     for (qsizetype i = 0; i < files.size(); ++i) {
         QJsonObject o = files.at(i).toObject();
@@ -174,6 +177,7 @@ void TestStoreRestore::refusesIncompleteOrDamagedBackups()
     } else if (damage == u"no dealers") {
         QVERIFY(QFile::remove(f.backupFile(u"Enterprise.dbf"_s)));
     } else if (damage == u"truncate") {
+        QVERIFY(StoreFixture::makeWritable(biz));
         QVERIFY(QFile::resize(biz, QFileInfo(biz).size() / 2));
     } else if (damage.startsWith(u"overwrite")) {
         // The second page: the table's first page in a fresh file.
