@@ -123,6 +123,12 @@ struct StoreFixture
         return out;
     }
 
+    // Backups are written read-only; a test that damages one lifts that first.
+    static bool makeWritable(const QString& file)
+    {
+        return QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
     static QStringList entries(const QString& folder)
     {
         return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);

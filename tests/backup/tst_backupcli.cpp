@@ -58,6 +58,7 @@ private slots:
     void fullDiskLeavesEarlierBackups();
     void backupKeepSettingIsFollowed();
     void restoreRefusedWhileAProgramWrites();
+    void restoreThatFailsPartWayPutsTheStoreBack();
     void refusals_data();
     void refusals();
     void usageNamesBothCommands();
@@ -109,8 +110,8 @@ void TestBackupCli::backupDuringWritesRestoresWhole()
         declarations->waitForFinished(600);
     }
     for (QProcess* writer : {declarations.get(), dealers.get()}) {
-        // waitForFinished is false for a process that has already ended.
         QVERIFY(writer->state() == QProcess::NotRunning || writer->waitForFinished(600000));
+        QCOMPARE(writer->exitStatus(), QProcess::NormalExit);
         // The backups never held a writer up long enough to fail it.
         QVERIFY2(writer->exitCode() == 0, writer->readAll().right(2000).constData());
     }
@@ -132,12 +133,12 @@ void TestBackupCli::backupDuringWritesRestoresWhole()
         QCOMPARE(n, listedRows(taken.at(i), u"BizData.dbf"_s, u"TaxValues"_s));
         counts.append(n);
 
-        StoreCheck ent(restored + u"/Enterprise.dbf"_s);
-        QCOMPARE(ent.integrity(), u"ok"_s);
-        QCOMPARE(ent.scalar(u"SELECT count(*) FROM Enterprise WHERE Name = '' OR TaxerNo = '' OR Name IS NULL"_s)
+        StoreCheck dealerStore(restored + u"/Enterprise.dbf"_s);
+        QCOMPARE(dealerStore.integrity(), u"ok"_s);
+        QCOMPARE(dealerStore.scalar(u"SELECT count(*) FROM Enterprise WHERE Name = '' OR TaxerNo = '' OR Name IS NULL"_s)
                      .toInt(),
                  0);
-        QCOMPARE(ent.count(u"Enterprise"_s), listedRows(taken.at(i), u"Enterprise.dbf"_s, u"Enterprise"_s));
+        QCOMPARE(dealerStore.count(u"Enterprise"_s), listedRows(taken.at(i), u"Enterprise.dbf"_s, u"Enterprise"_s));
     }
     // Some backup caught the store part-way; the last one holds every row.
     QVERIFY2(std::any_of(counts.cbegin(), counts.cend() - 1,
@@ -152,6 +153,7 @@ void TestBackupCli::fullDiskLeavesEarlierBackups()
     std::unique_ptr<QProcess> writer =
         startWriter({u"add-declarations"_s, data(), u"1"_s, u"0"_s, QString::number(300 / ScaleDivisor)});
     QVERIFY(writer->waitForFinished(600000));
+    QCOMPARE(writer->exitStatus(), QProcess::NormalExit);
     QCOMPARE(writer->exitCode(), 0);
     QVERIFY(!backupNow().isEmpty());
     QVERIFY(!backupNow().isEmpty());
@@ -221,6 +223,61 @@ void TestBackupCli::restoreRefusedWhileAProgramWrites()
     QCOMPARE(biz.count(u"TaxValues"_s), 0);
 }
 
+void TestBackupCli::restoreThatFailsPartWayPutsTheStoreBack()
+{
+    const QString biz = data() + u"/BizData.dbf"_s;
+    const QString ent = data() + u"/Enterprise.dbf"_s;
+    // The backup: a few declarations and many dealers, so that its dealers'
+    // file is the one that does not fit.
+    std::unique_ptr<QProcess> writer = startWriter({u"add-declarations"_s, data(), u"1"_s, u"0"_s, u"5"_s});
+    QVERIFY(writer->waitForFinished(60000));
+    {
+        StoreCheck dealerStore(ent);
+        QCOMPARE(dealerStore.run(u"BEGIN"_s), QString());
+        for (int i = 0; i < 3000; ++i)
+            QCOMPARE(dealerStore.run(u"INSERT INTO Enterprise (Name, Address, TaxerNo) VALUES ('经销商%1', '%2', '110108123456789')"_s
+                                         .arg(i)
+                                         .arg(QString(60, u'路'))),
+                     QString());
+        QCOMPARE(dealerStore.run(u"COMMIT"_s), QString());
+    }
+    const QString backup = backupNow();
+    QVERIFY(!backup.isEmpty());
+    QVERIFY(QFileInfo(backup + u"/Enterprise.dbf"_s).size() > 400000);
+
+    // The store moves on: more declarations, the dealers back to one.
+    writer = startWriter({u"add-declarations"_s, data(), u"1"_s, u"100"_s, u"5"_s});
+    QVERIFY(writer->waitForFinished(60000));
+    {
+        StoreCheck dealerStore(ent);
+        QCOMPARE(dealerStore.run(u"DELETE FROM Enterprise WHERE ID > 1"_s), QString());
+        QCOMPARE(dealerStore.run(u"VACUUM"_s), QString());
+    }
+    const QStringList declarationsBefore = StoreFixture::declarations(biz);
+    const QStringList dealersBefore = StoreFixture::dealerNames(ent);
+    QCOMPARE(declarationsBefore.size(), 10);
+
+    // The declarations go back first and fit; the dealers then meet a full disk.
+    QProcess p;
+    p.setProcessEnvironment(m_env);
+    p.setChildProcessModifier([] {
+        const rlimit limit{200000, 200000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        signal(SIGXFSZ, SIG_IGN);
+    });
+    p.start(cliProgram(), {u"--data"_s, data(), u"restore"_s, backup});
+    QVERIFY(p.waitForFinished(60000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QCOMPARE(p.exitCode(), 1);
+    QVERIFY2(err.startsWith(StoreRestore::rolledBackText(QString(), QString()).section(u'：', 0, 0)), qPrintable(err));
+    QVERIFY2(err.contains(u"Enterprise.dbf"_s), qPrintable(err));
+
+    QCOMPARE(StoreFixture::declarations(biz), declarationsBefore);
+    QCOMPARE(StoreFixture::dealerNames(ent), dealersBefore);
+    QCOMPARE(StoreCheck(biz).integrity(), u"ok"_s);
+    QCOMPARE(StoreCheck(ent).integrity(), u"ok"_s);
+}
+
 void TestBackupCli::refusals_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -249,6 +306,7 @@ void TestBackupCli::refusals()
 
     if (args.contains(u"@DAMAGED"_s)) {
         const QString backup = backupNow();
+        QVERIFY(StoreFixture::makeWritable(backup + u"/BizData.dbf"_s));
         QVERIFY(QFile::resize(backup + u"/BizData.dbf"_s, 4096));
         args.replace(args.indexOf(u"@DAMAGED"_s), backup);
     }

@@ -64,7 +64,13 @@ void TestStoreBackup::copyHoldsBothFilesAsTheyWere()
         QVERIFY(BackupManifest::measure(r.folder + u'/' + e.fileName, &size, &sha));
         QCOMPARE(size, e.size);
         QCOMPARE(sha, e.sha256);
-        SqliteConnection copy(r.folder + u'/' + e.fileName, SqliteConnection::Mode::ReadWrite);
+        // Kept as written: nobody's program switches its journal by opening it.
+        QVERIFY(!QFileInfo(r.folder + u'/' + e.fileName).permission(QFile::WriteOwner));
+        // The text index's own check needs a file it may write.
+        const QString scratch = f.path(u"check-"_s + e.fileName);
+        QVERIFY(QFile::copy(r.folder + u'/' + e.fileName, scratch));
+        QVERIFY(StoreFixture::makeWritable(scratch));
+        SqliteConnection copy(scratch, SqliteConnection::Mode::ReadWrite);
         QCOMPARE(copy.integrityProblems(true), QString());
     }
 }

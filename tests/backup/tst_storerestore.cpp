@@ -43,6 +43,7 @@ struct RestoreFixture : StoreFixture
 
 void overwrite(const QString& file, qint64 offset, const QByteArray& bytes)
 {
+    QVERIFY(StoreFixture::makeWritable(file));
     QFile f(file);
     QVERIFY(f.open(QIODevice::ReadWrite));
     QVERIFY(f.seek(offset));
@@ -57,6 +58,7 @@ void relist(const QString& folder)
     QVERIFY(f.open(QIODevice::ReadOnly));
     QJsonObject root = QJsonDocument::fromJson(f.readAll()).object();
     f.close();
+    QVERIFY(StoreFixture::makeWritable(f.fileName()));
     QJsonArray files = root.value(u"files"_s).toArray();
     for (qsizetype i = 0; i < files.size(); ++i) {
         QJsonObject o = files.at(i).toObject();
@@ -78,6 +80,7 @@ void setListedRows(const QString& folder, const QString& file, const QString& ta
     QVERIFY(f.open(QIODevice::ReadOnly));
     QJsonObject root = QJsonDocument::fromJson(f.readAll()).object();
     f.close();
+    QVERIFY(StoreFixture::makeWritable(f.fileName()));
     QJsonArray files = root.value(u"files"_s).toArray();
     for (qsizetype i = 0; i < files.size(); ++i) {
         QJsonObject o = files.at(i).toObject();
@@ -147,6 +150,7 @@ void TestStoreRestore::refusesIncompleteOrDamagedBackups_data()
     const int damaged = int(StoreRestore::Outcome::Damaged);
     QTest::newRow("not a backup folder") << u"empty folder"_s << incomplete << u"backup.json"_s;
     QTest::newRow("list never written") << u"no list"_s << incomplete << u"backup.json"_s;
+    QTest::newRow("the folder of the backups") << u"parent"_s << incomplete << u"2026-12-13_05-47-37"_s;
     QTest::newRow("a file missing") << u"no dealers"_s << incomplete << u"Enterprise.dbf"_s;
     QTest::newRow("truncated") << u"truncate"_s << damaged << u"BizData.dbf"_s;
     QTest::newRow("one page overwritten") << u"overwrite"_s << damaged << u"BizData.dbf"_s;
@@ -166,11 +170,14 @@ void TestStoreRestore::refusesIncompleteOrDamagedBackups()
     if (damage == u"empty folder") {
         source = f.path(u"Empty"_s);
         QVERIFY(QDir().mkpath(source));
+    } else if (damage == u"parent") {
+        source = f.path(u"Backup"_s);
     } else if (damage == u"no list") {
         QVERIFY(QFile::remove(f.backupFile(BackupManifest::fileName())));
     } else if (damage == u"no dealers") {
         QVERIFY(QFile::remove(f.backupFile(u"Enterprise.dbf"_s)));
     } else if (damage == u"truncate") {
+        QVERIFY(StoreFixture::makeWritable(biz));
         QVERIFY(QFile::resize(biz, QFileInfo(biz).size() / 2));
     } else if (damage.startsWith(u"overwrite")) {
         // The second page: the table's first page in a fresh file.

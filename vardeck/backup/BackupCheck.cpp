@@ -1,5 +1,7 @@
 #include "BackupCheck.h"
 
+#include "BackupRotation.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -38,10 +40,17 @@ BackupCheck::Result BackupCheck::check(const QString& folder, const QStringList&
 {
     const QDir dir(folder);
     if (!QFileInfo(folder).isDir())
-        return verdict(Verdict::Incomplete, u"找不到备份文件夹 %1"_s.arg(QDir::toNativeSeparators(folder)));
-    if (!QFileInfo::exists(dir.filePath(BackupManifest::fileName())))
+        return verdict(Verdict::NotABackup, u"找不到备份文件夹 %1"_s.arg(QDir::toNativeSeparators(folder)));
+    if (!QFileInfo::exists(dir.filePath(BackupManifest::fileName()))) {
+        // The folder the backups are kept in, named instead of one of them.
+        const QStringList inside = BackupRotation(folder).backups();
+        if (!inside.isEmpty())
+            return verdict(Verdict::NotABackup, u"%1 是存放备份的文件夹，请指定其中的一份备份，例如最新的 %2"_s.arg(
+                                                    QDir::toNativeSeparators(folder),
+                                                    QDir::toNativeSeparators(inside.last())));
         return verdict(Verdict::Incomplete, u"%1 里没有备份清单 %2，这份备份没有做完"_s.arg(
                                                 QDir::toNativeSeparators(folder), BackupManifest::fileName()));
+    }
     QString error;
     const std::optional<BackupManifest> manifest = BackupManifest::load(folder, &error);
     if (!manifest)

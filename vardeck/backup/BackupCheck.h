@@ -13,6 +13,7 @@ public:
     enum class Verdict
     {
         Sound,
+        NotABackup, // the folder the backups are kept in, or no folder at all
         Incomplete, // the backup never finished, or files are missing
         Damaged     // a file differs from what was written
     };

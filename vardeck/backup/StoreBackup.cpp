@@ -5,10 +5,16 @@
 #include "SqliteConnection.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 
 using namespace Qt::Literals::StringLiterals;
+
+namespace {
+constexpr QFile::Permissions ReadOnlyFile =
+    QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup | QFile::ReadOther;
+}
 
 StoreBackup::StoreBackup(const QStringList& files) : m_files(files) {}
 
@@ -66,6 +72,9 @@ QString StoreBackup::copyOne(const QString& source, const QString& folder, Backu
     entry->rows = *rows;
     if (!BackupManifest::measure(target, &entry->size, &entry->sha256))
         return u"%1 的副本读不出来"_s.arg(name);
+    // Opening a copy with the programs would switch its journal and so
+    // change it; read-only, it stays as written.
+    QFile::setPermissions(target, ReadOnlyFile);
     return {};
 }
 
@@ -108,6 +117,7 @@ StoreBackup::Result StoreBackup::run(const QString& destination, int keep, const
     const QString error = manifest.save(partial);
     if (!error.isEmpty())
         return abandon(error);
+    QFile::setPermissions(QDir(partial).filePath(BackupManifest::fileName()), ReadOnlyFile);
 
     // Another program may take the same name in the same second; the rename
     // never replaces a folder, so the next name is tried.

@@ -109,6 +109,11 @@ QString StoreRestore::inUseText()
     return u"数据文件正被其他程序打开（Vardeck、Selvane 或另一个 vardeck-cli），没有恢复。请先关闭这些程序再恢复。"_s;
 }
 
+QString StoreRestore::notABackupText(const QString& reason)
+{
+    return u"没有恢复：%1"_s.arg(reason);
+}
+
 QString StoreRestore::incompleteText(const QString& reason)
 {
     return u"备份不完整，没有恢复：%1"_s.arg(reason);
@@ -152,6 +157,8 @@ StoreRestore::Result StoreRestore::run(const QString& backupFolder, const QDateT
         return outcome(Outcome::Failed, failedText(u"no store file"_s));
 
     const BackupCheck::Result checked = BackupCheck::check(backupFolder, names);
+    if (checked.verdict == BackupCheck::Verdict::NotABackup)
+        return outcome(Outcome::Incomplete, notABackupText(checked.reason));
     if (checked.verdict == BackupCheck::Verdict::Incomplete)
         return outcome(Outcome::Incomplete, incompleteText(checked.reason));
     if (checked.verdict == BackupCheck::Verdict::Damaged)

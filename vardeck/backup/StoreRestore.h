@@ -15,7 +15,7 @@ public:
     {
         Done,
         InUse,
-        Incomplete,
+        Incomplete, // also when the folder is not a backup
         Damaged,
         Failed
     };
@@ -34,6 +34,7 @@ public:
     Result run(const QString& backupFolder, const QDateTime& moment);
 
     static QString inUseText();
+    static QString notABackupText(const QString& reason);
     static QString incompleteText(const QString& reason);
     static QString damagedText(const QString& reason);
     static QString failedText(const QString& cause);
