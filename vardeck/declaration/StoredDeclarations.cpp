@@ -4,6 +4,7 @@
 #include "DBClass.h"
 #include "DeclarationFields.h"
 #include "FieldTable.h"
+#include "TaxValuesRow.h"
 #include "InputCheck.h"
 #include "MainForm.h"
 #include "OwnerChooser.h"
@@ -203,11 +204,8 @@ void StoredDeclarations::AddDeclaration()
     if (!m_form.prompt().ask(u"是否要增加记录？"_s))
         return;
 
-    FieldTable row;
-    row.append(kTable, m_form.BuildEncodeFromForm());
-    row.append(u"FillDate"_s, m_form.clock().today().toString(u"yyyy-MM-dd"_s));
-    row.append(u"EID"_s, QString::number(m_form.dealerId()));
-    row.appendSpare();
+    const FieldTable row =
+        TaxValuesRow::forInsert(m_form.BuildEncodeFromForm(), m_form.clock().today(), m_form.dealerId());
     qint64 newId = 0;
     if (!m_form.business().InsertRecRID(kTable, row, u"ID"_s, newId).isEmpty()) {
         // The clerk must know the declaration was not stored.
@@ -255,9 +253,7 @@ void StoredDeclarations::ModifyDeclaration()
     if (!m_form.prompt().ask(u"是否要修改记录？"_s))
         return;
 
-    FieldTable row;
-    row.append(kTable, m_form.BuildEncodeFromForm());
-    row.append(u"FillDate"_s, m_form.clock().today().toString(u"yyyy-MM-dd"_s));
+    const FieldTable row = TaxValuesRow::forUpdate(m_form.BuildEncodeFromForm(), m_form.clock().today());
     if (!m_form.business().UpdateRec(kTable, row, u"ID"_s, QString::number(model.curRecId())).isEmpty()) {
         reportStoreError();
         return;

@@ -7,22 +7,11 @@
 #include "FieldTable.h"
 #include "FileChooser.h"
 #include "StoreTransaction.h"
+#include "TaxValuesRow.h"
 #include "UserPrompt.h"
 
 
 using namespace Qt::Literals::StringLiterals;
-
-namespace {
-
-// LIKE pattern characters in a value are meant literally.
-QString likeContains(const QString& text)
-{
-    QString escaped = text;
-    escaped.replace(u"\\"_s, u"\\\\"_s).replace(u"%"_s, u"\\%"_s).replace(u"_"_s, u"\\_"_s);
-    return u'%' + escaped + u'%';
-}
-
-} // namespace
 
 BackupImport::BackupImport(DBClass& business, const QString& dealerFile, UserPrompt& prompt,
                            const Clock& clock)
@@ -45,7 +34,7 @@ bool BackupImport::MatchEnterprise(EDBClass& dealers, const QString& number, Ent
 {
     *match = Enterprise();
     const std::optional<RecordSet> rs = dealers.SelectRec(
-        u"select * from Enterprise where TaxerNo like ? escape '\\'"_s, {likeContains(number)});
+        u"select * from Enterprise where TaxerNo like ? escape '\\'"_s, {DBClass::likePattern(number)});
     if (!rs || rs->atEnd())
         return false;
     match->id = rs->value(u"ID"_s).toLongLong();
@@ -68,11 +57,8 @@ bool BackupImport::IsDuplicateVin(const QString& vin, bool* ok)
 
 bool BackupImport::storeRecord(const BackupRecord& r, const Enterprise& dealer, QString* error)
 {
-    const QString today = m_clock.today().toString(u"yyyy-MM-dd"_s);
+    const QString today = TaxValuesRow::dateText(m_clock.today());
     FieldTable d;
-    d.append(u"TaxValues"_s, r.payload());
-    d.append(u"FillDate"_s, today);
-    d.append(u"EID"_s, QString::number(dealer.id));
     d.append(u"NSRMC"_s, r.place(4));
     d.append(u"ZJZL"_s, u" "_s);
     d.append(u"ZJHM"_s, r.place(6).trimmed());
@@ -95,9 +81,9 @@ bool BackupImport::storeRecord(const BackupRecord& r, const Enterprise& dealer, 
     d.append(u"CPXH"_s, r.place(20));
     d.append(u"DW"_s, r.place(21));
     d.append(u"RKRQ"_s, today);
-    d.appendSpare();
     qint64 id = 0;
-    *error = m_business.InsertRecRID(u"TaxValues"_s, d, u"ID"_s, id);
+    *error = m_business.InsertRecRID(u"TaxValues"_s, TaxValuesRow::forInsert(r.payload(), m_clock.today(), dealer.id, d),
+                                     u"ID"_s, id);
     return error->isEmpty();
 }
 
