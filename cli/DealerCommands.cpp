@@ -41,7 +41,7 @@ int DealerCommands::add(CliContext& context, const QStringList& args)
         return CliContext::Refused;
     editor.setColumnValues(args);
     // The window's boxes take no more than their limits; here the limits are checked.
-    if (!editor.CheckFieldLengths())
+    if (!editor.checkFieldLengths())
         return CliContext::Refused;
     qint64 id = 0;
     if (!editor.addDealer(nullptr, &id)) {

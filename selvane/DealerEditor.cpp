@@ -23,36 +23,12 @@ bool isNumber(const QString& text)
 
 } // namespace
 
-const QList<DealerEditor::Field>& DealerEditor::fields()
-{
-    static const QList<Field> list{
-        {0, u"企业名称："_s, u"Name"_s, 40,
-         u"“企业名称”必需和机动车开票软件里面的“销售单位名称”完全相同，否则不能自动获取数据"_s},
-        {1, u"企业地址："_s, u"Address"_s, 29, {}},
-        {2, u"企业电话："_s, u"Telephone"_s, 15, {}},
-        {3, u"纳税人识别号："_s, u"TaxerNo"_s, 20,
-         u"“纳税人识别号”必需和机动车开票软件里面的“纳税人识别号”完全相同，否则不能自动获取数据"_s},
-        {4, u"主管税务机关代码："_s, u"DirectorNo"_s, 9, {}},
-        {6, u"开户银行："_s, u"bankName"_s, 25, {}},
-        {7, u"银行帐号："_s, u"bankNo"_s, 30, {}},
-        {8, u"行业代码："_s, u"TradeNo"_s, 17, {}},
-        {5, u"注册类型代码："_s, u"RegistNo"_s, 17, {}},
-    };
-    return list;
-}
-
-const DealerEditor::Field& DealerEditor::field(int index)
-{
-    for (const Field& f : fields()) {
-        if (f.index == index)
-            return f;
-    }
-    Q_UNREACHABLE();
-}
-
 QList<int> DealerEditor::columnOrder()
 {
-    return {0, 1, 2, 3, 4, 6, 7, 8, 5};
+    QList<int> order;
+    for (const DealerColumn& c : DealerColumns::all())
+        order.append(c.index);
+    return order;
 }
 
 QString DealerEditor::missingDealerText()
@@ -96,7 +72,7 @@ bool DealerEditor::reportOpenFailure()
     return false;
 }
 
-void DealerEditor::ShowEnterprise(const QString& id)
+void DealerEditor::showDealer(const QString& id)
 {
     std::optional<RecordSet> rs;
     if (id == u"qu"_s) {
@@ -112,15 +88,12 @@ void DealerEditor::ShowEnterprise(const QString& id)
             v.clear();
         return;
     }
-    const QStringList columns{u"name"_s,     u"address"_s, u"telephone"_s, u"taxerNo"_s, u"directorNo"_s,
-                              u"bankName"_s, u"bankNo"_s,  u"TradeNo"_s,   u"RegistNo"_s};
-    const QList<int> order = columnOrder();
-    for (int i = 0; i < order.size(); ++i)
-        m_values[order.at(i)] = rs->text(columns.at(i));
-    m_curRecEnterpriseID = rs->value(u"ID"_s).toLongLong();
+    for (const DealerColumn& c : DealerColumns::all())
+        m_values[c.index] = rs->text(c.column);
+    m_currentDealerId = rs->value(u"ID"_s).toLongLong();
 }
 
-QList<DealerEditor::NameItem> DealerEditor::FillNameList()
+QList<DealerEditor::NameItem> DealerEditor::dealerNames()
 {
     QList<NameItem> items;
     std::optional<RecordSet> rs = m_db->SelectRec(u"Select * From Enterprise order by ID desc"_s);
@@ -131,7 +104,7 @@ QList<DealerEditor::NameItem> DealerEditor::FillNameList()
     return items;
 }
 
-bool DealerEditor::CheckEnterpriseInput(int* focusIndex)
+bool DealerEditor::checkInput(int* focusIndex)
 {
     auto refuse = [&](const QString& text, int index) {
         m_prompt.warning(text);
@@ -154,7 +127,7 @@ bool DealerEditor::CheckEnterpriseInput(int* focusIndex)
     return true;
 }
 
-bool DealerEditor::CheckFieldLengths(int* focusIndex)
+bool DealerEditor::checkFieldLengths(int* focusIndex)
 {
     if (focusIndex)
         *focusIndex = -1;
@@ -174,7 +147,7 @@ bool DealerEditor::CheckFieldLengths(int* focusIndex)
 bool DealerEditor::addDealer(int* focusIndex, qint64* newId)
 {
     m_storeRan = false;
-    if (!CheckEnterpriseInput(focusIndex))
+    if (!checkInput(focusIndex))
         return false;
     m_storeRan = true;
     const QStringList v = columnValues();
@@ -184,16 +157,16 @@ bool DealerEditor::addDealer(int* focusIndex, qint64* newId)
 bool DealerEditor::modifyDealer(int* focusIndex)
 {
     m_storeRan = false;
-    if (!CheckEnterpriseInput(focusIndex))
+    if (!checkInput(focusIndex))
         return false;
     m_storeRan = true;
     const QStringList v = columnValues();
-    return m_db->ModifyIniData(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], m_curRecEnterpriseID);
+    return m_db->ModifyIniData(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], m_currentDealerId);
 }
 
 void DealerEditor::reportStoreFailure()
 {
-    if (m_storeRan && m_db->LastIniOutcome() == EDBClass::IniOutcome::Failed)
+    if (m_storeRan && m_db->lastIniOutcome() == EDBClass::IniOutcome::Failed)
         m_prompt.error(m_db->GetErrInfo());
 }
 
@@ -214,7 +187,7 @@ bool DealerEditor::modify(int* focusIndex)
         return false;
     }
     // Someone deleted the dealer meanwhile, or there was none to begin with.
-    if (m_db->LastIniOutcome() == EDBClass::IniOutcome::NoSuchRow)
+    if (m_db->lastIniOutcome() == EDBClass::IniOutcome::NoSuchRow)
         m_prompt.warning(missingDealerText());
     else
         m_prompt.information(u"修改成功！"_s);
@@ -225,9 +198,9 @@ bool DealerEditor::remove()
 {
     if (!m_prompt.ask(u"是否要删除当前企业！"_s))
         return false;
-    const QString error = m_db->DeleteRec(u"Enterprise"_s, u"ID"_s, m_curRecEnterpriseID);
+    const QString error = m_db->DeleteRec(u"Enterprise"_s, u"ID"_s, m_currentDealerId);
     if (!error.isEmpty())
         m_prompt.error(error);
-    ShowEnterprise(u"qu"_s);
+    showDealer(u"qu"_s);
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DealerColumns.h"
 #include "EDBClass.h"
 
 #include <QList>
@@ -16,19 +17,12 @@ class UserPrompt;
 class DealerEditor
 {
 public:
-    static constexpr int FieldCount = 9;
+    static constexpr int FieldCount = DealerColumns::Count;
 
-    struct Field
-    {
-        int index; // the box's index, which ties it to its column
-        QString label;
-        QString column;
-        int maxLength; // characters the box takes
-        QString toolTip;
-    };
+    using Field = DealerColumn;
     // The nine boxes, top to bottom.
-    static const QList<Field>& fields();
-    static const Field& field(int index);
+    static const QList<Field>& fields() { return DealerColumns::all(); }
+    static const Field& field(int index) { return *DealerColumns::byIndex(index); }
     // Box indexes in column order Name, Address, Telephone, TaxerNo,
     // DirectorNo, bankName, bankNo, TradeNo, RegistNo.
     static QList<int> columnOrder();
@@ -49,20 +43,20 @@ public:
     QStringList columnValues() const;
     void setColumnValues(const QStringList& values);
 
-    qint64 CurRecEnterpriseID() const { return m_curRecEnterpriseID; }
-    void setCurRecEnterpriseID(qint64 id) { m_curRecEnterpriseID = id; }
+    qint64 currentDealerId() const { return m_currentDealerId; }
+    void setCurrentDealerId(qint64 id) { m_currentDealerId = id; }
 
     // Loads dealer id (decimal text), or the newest for "qu". With no such
     // dealer the values are emptied and the current dealer stays.
-    void ShowEnterprise(const QString& id);
+    void showDealer(const QString& id);
     // The dealers, newest first.
-    QList<NameItem> FillNameList();
+    QList<NameItem> dealerNames();
 
     // Shows the first fault; focusIndex receives the box to focus, -1 for none.
-    bool CheckEnterpriseInput(int* focusIndex = nullptr);
+    bool checkInput(int* focusIndex = nullptr);
     // The boxes stop typing at their limits; input from elsewhere is held to
     // the same limits here.
-    bool CheckFieldLengths(int* focusIndex = nullptr);
+    bool checkFieldLengths(int* focusIndex = nullptr);
     bool addDealer(int* focusIndex = nullptr, qint64* newId = nullptr);
     bool modifyDealer(int* focusIndex = nullptr);
     // After a failed addDealer or modifyDealer: shows the database's
@@ -85,6 +79,6 @@ private:
     UserPrompt& m_prompt;
     std::unique_ptr<EDBClass> m_db;
     QStringList m_values;
-    qint64 m_curRecEnterpriseID = 0;
+    qint64 m_currentDealerId = 0;
     bool m_storeRan = false;
 };

@@ -150,7 +150,7 @@ void DealerWindow::focusBox(int index)
 
 void DealerWindow::showDealer(const QString& id)
 {
-    m_editor.ShowEnterprise(id);
+    m_editor.showDealer(id);
     pullValues();
 }
 
@@ -158,7 +158,7 @@ void DealerWindow::fillNameList()
 {
     const QSignalBlocker quiet(m_nameList); // refilling is no choice of the clerk's
     m_nameList->clear();
-    for (const DealerEditor::NameItem& item : m_editor.FillNameList()) {
+    for (const DealerEditor::NameItem& item : m_editor.dealerNames()) {
         auto* entry = new QListWidgetItem(item.name, m_nameList);
         entry->setData(Qt::UserRole, item.id);
     }
@@ -172,7 +172,7 @@ void DealerWindow::onNameChosen()
         return;
     const qint64 id = item->data(Qt::UserRole).toLongLong();
     showDealer(QString::number(id));
-    m_editor.setCurRecEnterpriseID(id);
+    m_editor.setCurrentDealerId(id);
 }
 
 void DealerWindow::onSave()

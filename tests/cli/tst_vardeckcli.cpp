@@ -14,18 +14,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-using Result = CliResult;
-
-QString program()
-{
-    return cliProgram();
-}
-
-Result run(const QStringList& arguments)
-{
-    return runCli(QString(), arguments);
-}
-
 // add-enterprise's nine values, in its order.
 QStringList dealer(const QString& name)
 {
@@ -53,10 +41,6 @@ private slots:
     void twoProcessesLoseNothing();
 
 private:
-    QStringList withData(const QStringList& args) const
-    {
-        return QStringList{u"--data"_s, m_dir->path()} + args;
-    }
     int dealers() const
     {
         EDBClass db(m_dir->filePath(u"Enterprise.dbf"_s));
@@ -69,7 +53,7 @@ private:
 
 void TestVardeckCli::initTestCase()
 {
-    QVERIFY2(QFile::exists(program()), qPrintable(program()));
+    QVERIFY2(QFile::exists(cliProgram()), qPrintable(cliProgram()));
 }
 
 void TestVardeckCli::init()
@@ -86,31 +70,31 @@ void TestVardeckCli::cleanup()
 void TestVardeckCli::addAndList()
 {
     // An empty folder: both files are made, no dealer listed.
-    Result r = run(withData({u"enterprises"_s}));
+    CliResult r = runCli(m_dir->path(), {u"enterprises"_s});
     QCOMPARE(r.status, 0);
     QCOMPARE(r.out, QString());
     QCOMPARE(r.err, QString());
     QVERIFY(QFile::exists(m_dir->filePath(u"Enterprise.dbf"_s)));
     QVERIFY(QFile::exists(m_dir->filePath(u"BizData.dbf"_s)));
 
-    r = run(withData(QStringList{u"add-enterprise"_s} + dealer(u"昆明华丰汽车销售有限公司"_s)));
+    r = runCli(m_dir->path(), QStringList{u"add-enterprise"_s} + dealer(u"昆明华丰汽车销售有限公司"_s));
     QCOMPARE(r.status, 0);
     QCOMPARE(r.out, u"1\n"_s);
     QCOMPARE(r.err, QString());
     QStringList second = dealer(u"Li's Motors"_s);
     second[3] = u"53010212345678901234"_s;
-    r = run(withData(QStringList{u"add-enterprise"_s} + second));
+    r = runCli(m_dir->path(), QStringList{u"add-enterprise"_s} + second);
     QCOMPARE(r.status, 0);
     QCOMPARE(r.out, u"2\n"_s);
 
-    r = run(QStringList{u"--data="_s + m_dir->path(), u"enterprises"_s});
+    r = runCli({}, QStringList{u"--data="_s + m_dir->path(), u"enterprises"_s});
     QCOMPARE(r.status, 0);
     QCOMPARE(r.out,
              u"2\tLi's Motors\t53010212345678901234\n1\t昆明华丰汽车销售有限公司\t530102123456789\n"_s);
     QCOMPARE(r.err, QString());
 
     // Stored as given, untrimmed, as the editor stores it.
-    r = run(withData(QStringList{u"add-enterprise"_s} + dealer(u"  Spaced  "_s)));
+    r = runCli(m_dir->path(), QStringList{u"add-enterprise"_s} + dealer(u"  Spaced  "_s));
     QCOMPARE(r.status, 0);
     EDBClass db(m_dir->filePath(u"Enterprise.dbf"_s));
     QCOMPARE(db.SelectRec(u"Select Name From Enterprise Where ID = 3"_s)->value(0).toString(),
@@ -137,10 +121,10 @@ void TestVardeckCli::refusals()
     QFETCH(QString, value);
     QFETCH(QString, message);
 
-    QCOMPARE(run(withData(QStringList{u"add-enterprise"_s} + dealer(u"Li's Motors"_s))).status, 0);
+    QCOMPARE(runCli(m_dir->path(), QStringList{u"add-enterprise"_s} + dealer(u"Li's Motors"_s)).status, 0);
     QStringList values = dealer(u"Other Motors"_s);
     values[column] = value;
-    const Result r = run(withData(QStringList{u"add-enterprise"_s} + values));
+    const CliResult r = runCli(m_dir->path(), QStringList{u"add-enterprise"_s} + values);
     QCOMPARE(r.status, 1);
     QCOMPARE(r.out, QString());
     QCOMPARE(r.err, message + u'\n');
@@ -172,7 +156,7 @@ void TestVardeckCli::wrongUsage()
     QFETCH(QString, usage);
 
     const QString folder = m_dir->filePath(u"data"_s);
-    const Result r = run(args.value(0) == u"--data"_s ? args : QStringList{u"--data"_s, folder} + args);
+    const CliResult r = runCli({}, args.value(0) == u"--data"_s ? args : QStringList{u"--data"_s, folder} + args);
     QCOMPARE(r.status, 2);
     QCOMPARE(r.out, QString());
     QCOMPARE(r.err.split(u'\n').first(), usage);
@@ -186,10 +170,10 @@ void TestVardeckCli::unusableDataFolder()
     QFile f(file);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.close();
-    Result r = run({u"--data"_s, file, u"enterprises"_s});
+    CliResult r = runCli({}, {u"--data"_s, file, u"enterprises"_s});
     QCOMPARE(r.status, 1);
     QVERIFY(!r.err.trimmed().isEmpty());
-    r = run(QStringList{u"--data"_s, file, u"add-enterprise"_s} + dealer(u"A"_s));
+    r = runCli({}, QStringList{u"--data"_s, file, u"add-enterprise"_s} + dealer(u"A"_s));
     QCOMPARE(r.status, 1);
     QCOMPARE(r.out, QString());
     QVERIFY(!r.err.trimmed().isEmpty());
@@ -210,7 +194,7 @@ while [ $i -le 200 ]; do
 done)sh"_s;
     QProcess a, b;
     for (auto [p, name] : {std::pair{&a, u"A"_s}, std::pair{&b, u"B"_s}})
-        p->start(u"sh"_s, {u"-c"_s, script, program(), m_dir->path(), name});
+        p->start(u"sh"_s, {u"-c"_s, script, cliProgram(), m_dir->path(), name});
     QVERIFY(a.waitForFinished(240000));
     QVERIFY(b.waitForFinished(240000));
 
@@ -221,7 +205,7 @@ done)sh"_s;
     QCOMPARE(read(u"A.fail"_s) + read(u"B.fail"_s), QString());
     QCOMPARE(read(u"A.err"_s) + read(u"B.err"_s), QString());
 
-    const Result r = run(withData({u"enterprises"_s}));
+    const CliResult r = runCli(m_dir->path(), {u"enterprises"_s});
     QCOMPARE(r.status, 0);
     const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 440);

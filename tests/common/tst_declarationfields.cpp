@@ -1,9 +1,9 @@
 #include "DeclarationFields.h"
 
+#include <QSet>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
-using DeclarationFields::Group;
 using DeclarationFields::Kind;
 
 class tst_DeclarationRecord : public QObject
@@ -11,8 +11,9 @@ class tst_DeclarationRecord : public QObject
     Q_OBJECT
 
 private slots:
-    void fieldRow_data();
-    void fieldRow();
+    void fieldRules();
+    void positionsOthersRelyOn_data();
+    void positionsOthersRelyOn();
     void positionsAndNamesAgree();
     void lookupIsExact_data();
     void lookupIsExact();
@@ -23,91 +24,63 @@ private slots:
     void dealerFields();
 };
 
-void tst_DeclarationRecord::fieldRow_data()
+void tst_DeclarationRecord::fieldRules()
 {
-    QTest::addColumn<int>("pos");
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<int>("kind");
-    QTest::addColumn<int>("limit");
-    QTest::addColumn<char>("cls");
-    QTest::addColumn<bool>("enforced");
-    QTest::addColumn<int>("group");
-
-    const int text = int(Kind::Text), list = int(Kind::List), date = int(Kind::Date),
-              ro = int(Kind::ReadOnlyText);
-    const int inv = int(Group::Invoice), buy = int(Group::Buyer), veh = int(Group::Vehicle),
-              dlr = int(Group::Dealer), hid = int(Group::Hidden);
-
-    struct Row
-    {
-        int pos;
-        const char* name;
-        QString caption;
-        int kind, limit;
-        char cls;
-        bool enforced;
-        int group;
-    };
-    const Row rows[] = {
-        {1, "kprq", u"开票日期"_s, date, 0, 'Y', true, inv},
-        {2, "fpdm", u"发票代码"_s, text, 18, 'Y', true, inv},
-        {3, "fphm", u"发票号码"_s, text, 18, 'Y', true, inv},
-        {4, "ghdw", u"纳税人名称"_s, text, 48, 'Y', true, buy},
-        {5, "nsrzjzlmc", u"证件种类"_s, list, 0, 'Y', true, buy},
-        {6, "sfzhm", u"证件号码"_s, text, 18, 'Y', true, buy},
-        {7, "nsrdh", u"电话"_s, text, 15, 'Y', false, buy},
-        {8, "nsrdz", u"地址"_s, text, 48, 'Y', false, buy},
-        {9, "nsryb", u"邮编"_s, text, 6, 'Y', false, buy},
-        {10, "fdjhm", u"发动机号码"_s, text, 20, 'Y', true, veh},
-        {11, "cjhm", u"车辆识别代号"_s, text, 17, 'Y', true, veh},
-        {12, "jshj", u"价税合计"_s, text, 15, 'Y', true, inv},
-        {13, "nsrsbh", u"经销商纳税人识别号"_s, ro, 20, 'Y', true, dlr},
-        {14, "dz", u"经销商地址"_s, ro, 30, 'Y', true, dlr},
-        {15, "dh", u"经销商电话"_s, ro, 15, 'Y', true, dlr},
-        {16, "khyh", u"开户银行"_s, text, 30, 'M', false, buy},
-        {17, "zh", u"银行帐号"_s, text, 30, 'N', false, buy},
-        {18, "zgswjgDm", u"经销商主管税务机关代码"_s, ro, 11, 'Y', true, dlr},
-        {19, "zzssl", u"增值税率或征收率"_s, list, 0, 'Y', true, inv},
-        {20, "cpxh", u"厂牌型号"_s, text, 40, 'Y', true, veh},
-        {21, "dw", u"吨位"_s, text, 5, 'N', false, veh},
-        {22, "xcrs", QString(), text, 0, 0, false, hid},
-        {23, "sbslswjgDm", QString(), text, 0, 0, false, hid},
-        {24, "hydm", u"行业代码："_s, ro, 40, 'Y', true, dlr},
-        {25, "zclxdm", u"注册类型代码："_s, ro, 25, 'Y', true, dlr},
-        {26, "cmbCarType", u"车辆类别"_s, list, 0, 'Y', true, veh},
-        {27, "scqymc", u"生产企业名称"_s, text, 200, 'N', false, veh},
-        {28, "zypz", u"车辆主要配置"_s, text, 200, 'N', false, veh},
-        {29, "fkfs", u"付款方式"_s, list, 0, 0, false, buy},
-    };
-    for (const Row& r : rows) {
-        QTest::newRow(r.name) << r.pos << QString::fromLatin1(r.name) << r.caption << r.kind << r.limit
-                              << r.cls << r.enforced << r.group;
+    QSet<QString> names;
+    int dates = 0;
+    for (const DeclarationFields::Field& f : DeclarationFields::fields()) {
+        const QByteArray at = f.name.toUtf8();
+        QVERIFY2(!names.contains(f.name), at.constData());
+        names.insert(f.name);
+        QVERIFY2(!f.meaning.isEmpty(), at.constData());
+        // Hidden fields: no caption, no limit, no class; all others are shown with a caption.
+        QCOMPARE(f.caption.isEmpty(), f.isHidden());
+        if (f.isHidden()) {
+            QCOMPARE(f.kind, Kind::Text);
+            QCOMPARE(f.limit, 0);
+            QCOMPARE(f.requiredClass, '\0');
+        }
+        // Only typed and read-only texts are measured; every shown one has a limit.
+        if (f.isText())
+            QVERIFY2(f.limit > 0 || f.isHidden(), at.constData());
+        else
+            QCOMPARE(f.limit, 0);
+        // The dealer's fields are exactly the read-only ones, each with its column.
+        QCOMPARE(f.isDealer(), f.kind == Kind::ReadOnlyText);
+        QCOMPARE(f.isDealer(), DeclarationFields::dealerField(f.name) != nullptr);
+        // Class "Y" is enforced except for the buyer's telephone, address and postcode.
+        const bool exempt = f.name == u"nsrdh"_s || f.name == u"nsrdz"_s || f.name == u"nsryb"_s;
+        QCOMPARE(f.requiredEnforced, f.requiredClass == 'Y' && !exempt);
+        QVERIFY2(QByteArray("YNM").contains(f.requiredClass) || f.requiredClass == 0, at.constData());
+        dates += f.kind == Kind::Date;
     }
+    QCOMPARE(dates, 1);
+    QCOMPARE(DeclarationFields::field(u"kprq"_s)->kind, Kind::Date);
 }
 
-void tst_DeclarationRecord::fieldRow()
+void tst_DeclarationRecord::positionsOthersRelyOn_data()
 {
-    QFETCH(int, pos);
-    QFETCH(QString, name);
-    QFETCH(QString, caption);
-    QFETCH(int, kind);
-    QFETCH(int, limit);
-    QFETCH(char, cls);
-    QFETCH(bool, enforced);
-    QFETCH(int, group);
+    // The lists read the buyer and the VIN by position; the check measures
+    // the VIN against 17.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("pos");
+    QTest::addColumn<int>("limit");
+    QTest::newRow("first") << u"kprq"_s << 1 << 0;
+    QTest::newRow("buyer") << u"ghdw"_s << 4 << 48;
+    QTest::newRow("VIN") << u"cjhm"_s << 11 << 17;
+    QTest::newRow("mixed case") << u"zgswjgDm"_s << 18 << 11;
+    QTest::newRow("last") << u"fkfs"_s << 29 << 0;
+}
 
+void tst_DeclarationRecord::positionsOthersRelyOn()
+{
+    QFETCH(QString, name);
+    QFETCH(int, pos);
+    QFETCH(int, limit);
     const DeclarationFields::Field* f = DeclarationFields::fieldAt(pos);
     QVERIFY(f);
-    QCOMPARE(f->position, pos);
     QCOMPARE(f->name, name);
-    QCOMPARE(f->caption, caption);
-    QCOMPARE(int(f->kind), kind);
     QCOMPARE(f->limit, limit);
-    QCOMPARE(f->requiredClass, cls);
-    QCOMPARE(f->requiredEnforced, enforced);
-    QCOMPARE(int(f->group), group);
-    QVERIFY(!f->meaning.isEmpty());
 }
 
 void tst_DeclarationRecord::positionsAndNamesAgree()

@@ -126,11 +126,11 @@ void TestInjection::dealerEditor()
     QCOMPARE(entDigest({id}), ent);
 
     // The editor finds the dealer again and changes it in place.
-    editor.ShowEnterprise(QString::number(id));
+    editor.showDealer(QString::number(id));
     QCOMPARE(editor.columnValues(), values);
     values[5] = text + u"银行"_s;
     editor.setColumnValues(values);
-    editor.setCurRecEnterpriseID(id);
+    editor.setCurrentDealerId(id);
     QVERIFY(editor.modifyDealer());
     QCOMPARE(StoreDigest::value(entFile(), u"Enterprise"_s, u"bankName"_s, id).toString(), values[5]);
     QCOMPARE(entDigest({id}), ent);
@@ -150,7 +150,7 @@ void TestInjection::dealerStoreAllColumns()
     qint64 id = 0;
     const QString name = text + u"公司"_s; // not blank, so not a duplicate of nothing
     if (!store.SetIniData(name, text, text, text, text, text, text, text, text, &id)) {
-        QVERIFY2(store.LastIniOutcome() == EDBClass::IniOutcome::Duplicate || !store.GetErrInfo().isEmpty(),
+        QVERIFY2(store.lastIniOutcome() == EDBClass::IniOutcome::Duplicate || !store.GetErrInfo().isEmpty(),
                  "refused without a reason");
         QCOMPARE(entDigest(), ent);
         return;
@@ -166,12 +166,12 @@ void TestInjection::dealerStoreAllColumns()
     if (name == name.trimmed()) {
         const QByteArray afterAdd = entDigest();
         QVERIFY(!store.SetIniData(name, u"x"_s, u"1"_s, u"x"_s, u"x"_s, u"x"_s, u"x"_s, u"x"_s, u"x"_s));
-        QCOMPARE(store.LastIniOutcome(), EDBClass::IniOutcome::Duplicate);
+        QCOMPARE(store.lastIniOutcome(), EDBClass::IniOutcome::Duplicate);
         QCOMPARE(entDigest(), afterAdd);
     }
 
     QVERIFY(store.ModifyIniData(name, u"新地址"_s, text, text, text, text, text, text, text, id));
-    QCOMPARE(store.LastIniOutcome(), EDBClass::IniOutcome::Done);
+    QCOMPARE(store.lastIniOutcome(), EDBClass::IniOutcome::Done);
     QCOMPARE(StoreDigest::value(entFile(), u"Enterprise"_s, u"Address"_s, id).toString(), u"新地址"_s);
     QCOMPARE(entDigest({id}), ent);
 

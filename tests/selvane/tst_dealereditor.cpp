@@ -34,8 +34,8 @@ private slots:
     void init();
     void cleanup();
 
-    void checkEnterpriseInput_data();
-    void checkEnterpriseInput();
+    void checkInput_data();
+    void checkInput();
     void checkFieldLengths_data();
     void checkFieldLengths();
     void startsEmptyOnAnEmptyTable();
@@ -84,7 +84,7 @@ void TestDealerEditor::cleanup()
     m_dir.reset();
 }
 
-void TestDealerEditor::checkEnterpriseInput_data()
+void TestDealerEditor::checkInput_data()
 {
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("typed");
@@ -114,7 +114,7 @@ void TestDealerEditor::checkEnterpriseInput_data()
     QTest::newRow("tax office code of 10") << 4 << u"1530102000"_s << directorNo << 4;
 }
 
-void TestDealerEditor::checkEnterpriseInput()
+void TestDealerEditor::checkInput()
 {
     QFETCH(int, column);
     QFETCH(QString, typed);
@@ -171,7 +171,7 @@ void TestDealerEditor::checkFieldLengths()
     values[column] = typed;
     m_editor->setColumnValues(values);
     int focusIndex = -99;
-    QCOMPARE(m_editor->CheckFieldLengths(&focusIndex), message.isEmpty());
+    QCOMPARE(m_editor->checkFieldLengths(&focusIndex), message.isEmpty());
     QCOMPARE(focusIndex, focus);
     QCOMPARE(m_prompt.lastText(), message);
 }
@@ -179,15 +179,15 @@ void TestDealerEditor::checkFieldLengths()
 void TestDealerEditor::startsEmptyOnAnEmptyTable()
 {
     m_editor->setValue(0, u"left over"_s);
-    m_editor->setCurRecEnterpriseID(5);
-    m_editor->ShowEnterprise(u"qu"_s);
+    m_editor->setCurrentDealerId(5);
+    m_editor->showDealer(u"qu"_s);
     for (int i = 0; i < DealerEditor::FieldCount; ++i)
         QCOMPARE(m_editor->value(i), QString());
-    QCOMPARE(m_editor->CurRecEnterpriseID(), qint64(5));
-    QVERIFY(m_editor->FillNameList().isEmpty());
+    QCOMPARE(m_editor->currentDealerId(), qint64(5));
+    QVERIFY(m_editor->dealerNames().isEmpty());
 
     // A delete then deletes nothing and reports nothing.
-    m_editor->setCurRecEnterpriseID(0);
+    m_editor->setCurrentDealerId(0);
     QVERIFY(m_editor->remove());
     QCOMPARE(m_prompt.texts(), QStringList{u"是否要删除当前企业！"_s});
 }
@@ -196,22 +196,22 @@ void TestDealerEditor::showDealerAndNameList()
 {
     const qint64 a = add(u"Alpha"_s);
     const qint64 b = add(u"Beta"_s);
-    m_editor->ShowEnterprise(u"qu"_s);
-    QCOMPARE(m_editor->CurRecEnterpriseID(), b);
+    m_editor->showDealer(u"qu"_s);
+    QCOMPARE(m_editor->currentDealerId(), b);
     QCOMPARE(m_editor->columnValues(), dealer(u"Beta"_s));
 
-    m_editor->ShowEnterprise(QString::number(a));
-    QCOMPARE(m_editor->CurRecEnterpriseID(), a);
+    m_editor->showDealer(QString::number(a));
+    QCOMPARE(m_editor->currentDealerId(), a);
     QCOMPARE(m_editor->value(0), u"Alpha"_s);
     // The registration code is box 5 though its column comes last.
     QCOMPARE(m_editor->value(5), u"173"_s);
     QCOMPARE(m_editor->value(8), u"5261"_s);
 
-    m_editor->ShowEnterprise(u"999"_s);
+    m_editor->showDealer(u"999"_s);
     QCOMPARE(m_editor->value(0), QString());
-    QCOMPARE(m_editor->CurRecEnterpriseID(), a);
+    QCOMPARE(m_editor->currentDealerId(), a);
 
-    const QList<DealerEditor::NameItem> names = m_editor->FillNameList();
+    const QList<DealerEditor::NameItem> names = m_editor->dealerNames();
     QCOMPARE(names.size(), 2);
     QCOMPARE(names[0].name, u"Beta"_s);
     QCOMPARE(names[0].id, b);
@@ -222,12 +222,12 @@ void TestDealerEditor::showDealerAndNameList()
 void TestDealerEditor::saveKeepsTheCurrentDealer()
 {
     const qint64 a = add(u"Alpha"_s);
-    m_editor->ShowEnterprise(u"qu"_s);
+    m_editor->showDealer(u"qu"_s);
     m_editor->setValue(0, u"  Gamma  "_s);
     QVERIFY(m_editor->save());
-    QCOMPARE(m_editor->CurRecEnterpriseID(), a);
+    QCOMPARE(m_editor->currentDealerId(), a);
     QCOMPARE(m_editor->value(0), u"  Gamma  "_s);
-    QCOMPARE(m_editor->FillNameList().first().name, u"  Gamma  "_s);
+    QCOMPARE(m_editor->dealerNames().first().name, u"  Gamma  "_s);
 }
 
 void TestDealerEditor::saveRefusesADuplicate()
@@ -243,7 +243,7 @@ void TestDealerEditor::modify()
 {
     const qint64 a = add(u"Alpha"_s);
     add(u"Beta"_s);
-    m_editor->ShowEnterprise(QString::number(a));
+    m_editor->showDealer(QString::number(a));
     m_editor->setValue(1, u"新地址"_s);
     QVERIFY(m_editor->modify());
     QCOMPARE(m_prompt.shown.last().icon, UserPrompt::Icon::Information);
@@ -268,7 +268,7 @@ void TestDealerEditor::modifyOfAMissingDealerSaysSo()
 
     // Deleted by another program after it was shown.
     const qint64 a = add(u"Alpha"_s);
-    m_editor->ShowEnterprise(u"qu"_s);
+    m_editor->showDealer(u"qu"_s);
     EDBClass other(file());
     QCOMPARE(other.DeleteRec(u"Enterprise"_s, u"ID"_s, a), QString());
     m_prompt.clear();
@@ -281,7 +281,7 @@ void TestDealerEditor::deleteAsksFirst()
     add(u"Alpha"_s);
     const qint64 b = add(u"Beta"_s);
     const qint64 c = add(u"Gamma"_s);
-    m_editor->ShowEnterprise(QString::number(b));
+    m_editor->showDealer(QString::number(b));
 
     m_prompt.setNextAnswers({false});
     QVERIFY(!m_editor->remove());
@@ -293,14 +293,14 @@ void TestDealerEditor::deleteAsksFirst()
     QVERIFY(m_editor->remove());
     QCOMPARE(dealers(), 2);
     // The newest remaining dealer becomes current.
-    QCOMPARE(m_editor->CurRecEnterpriseID(), c);
+    QCOMPARE(m_editor->currentDealerId(), c);
     QCOMPARE(m_editor->value(0), u"Gamma"_s);
 }
 
 void TestDealerEditor::databaseErrorsAreShown()
 {
     add(u"Alpha"_s);
-    m_editor->ShowEnterprise(u"qu"_s);
+    m_editor->showDealer(u"qu"_s);
     m_editor->db().CloseDB();
 
     m_editor->setValue(0, u"Beta"_s);

@@ -169,7 +169,7 @@ void TestDealerWindow::loadShowsTheNewestDealer()
     QCOMPARE(w->textBox(0)->text(), u"Beta"_s);
     QCOMPARE(w->textBox(5)->text(), u"173"_s);
     QCOMPARE(w->textBox(8)->text(), u"5261"_s);
-    QCOMPARE(w->editor().CurRecEnterpriseID(), qint64(2));
+    QCOMPARE(w->editor().currentDealerId(), qint64(2));
     QCOMPARE(w->nameList()->count(), 2);
     QCOMPARE(w->nameList()->item(0)->text(), u"Beta"_s);
     QCOMPARE(w->nameList()->item(1)->data(Qt::UserRole).toLongLong(), 1);
@@ -187,7 +187,7 @@ void TestDealerWindow::clickingANameMakesItCurrent()
     const QRect rect = list->visualItemRect(list->item(1));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
     QCOMPARE(w->textBox(0)->text(), u"Alpha"_s);
-    QCOMPARE(w->editor().CurRecEnterpriseID(), qint64(1));
+    QCOMPARE(w->editor().currentDealerId(), qint64(1));
 
     // A change goes to the dealer chosen in the list.
     w->textBox(1)->setText(u"新地址"_s);
@@ -226,7 +226,7 @@ void TestDealerWindow::saveFromTheWindow()
     QCOMPARE(w->nameList()->item(0)->text(), u"Beta"_s);
     // The fields keep their text and the shown dealer stays current.
     QCOMPARE(w->textBox(0)->text(), u"Beta"_s);
-    QCOMPARE(w->editor().CurRecEnterpriseID(), qint64(1));
+    QCOMPARE(w->editor().currentDealerId(), qint64(1));
 
     QTest::mouseClick(button(*w, u"cmdSave"_s), Qt::LeftButton);
     QCOMPARE(m_prompt.lastText(), u"该企业已存在！"_s);

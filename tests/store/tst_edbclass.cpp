@@ -80,14 +80,14 @@ void TestEDBClass::duplicateNames()
     qint64 first = 0;
     QVERIFY(add(db, stored, &first));
     QCOMPARE(first, qint64(1));
-    QCOMPARE(db.LastIniOutcome(), EDBClass::IniOutcome::Done);
+    QCOMPARE(db.lastIniOutcome(), EDBClass::IniOutcome::Done);
     QVERIFY(m_prompt.shown.isEmpty());
 
     qint64 second = -1;
     QCOMPARE(add(db, added, &second), !refused);
     QCOMPARE(dealers(db), refused ? 1 : 2);
     if (refused) {
-        QCOMPARE(db.LastIniOutcome(), EDBClass::IniOutcome::Duplicate);
+        QCOMPARE(db.lastIniOutcome(), EDBClass::IniOutcome::Duplicate);
         QCOMPARE(second, qint64(-1));
         QCOMPARE(m_prompt.shown.size(), 1);
         QCOMPARE(m_prompt.shown[0].icon, UserPrompt::Icon::Warning);
@@ -104,7 +104,7 @@ void TestEDBClass::duplicateNames()
     if (!refused) {
         QVERIFY(!db.ModifyIniData(added, u"a"_s, u"1"_s, u"123456789012345"_s, u"123456789"_s, u"b"_s, u"c"_s,
                                   u"d"_s, u"e"_s, first));
-        QCOMPARE(db.LastIniOutcome(), EDBClass::IniOutcome::Duplicate);
+        QCOMPARE(db.lastIniOutcome(), EDBClass::IniOutcome::Duplicate);
     }
 }
 
@@ -145,14 +145,14 @@ void TestEDBClass::modifyIniData()
     // Its own name (in any case) is allowed: its own row is left out.
     QVERIFY(db.ModifyIniData(u"ALPHA"_s, u"新地址"_s, u"1"_s, u"123456789012345"_s, u"123456789"_s, u"b"_s,
                              u"c"_s, u"d"_s, u"e"_s, a));
-    QCOMPARE(db.LastIniOutcome(), EDBClass::IniOutcome::Done);
+    QCOMPARE(db.lastIniOutcome(), EDBClass::IniOutcome::Done);
     auto rs = db.SelectRec(u"Select * From Enterprise Where ID = ?"_s, {a});
     QCOMPARE(rs->value(u"Name"_s).toString(), u"ALPHA"_s);
     QCOMPARE(rs->value(u"Address"_s).toString(), u"新地址"_s);
 
     QVERIFY(!db.ModifyIniData(u" beta "_s, u"x"_s, u"1"_s, u"123456789012345"_s, u"123456789"_s, u"b"_s,
                               u"c"_s, u"d"_s, u"e"_s, a));
-    QCOMPARE(db.LastIniOutcome(), EDBClass::IniOutcome::Duplicate);
+    QCOMPARE(db.lastIniOutcome(), EDBClass::IniOutcome::Duplicate);
     QCOMPARE(m_prompt.lastText(), u"该企业已存在！"_s);
     rs = db.SelectRec(u"Select * From Enterprise Where ID = ?"_s, {a});
     QCOMPARE(rs->value(u"Address"_s).toString(), u"新地址"_s);
@@ -161,7 +161,7 @@ void TestEDBClass::modifyIniData()
     QCOMPARE(db.ExecNoQuery(u"Insert Into Enterprise (ID, Name) Values (40000, 'Gamma')"_s), QString());
     QVERIFY(db.ModifyIniData(u"Gamma"_s, u"far"_s, u"1"_s, u"123456789012345"_s, u"123456789"_s, u"b"_s,
                              u"c"_s, u"d"_s, u"e"_s, 40000));
-    QCOMPARE(db.LastIniOutcome(), EDBClass::IniOutcome::Done);
+    QCOMPARE(db.lastIniOutcome(), EDBClass::IniOutcome::Done);
     QCOMPARE(db.SelectRec(u"Select Address From Enterprise Where ID = 40000"_s)->value(0).toString(),
              u"far"_s);
 }
@@ -173,7 +173,7 @@ void TestEDBClass::modifyOfAMissingDealerChangesNothing()
     // The update runs, yet no row has the key.
     QVERIFY(db.ModifyIniData(u"Other"_s, u"x"_s, u"1"_s, u"123456789012345"_s, u"123456789"_s, u"b"_s, u"c"_s,
                              u"d"_s, u"e"_s, 77));
-    QCOMPARE(db.LastIniOutcome(), EDBClass::IniOutcome::NoSuchRow);
+    QCOMPARE(db.lastIniOutcome(), EDBClass::IniOutcome::NoSuchRow);
     QCOMPARE(db.SelectRec(u"Select Name From Enterprise"_s)->value(0).toString(), u"Alpha"_s);
     QVERIFY(m_prompt.shown.isEmpty());
 }
@@ -184,10 +184,10 @@ void TestEDBClass::databaseErrorsAreSilent()
     QVERIFY(add(db, u"Alpha"_s));
     db.CloseDB();
     QVERIFY(!add(db, u"Beta"_s));
-    QCOMPARE(db.LastIniOutcome(), EDBClass::IniOutcome::Failed);
+    QCOMPARE(db.lastIniOutcome(), EDBClass::IniOutcome::Failed);
     QVERIFY(!db.GetErrInfo().isEmpty());
     QVERIFY(!db.ModifyIniData(u"Beta"_s, u"x"_s, u"1"_s, u"1"_s, u"1"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, 1));
-    QCOMPARE(db.LastIniOutcome(), EDBClass::IniOutcome::Failed);
+    QCOMPARE(db.lastIniOutcome(), EDBClass::IniOutcome::Failed);
     QVERIFY(!db.DeleteRec(u"Enterprise"_s, u"ID"_s, 1).isEmpty());
     QVERIFY(m_prompt.shown.isEmpty());
 
@@ -196,7 +196,7 @@ void TestEDBClass::databaseErrorsAreSilent()
     EDBClass broken(m_dir->filePath(u"Broken.dbf"_s), &m_prompt);
     QCOMPARE(broken.ExecNoQuery(u"Alter Table Enterprise Drop Column RegistNo"_s), QString());
     QVERIFY(!add(broken, u"Alpha"_s));
-    QCOMPARE(broken.LastIniOutcome(), EDBClass::IniOutcome::Failed);
+    QCOMPARE(broken.lastIniOutcome(), EDBClass::IniOutcome::Failed);
     QCOMPARE(broken.GetErrInfo(), u"table Enterprise has no column named RegistNo"_s);
     QCOMPARE(broken.ExecNoQuery(u"Insert Into Enterprise (Name) Values ('after')"_s), QString());
     QCOMPARE(dealers(broken), 1);
@@ -228,7 +228,7 @@ void TestEDBClass::insertRecHasNoSpareColumn()
     QCOMPARE(rs->value(u"RegistNo"_s).toString(), u"R"_s);
     // Without a prompt the refusal is only the outcome.
     QVERIFY(!add(db, u"a"_s));
-    QCOMPARE(db.LastIniOutcome(), EDBClass::IniOutcome::Duplicate);
+    QCOMPARE(db.lastIniOutcome(), EDBClass::IniOutcome::Duplicate);
 }
 
 QTEST_GUILESS_MAIN(TestEDBClass)

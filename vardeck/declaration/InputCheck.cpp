@@ -33,17 +33,6 @@ int vinValue(QChar c)
 
 InputCheck::InputCheck(DeclarationModel& model, UserPrompt& prompt) : m_model(model), m_prompt(prompt) {}
 
-QString InputCheck::trimSpaces(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin) == u' ')
-        ++begin;
-    while (end > begin && text.at(end - 1) == u' ')
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 bool InputCheck::isNumber(const QString& text)
 {
     const QString t = trimSpaces(text);
@@ -97,8 +86,8 @@ bool InputCheck::fail(const QString& message)
 
 bool InputCheck::CheckInput()
 {
-    return CheckRequired() && CheckNumbers() && CheckExactLength(u"cjhm"_s, 17, u"车辆识别代号"_s)
-        && CheckEncodable() && CheckAllMaxLength();
+    return CheckRequired() && checkNumbers() && CheckExactLength(u"cjhm"_s, 17, u"车辆识别代号"_s)
+        && checkEncodable() && CheckAllMaxLength();
 }
 
 bool InputCheck::CheckRequired()
@@ -123,7 +112,7 @@ bool InputCheck::CheckRequired()
     return marked ? fail(u"黄色背景为必填项！"_s) : true;
 }
 
-bool InputCheck::CheckNumbers()
+bool InputCheck::checkNumbers()
 {
     const bool amountFaulty = !isNumber(m_model.text(kJshj));
     if (amountFaulty)
@@ -144,7 +133,7 @@ bool InputCheck::CheckExactLength(const QString& field, int length, const QStrin
     return fail(caption + u"长度要等于"_s + QString::number(length) + u"位！"_s);
 }
 
-bool InputCheck::CheckEncodable()
+bool InputCheck::checkEncodable()
 {
     // The barcode and the files carry GBK: a character GBK cannot hold would
     // reach the tax office as "?", so it is refused here.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PlainText.h"
+
 #include <QString>
 
 class DeclarationModel;
@@ -17,9 +19,9 @@ public:
     bool CheckInput();
 
     bool CheckRequired();
-    bool CheckNumbers();
+    bool checkNumbers();
     bool CheckExactLength(const QString& field, int length, const QString& caption);
-    bool CheckEncodable();
+    bool checkEncodable();
     bool CheckAllMaxLength();
     bool CheckMaxLength(const QString& field);
 
@@ -35,8 +37,7 @@ public:
     // The check character of a 17-character VIN ('0'-'9' or 'X'); a null
     // character when the text is not 17 valid VIN characters.
     static QChar vinCheckCharacter(const QString& vin);
-    // Leading and trailing spaces removed (only U+0020, as the clerk types them).
-    static QString trimSpaces(const QString& text);
+    static QString trimSpaces(const QString& text) { return PlainText::trimBlanks(text); }
 
 private:
     bool fail(const QString& message);

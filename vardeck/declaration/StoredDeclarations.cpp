@@ -5,6 +5,7 @@
 #include "DBClass.h"
 #include "DeclarationFields.h"
 #include "FieldTable.h"
+#include "TaxValuesRow.h"
 #include "InputCheck.h"
 #include "DeclarationModel.h"
 #include "FormBinding.h"
@@ -35,11 +36,6 @@ StoredDeclarations::StoredDeclarations(DBClass& business, qint64 dealerId, Decla
 void StoredDeclarations::hidePrintChoices()
 {
     m_model.setPrintChoicesShown(false);
-}
-
-QString StoredDeclarations::today() const
-{
-    return m_clock.today().toString(u"yyyy-MM-dd"_s);
 }
 
 QString StoredDeclarations::payloadValue(const QByteArray& payload, int position)
@@ -226,11 +222,7 @@ void StoredDeclarations::AddDeclaration()
     if (!m_prompt.ask(u"是否要增加记录？"_s))
         return;
 
-    FieldTable row;
-    row.append(kTable, m_binding.BuildEncodeFromForm());
-    row.append(u"FillDate"_s, today());
-    row.append(u"EID"_s, QString::number(m_dealerId));
-    row.appendSpare();
+    const FieldTable row = TaxValuesRow::forInsert(m_binding.BuildEncodeFromForm(), m_clock.today(), m_dealerId);
     qint64 newId = 0;
     if (!m_business.InsertRecRID(kTable, row, u"ID"_s, newId).isEmpty()) {
         // The clerk must know the declaration was not stored.
@@ -276,9 +268,7 @@ void StoredDeclarations::ModifyDeclaration()
     if (!m_prompt.ask(u"是否要修改记录？"_s))
         return;
 
-    FieldTable row;
-    row.append(kTable, m_binding.BuildEncodeFromForm());
-    row.append(u"FillDate"_s, today());
+    const FieldTable row = TaxValuesRow::forUpdate(m_binding.BuildEncodeFromForm(), m_clock.today());
     if (!m_business.UpdateRec(kTable, row, u"ID"_s, QString::number(m_model.curRecId())).isEmpty()) {
         reportStoreError();
         return;

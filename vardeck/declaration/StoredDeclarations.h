@@ -81,7 +81,6 @@ private:
     void reportStoreError();
     // Every record command first hides the two print choices.
     void hidePrintChoices();
-    QString today() const;
 
     DBClass& m_business;
     qint64 m_dealerId;

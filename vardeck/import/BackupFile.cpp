@@ -3,6 +3,7 @@
 #include "DeclarationFields.h"
 #include "GbkCodec.h"
 #include "JetDialect.h"
+#include "PlainText.h"
 
 #include <QDate>
 #include <QFile>
@@ -80,18 +81,6 @@ QStringList splitIntoLines(const QString& text)
     return lines;
 }
 
-// Blanks only: a tab inside the last value stays part of it.
-QString trimBlanks(const QString& text)
-{
-    qsizetype from = 0;
-    qsizetype to = text.size();
-    while (from < to && text.at(from) == u' ')
-        ++from;
-    while (to > from && text.at(to - 1) == u' ')
-        --to;
-    return text.mid(from, to - from);
-}
-
 std::optional<double> readNumber(const QString& text)
 {
     bool ok = false;
@@ -130,14 +119,14 @@ std::optional<QStringList> BackupFile::splitLine(const QString& line)
             continue;
         if (i + 1 > MaxSeparatorPosition)
             return std::nullopt;
-        const QString value = trimBlanks(line.mid(from, i - from));
+        const QString value = PlainText::trimBlanks(line.mid(from, i - from));
         from = i + 1;
         // Values 1 to 26 stand where they are; from the 27th on only values
         // with something in them count.
         if (values.size() < 26 || !value.isEmpty())
             values.append(value);
     }
-    values.append(trimBlanks(line.mid(from)));
+    values.append(PlainText::trimBlanks(line.mid(from)));
     return values;
 }
 

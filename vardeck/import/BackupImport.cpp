@@ -7,6 +7,7 @@
 #include "FieldTable.h"
 #include "FileChooser.h"
 #include "StoreTransaction.h"
+#include "TaxValuesRow.h"
 #include "UserPrompt.h"
 
 
@@ -56,11 +57,8 @@ bool BackupImport::isDuplicateVin(const QString& vin, bool* ok)
 
 bool BackupImport::storeRecord(const BackupRecord& r, const Dealer& dealer, QString* error)
 {
-    const QString today = m_clock.today().toString(u"yyyy-MM-dd"_s);
+    const QString today = TaxValuesRow::dateText(m_clock.today());
     FieldTable d;
-    d.append(u"TaxValues"_s, r.payload());
-    d.append(u"FillDate"_s, today);
-    d.append(u"EID"_s, QString::number(dealer.id));
     d.append(u"NSRMC"_s, r.value(u"ghdw"_s));
     d.append(u"ZJZL"_s, u" "_s);
     d.append(u"ZJHM"_s, r.value(u"sfzhm"_s).trimmed());
@@ -83,9 +81,9 @@ bool BackupImport::storeRecord(const BackupRecord& r, const Dealer& dealer, QStr
     d.append(u"CPXH"_s, r.value(u"cpxh"_s));
     d.append(u"DW"_s, r.value(u"dw"_s));
     d.append(u"RKRQ"_s, today);
-    d.appendSpare();
     qint64 id = 0;
-    *error = m_business.InsertRecRID(u"TaxValues"_s, d, u"ID"_s, id);
+    *error = m_business.InsertRecRID(u"TaxValues"_s, TaxValuesRow::forInsert(r.payload(), m_clock.today(), dealer.id, d),
+                                     u"ID"_s, id);
     return error->isEmpty();
 }
 

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DBClass.h"
 #include "FieldTable.h"
+#include "TaxValuesRow.h"
 #include "InvoiceConnection.h"
 #include "StoreTransaction.h"
 #include "UserPrompt.h"
@@ -34,11 +35,7 @@ InvoiceImport::Step InvoiceImport::storeOne(const ImportedInvoice& invoice, qint
         return Step::Failed;
     if (stored)
         return Step::Skipped;
-    FieldTable d;
-    d.append(u"TaxValues"_s, invoice.payload);
-    d.append(u"FillDate"_s, m_clock.today().toString(u"yyyy-MM-dd"_s));
-    d.append(u"EID"_s, QString::number(dealerId));
-    d.appendSpare();
+    const FieldTable d = TaxValuesRow::forInsert(invoice.payload, m_clock.today(), dealerId);
     qint64 id = 0;
     return m_business.InsertRecRID(u"TaxValues"_s, d, u"ID"_s, id).isEmpty() ? Step::Stored : Step::Failed;
 }

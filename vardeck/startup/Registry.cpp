@@ -1,22 +1,12 @@
 #include "Registry.h"
 
+#include "PlainText.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
 const QString kInvoicePrefix = u"jdcxs_invoice"_s;
-
-// Blanks only, not tabs or line breaks.
-QString trimSpaces(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first) == u' ')
-        ++first;
-    while (last > first && text.at(last - 1) == u' ')
-        --last;
-    return text.mid(first, last - first);
-}
 
 } // namespace
 
@@ -60,8 +50,8 @@ QString Registry::StartupDataSourceStep()
 {
     const QString stored = GetRegString(Hive::LocalMachine, settingsKey(), dataSourceValue());
     // The 13 characters are taken before trimming, so leading blanks fail the test.
-    const QString head = trimSpaces(stored.left(kInvoicePrefix.size()).toUpper());
-    if (head != trimSpaces(kInvoicePrefix.toUpper())) {
+    const QString head = PlainText::trimBlanks(stored.left(kInvoicePrefix.size()).toUpper());
+    if (head != PlainText::trimBlanks(kInvoicePrefix.toUpper())) {
         if (const std::optional<QString> found = FindInvoiceDataSource())
             SetRegString(Hive::LocalMachine, settingsKey(), dataSourceValue(), *found);
     }
@@ -71,7 +61,7 @@ QString Registry::StartupDataSourceStep()
 
 bool Registry::ShouldShowNotice() const
 {
-    return trimSpaces(GetRegString(Hive::LocalMachine, settingsKey(), infoValue())) != u"1"_s;
+    return PlainText::trimBlanks(GetRegString(Hive::LocalMachine, settingsKey(), infoValue())) != u"1"_s;
 }
 
 void Registry::TurnNoticeOff()

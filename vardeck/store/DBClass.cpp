@@ -7,14 +7,14 @@ using namespace Qt::Literals::StringLiterals;
 
 DBClass::DBClass(const QString& bizDataFile) : RecordStore(bizDataFile, BizDataSchema::migrations(), true) {}
 
-QString DBClass::DeleteRec(const QString& sTable, const QString& sField, const QString& sValue)
+QString DBClass::DeleteRec(const QString& table, const QString& whereColumn, const QString& whereValue)
 {
     if (!isConnected())
         return fail(connectionError());
-    const std::optional<QVariant> value = JetDialect::parseLiteral(sValue);
+    const std::optional<QVariant> value = JetDialect::parseLiteral(whereValue);
     if (!value)
-        return fail(u"not a single value in the where clause: "_s + sValue);
-    return deleteRows(sTable, sField, *value);
+        return fail(u"not a single value in the where clause: "_s + whereValue);
+    return deleteRows(table, whereColumn, *value);
 }
 
 QString DBClass::payloadSearchStatement()

@@ -3,14 +3,14 @@
 #include "RecordStore.h"
 
 // The declarations' store, over BizData.dbf. InsertRec and InsertRecRID take
-// D with one empty spare column after the pairs.
+// fields with one empty spare column after the pairs.
 class DBClass : public RecordStore
 {
 public:
     explicit DBClass(const QString& bizDataFile);
 
-    // sValue is an SQL literal, as the callers write it: a record number, 'text'.
-    QString DeleteRec(const QString& sTable, const QString& sField, const QString& sValue);
+    // whereValue is an SQL literal, as the callers write it: a record number, 'text'.
+    QString DeleteRec(const QString& table, const QString& whereColumn, const QString& whereValue);
 
     // Whether any stored payload, of any dealer, contains text (ASCII letters
     // without regard to case, as LIKE '%text%' would find it). ok is false

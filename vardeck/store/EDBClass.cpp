@@ -1,22 +1,10 @@
 #include "EDBClass.h"
 
+#include "DealerColumns.h"
 #include "DealerSchema.h"
 #include "UserPrompt.h"
 
 using namespace Qt::Literals::StringLiterals;
-
-namespace {
-
-FieldTable dealerColumns(const QString& name, const QString& address, const QString& telephone,
-                             const QString& taxerNo, const QString& directorNo, const QString& bankName,
-                             const QString& bankNo, const QString& TradeNo, const QString& RegistNo)
-{
-    return {{u"Name"_s, name},       {u"Address"_s, address},       {u"Telephone"_s, telephone},
-            {u"TaxerNo"_s, taxerNo}, {u"DirectorNo"_s, directorNo}, {u"bankName"_s, bankName},
-            {u"bankNo"_s, bankNo},   {u"TradeNo"_s, TradeNo},       {u"RegistNo"_s, RegistNo}};
-}
-
-} // namespace
 
 EDBClass::EDBClass(const QString& dealerFile, UserPrompt* prompt)
     : RecordStore(dealerFile, DealerSchema::migrations(), false), m_prompt(prompt)
@@ -28,86 +16,61 @@ QString EDBClass::duplicateNameText()
     return u"该企业已存在！"_s;
 }
 
-QString EDBClass::DeleteRec(const QString& sTable, const QString& sField, qint64 sValue)
+QString EDBClass::DeleteRec(const QString& table, const QString& whereColumn, qint64 key)
 {
     if (!isConnected())
         return fail(connectionError());
-    return deleteRows(sTable, sField, sValue);
+    return deleteRows(table, whereColumn, key);
 }
 
-bool EDBClass::refuseDuplicate()
+bool EDBClass::writeUnlessNamed(const QString& test, const QVariantList& params,
+                                const std::function<QString()>& write)
 {
-    rollback();
-    m_lastIniOutcome = IniOutcome::Duplicate;
-    // Shown after the transaction ended, so no lock waits on the clerk.
-    if (m_prompt)
-        m_prompt->warning(duplicateNameText());
+    switch (writeUnlessFound(test, params, write)) {
+    case GuardedWrite::Written:
+        m_lastIniOutcome = IniOutcome::Done;
+        return true;
+    case GuardedWrite::Found:
+        m_lastIniOutcome = IniOutcome::Duplicate;
+        // Shown after the transaction ended, so no lock waits on the clerk.
+        if (m_prompt)
+            m_prompt->warning(duplicateNameText());
+        return false;
+    case GuardedWrite::Failed:
+        break;
+    }
+    m_lastIniOutcome = IniOutcome::Failed;
     return false;
 }
 
 bool EDBClass::SetIniData(const QString& name, const QString& address, const QString& telephone,
                           const QString& taxerNo, const QString& directorNo, const QString& bankName,
-                          const QString& bankNo, const QString& TradeNo, const QString& RegistNo,
+                          const QString& bankNo, const QString& tradeNo, const QString& registNo,
                           qint64* newId)
 {
-    m_lastIniOutcome = IniOutcome::Failed;
-    if (!isConnected()) {
-        fail(connectionError());
-        return false;
-    }
-    // The check and the insert in one write transaction: two programs adding
-    // the same name at once cannot both pass the check.
-    if (!beginImmediate().isEmpty())
-        return false;
-    const std::optional<RecordSet> same =
-        select(u"SELECT ID FROM Enterprise WHERE Name = ?"_s, {name.trimmed()});
-    if (!same) {
-        rollback();
-        return false;
-    }
-    if (same->recordCount() > 0)
-        return refuseDuplicate();
+    const FieldTable fields = DealerColumns::fieldTable(
+        {name, address, telephone, taxerNo, directorNo, bankName, bankNo, tradeNo, registNo});
     qint64 id = 0;
-    const FieldTable D =
-        dealerColumns(name, address, telephone, taxerNo, directorNo, bankName, bankNo, TradeNo, RegistNo);
-    if (!insertRow(u"Enterprise"_s, D, D.columnCount(), &id).isEmpty() || !commit().isEmpty()) {
-        rollback();
-        return false;
-    }
-    m_lastIniOutcome = IniOutcome::Done;
-    if (newId)
+    const bool added = writeUnlessNamed(u"SELECT ID FROM Enterprise WHERE Name = ?"_s, {name.trimmed()}, [&] {
+        return insertRow(u"Enterprise"_s, fields, fields.columnCount(), &id);
+    });
+    if (added && newId)
         *newId = id;
-    return true;
+    return added;
 }
 
 bool EDBClass::ModifyIniData(const QString& name, const QString& address, const QString& telephone,
                              const QString& taxerNo, const QString& directorNo, const QString& bankName,
-                             const QString& bankNo, const QString& TradeNo, const QString& RegistNo,
-                             qint64 CurRecEnterpriseID)
+                             const QString& bankNo, const QString& tradeNo, const QString& registNo,
+                             qint64 dealerId)
 {
-    m_lastIniOutcome = IniOutcome::Failed;
-    if (!isConnected()) {
-        fail(connectionError());
-        return false;
-    }
-    if (!beginImmediate().isEmpty())
-        return false;
-    const std::optional<RecordSet> same = select(u"SELECT ID FROM Enterprise WHERE Name = ? AND ID <> ?"_s,
-                                                 {name.trimmed(), CurRecEnterpriseID});
-    if (!same) {
-        rollback();
-        return false;
-    }
-    if (same->recordCount() > 0)
-        return refuseDuplicate();
+    const FieldTable fields = DealerColumns::fieldTable(
+        {name, address, telephone, taxerNo, directorNo, bankName, bankNo, tradeNo, registNo});
     int changed = 0;
-    const FieldTable D =
-        dealerColumns(name, address, telephone, taxerNo, directorNo, bankName, bankNo, TradeNo, RegistNo);
-    if (!updateRows(u"Enterprise"_s, D, u"ID"_s, CurRecEnterpriseID, &changed).isEmpty() ||
-        !commit().isEmpty()) {
-        rollback();
-        return false;
-    }
-    m_lastIniOutcome = changed > 0 ? IniOutcome::Done : IniOutcome::NoSuchRow;
-    return true;
+    const bool ran = writeUnlessNamed(u"SELECT ID FROM Enterprise WHERE Name = ? AND ID <> ?"_s,
+                                      {name.trimmed(), dealerId},
+                                      [&] { return updateRows(u"Enterprise"_s, fields, u"ID"_s, dealerId, &changed); });
+    if (ran && changed == 0)
+        m_lastIniOutcome = IniOutcome::NoSuchRow;
+    return ran;
 }

@@ -22,29 +22,31 @@ public:
     // prompt shows the duplicate-name refusal; without one it is only the outcome.
     explicit EDBClass(const QString& dealerFile, UserPrompt* prompt = nullptr);
 
-    // Deletes the rows whose sField equals the key.
-    QString DeleteRec(const QString& sTable, const QString& sField, qint64 sValue);
+    // Deletes the rows whose whereColumn holds key.
+    QString DeleteRec(const QString& table, const QString& whereColumn, qint64 key);
 
     // Adds a dealer unless another has the same name (trimmed, without regard
     // to case); the texts are stored as given. newId receives the new key.
     bool SetIniData(const QString& name, const QString& address, const QString& telephone,
                     const QString& taxerNo, const QString& directorNo, const QString& bankName,
-                    const QString& bankNo, const QString& TradeNo, const QString& RegistNo,
+                    const QString& bankNo, const QString& tradeNo, const QString& registNo,
                     qint64* newId = nullptr);
-    // Changes dealer CurRecEnterpriseID unless another dealer has the name.
-    // True when the update ran, also when no row has that key (see LastIniOutcome).
+    // Changes dealer dealerId unless another dealer has the name.
+    // True when the update ran, also when no row has that key (see lastIniOutcome).
     bool ModifyIniData(const QString& name, const QString& address, const QString& telephone,
                        const QString& taxerNo, const QString& directorNo, const QString& bankName,
-                       const QString& bankNo, const QString& TradeNo, const QString& RegistNo,
-                       qint64 CurRecEnterpriseID);
-    IniOutcome LastIniOutcome() const { return m_lastIniOutcome; }
+                       const QString& bankNo, const QString& tradeNo, const QString& registNo,
+                       qint64 dealerId);
+    IniOutcome lastIniOutcome() const { return m_lastIniOutcome; }
 
     void setPrompt(UserPrompt* prompt) { m_prompt = prompt; }
 
     static QString duplicateNameText();
 
 private:
-    bool refuseDuplicate();
+    // The duplicate-name test and the write under one write lock; sets the outcome.
+    bool writeUnlessNamed(const QString& test, const QVariantList& params,
+                          const std::function<QString()>& write);
 
     UserPrompt* m_prompt = nullptr;
     IniOutcome m_lastIniOutcome = IniOutcome::None;

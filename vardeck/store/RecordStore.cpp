@@ -90,6 +90,19 @@ QVariant forBinding(const QVariant& v)
     }
 }
 
+// A statement without parameters runs as it is; one with them is prepared
+// and given them in order.
+bool run(QSqlQuery& q, const QString& sql, const QVariantList& params)
+{
+    if (params.isEmpty())
+        return q.exec(sql);
+    if (!q.prepare(sql))
+        return false;
+    for (const QVariant& p : params)
+        q.addBindValue(forBinding(p));
+    return q.exec();
+}
+
 QVariant asDate(const QVariant& v)
 {
     if (v.isNull() || v.metaType().id() != QMetaType::QString)
@@ -202,15 +215,7 @@ QString RecordStore::exec(const QString& sql, const QVariantList& params, int* r
     if (!valid)
         return fail(invalidTextError());
     QSqlQuery q(m_db);
-    bool ok = false;
-    if (params.isEmpty()) {
-        ok = q.exec(sql);
-    } else if (q.prepare(sql)) {
-        for (const QVariant& p : params)
-            q.addBindValue(forBinding(p));
-        ok = q.exec();
-    }
-    if (!ok)
+    if (!run(q, sql, params))
         return fail(errorText(q.lastError()));
     if (rowsAffected)
         *rowsAffected = q.numRowsAffected();
@@ -227,15 +232,7 @@ std::optional<RecordSet> RecordStore::select(const QString& sql, const QVariantL
     }
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    bool ok = false;
-    if (params.isEmpty()) {
-        ok = q.exec(sql);
-    } else if (q.prepare(sql)) {
-        for (const QVariant& p : params)
-            q.addBindValue(forBinding(p));
-        ok = q.exec();
-    }
-    if (!ok) {
+    if (!run(q, sql, params)) {
         fail(errorText(q.lastError()));
         return std::nullopt;
     }
@@ -323,18 +320,18 @@ namespace {
 const QString oneStatementOnly = u"only one statement can run at a time"_s;
 }
 
-std::optional<RecordSet> RecordStore::SelectRec(const QString& sSelect)
+std::optional<RecordSet> RecordStore::SelectRec(const QString& query)
 {
-    return SelectRec(sSelect, {});
+    return SelectRec(query, {});
 }
 
-std::optional<RecordSet> RecordStore::SelectRec(const QString& sSelect, const QVariantList& params)
+std::optional<RecordSet> RecordStore::SelectRec(const QString& query, const QVariantList& params)
 {
-    if (m_connected && !JetDialect::isSingleStatement(sSelect)) {
+    if (m_connected && !JetDialect::isSingleStatement(query)) {
         fail(oneStatementOnly);
         return std::nullopt;
     }
-    return select(JetDialect::toSqlite(sSelect), params);
+    return select(JetDialect::toSqlite(query), params);
 }
 
 QString RecordStore::ExecNoQuery(const QString& statement)
@@ -349,7 +346,7 @@ QString RecordStore::ExecNoQuery(const QString& statement, const QVariantList& p
     return exec(JetDialect::toSqlite(statement), params);
 }
 
-QString RecordStore::insertRow(const QString& table, const FieldTable& D, int columns, qint64* rowId)
+QString RecordStore::insertRow(const QString& table, const FieldTable& fields, int columns, qint64* rowId)
 {
     QString error;
     const std::optional<Table> info = tableInfo(table, &error);
@@ -360,10 +357,10 @@ QString RecordStore::insertRow(const QString& table, const FieldTable& D, int co
     QStringList names, marks;
     QVariantList values;
     for (int i = 0; i < columns; ++i) {
-        const Column* c = info->column(D.name(i));
+        const Column* c = info->column(fields.name(i));
         if (!c)
-            return fail(u"table %1 has no column named %2"_s.arg(info->name, D.name(i)));
-        const std::optional<QVariant> v = boundValue(c->fieldClass, c->name, D.value(i), &error);
+            return fail(u"table %1 has no column named %2"_s.arg(info->name, fields.name(i)));
+        const std::optional<QVariant> v = boundValue(c->fieldClass, c->name, fields.value(i), &error);
         if (!v)
             return fail(error);
         names.append(quoted(c->name));
@@ -375,49 +372,49 @@ QString RecordStore::insertRow(const QString& table, const FieldTable& D, int co
     return exec(sql, values, nullptr, rowId);
 }
 
-QString RecordStore::InsertRec(const QString& sTableName, const FieldTable& D)
+QString RecordStore::InsertRec(const QString& table, const FieldTable& fields)
 {
     if (!m_connected)
         return fail(m_unconnectedText);
-    int columns = D.columnCount();
+    int columns = fields.columnCount();
     if (m_spareLastColumn) {
-        // The callers size D one column larger than the pairs they fill. A
+        // The callers size fields one column larger than the pairs they fill. A
         // last column that holds something is a caller's slip; dropping it
         // would lose that value without a word.
-        if (columns == 0 || !D.isEmptyColumn(columns - 1))
+        if (columns == 0 || !fields.isEmptyColumn(columns - 1))
             return fail(u"the last column of the field table must be the empty spare column"_s);
         --columns;
     }
-    return insertRow(sTableName, D, columns, nullptr);
+    return insertRow(table, fields, columns, nullptr);
 }
 
-QString RecordStore::InsertRecRID(const QString& sTableName, const FieldTable& D, const QString& sFieldR,
-                                  qint64& ReturnCID)
+QString RecordStore::InsertRecRID(const QString& table, const FieldTable& fields, const QString& keyColumn,
+                                  qint64& newKey)
 {
     if (!m_connected)
         return fail(m_unconnectedText);
     QString error;
-    const std::optional<Table> info = tableInfo(sTableName, &error);
+    const std::optional<Table> info = tableInfo(table, &error);
     if (!info)
         return fail(error);
-    const Column* key = info->column(sFieldR);
+    const Column* key = info->column(keyColumn);
     if (!key)
-        return fail(u"no such column: "_s + sFieldR);
+        return fail(u"no such column: "_s + keyColumn);
 
-    int columns = D.columnCount();
+    int columns = fields.columnCount();
     if (m_spareLastColumn) {
-        if (columns == 0 || !D.isEmptyColumn(columns - 1))
+        if (columns == 0 || !fields.isEmptyColumn(columns - 1))
             return fail(u"the last column of the field table must be the empty spare column"_s);
         --columns;
     }
     qint64 rowId = 0;
-    error = insertRow(sTableName, D, columns, &rowId);
+    error = insertRow(table, fields, columns, &rowId);
     if (!error.isEmpty())
         return error;
     // The row this connection just inserted, not the greatest key: another
     // program may have added a row in between.
     if (key->rowidAlias) {
-        ReturnCID = rowId;
+        newKey = rowId;
         return {};
     }
     const std::optional<RecordSet> rs = select(
@@ -425,29 +422,29 @@ QString RecordStore::InsertRecRID(const QString& sTableName, const FieldTable& D
     if (!rs)
         return m_errInfo; // the row stays; the caller learns its key is unknown
     if (!rs->atEnd())
-        ReturnCID = rs->value(0).toLongLong();
+        newKey = rs->value(0).toLongLong();
     return {};
 }
 
-QString RecordStore::updateRows(const QString& table, const FieldTable& D, const QString& whereField,
+QString RecordStore::updateRows(const QString& table, const FieldTable& fields, const QString& whereField,
                                 const QVariant& whereValue, int* rowsAffected)
 {
     QString error;
     const std::optional<Table> info = tableInfo(table, &error);
     if (!info)
         return fail(error);
-    if (D.columnCount() == 0)
+    if (fields.columnCount() == 0)
         return fail(u"no column to update in table "_s + info->name);
     const Column* where = info->column(whereField);
     if (!where)
         return fail(u"no such column: "_s + whereField);
     QStringList sets;
     QVariantList values;
-    for (int i = 0; i < D.columnCount(); ++i) {
-        const Column* c = info->column(D.name(i));
+    for (int i = 0; i < fields.columnCount(); ++i) {
+        const Column* c = info->column(fields.name(i));
         if (!c)
-            return fail(u"no such column: "_s + D.name(i));
-        const std::optional<QVariant> v = boundValue(c->fieldClass, c->name, D.value(i), &error);
+            return fail(u"no such column: "_s + fields.name(i));
+        const std::optional<QVariant> v = boundValue(c->fieldClass, c->name, fields.value(i), &error);
         if (!v)
             return fail(error);
         sets.append(quoted(c->name) + u"=?"_s);
@@ -459,32 +456,32 @@ QString RecordStore::updateRows(const QString& table, const FieldTable& D, const
     return exec(sql, values, rowsAffected);
 }
 
-QString RecordStore::UpdateRec(const QString& sTableName, const FieldTable& D, const QString& sField,
-                               const QString& sValue)
+QString RecordStore::UpdateRec(const QString& table, const FieldTable& fields, const QString& whereColumn,
+                               const QString& whereValue)
 {
     if (!m_connected)
         return fail(m_unconnectedText);
-    const std::optional<QVariant> where = JetDialect::parseLiteral(sValue);
+    const std::optional<QVariant> where = JetDialect::parseLiteral(whereValue);
     if (!where)
-        return fail(u"not a single value in the where clause: "_s + sValue);
-    return updateRows(sTableName, D, sField, *where, nullptr);
+        return fail(u"not a single value in the where clause: "_s + whereValue);
+    return updateRows(table, fields, whereColumn, *where, nullptr);
 }
 
-QString RecordStore::UpdateRecRID(const QString& sTableName, const FieldTable& D, const QString& sField,
-                                  const QString& sValue, const QString& sReturnField, qint64& nReturnValue)
+QString RecordStore::UpdateRecRID(const QString& table, const FieldTable& fields, const QString& whereColumn,
+                                  const QString& whereValue, const QString& maxColumn, qint64& greatest)
 {
-    const QString error = UpdateRec(sTableName, D, sField, sValue);
+    const QString error = UpdateRec(table, fields, whereColumn, whereValue);
     if (!error.isEmpty())
         return error;
     QString lookupError;
-    const std::optional<Table> info = tableInfo(sTableName, &lookupError);
-    const Column* c = info ? info->column(sReturnField) : nullptr;
+    const std::optional<Table> info = tableInfo(table, &lookupError);
+    const Column* c = info ? info->column(maxColumn) : nullptr;
     if (!c)
         return {}; // the update ran; only the greatest value is unknown
     const std::optional<RecordSet> rs =
         select(u"SELECT max("_s + quoted(c->name) + u") FROM "_s + quoted(info->name), {});
     if (rs && !rs->atEnd() && !rs->value(0).isNull())
-        nReturnValue = rs->value(0).toLongLong();
+        greatest = rs->value(0).toLongLong();
     return {};
 }
 
@@ -500,35 +497,60 @@ QString RecordStore::deleteRows(const QString& table, const QString& field, cons
     return exec(u"DELETE FROM "_s + quoted(info->name) + u" WHERE "_s + quoted(c->name) + u" = ?"_s, {value});
 }
 
-void RecordStore::SetComboTextAndID(const QString& sTable, const QString& sTextField, const QString& sIDField,
-                                    ComboList& cmbObj)
+void RecordStore::SetComboTextAndID(const QString& table, const QString& textColumn, const QString& idColumn,
+                                    ComboList& list)
 {
     QString error;
-    const std::optional<Table> info = tableInfo(sTable, &error);
+    const std::optional<Table> info = tableInfo(table, &error);
     if (!info) {
         fail(error);
         return;
     }
-    const Column* text = info->column(sTextField);
-    const Column* id = info->column(sIDField);
+    const Column* text = info->column(textColumn);
+    const Column* id = info->column(idColumn);
     if (!text || !id) {
-        fail(u"no such column: "_s + (text ? sIDField : sTextField));
+        fail(u"no such column: "_s + (text ? idColumn : textColumn));
         return;
     }
     std::optional<RecordSet> rs = select(
         u"SELECT "_s + quoted(text->name) + u',' + quoted(id->name) + u" FROM "_s + quoted(info->name), {});
     if (!rs)
         return;
-    cmbObj.clear();
+    list.clear();
     for (; !rs->atEnd(); rs->moveNext()) {
         if (rs->value(0).isNull() || rs->value(1).isNull()) {
             fail(u"invalid use of NULL in table %1"_s.arg(info->name));
             return;
         }
-        cmbObj.addItem(rs->value(0).toString(), rs->value(1).toLongLong());
+        list.addItem(rs->value(0).toString(), rs->value(1).toLongLong());
     }
-    if (cmbObj.count() > 0)
-        cmbObj.setCurrentIndex(0);
+    if (list.count() > 0)
+        list.setCurrentIndex(0);
+}
+
+RecordStore::GuardedWrite RecordStore::writeUnlessFound(const QString& test, const QVariantList& params,
+                                                        const std::function<QString()>& write)
+{
+    if (!m_connected) {
+        fail(m_unconnectedText);
+        return GuardedWrite::Failed;
+    }
+    if (!beginImmediate().isEmpty())
+        return GuardedWrite::Failed;
+    const std::optional<RecordSet> found = select(test, params);
+    if (!found) {
+        rollback();
+        return GuardedWrite::Failed;
+    }
+    if (!found->atEnd()) {
+        rollback();
+        return GuardedWrite::Found;
+    }
+    if (!write().isEmpty() || !commit().isEmpty()) {
+        rollback();
+        return GuardedWrite::Failed;
+    }
+    return GuardedWrite::Written;
 }
 
 QString RecordStore::beginImmediate()

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
 #include <optional>
 
 class ComboList;
@@ -26,26 +27,26 @@ public:
     RecordStore& operator=(const RecordStore&) = delete;
 
     // Runs a query; no value when it failed.
-    std::optional<RecordSet> SelectRec(const QString& sSelect);
+    std::optional<RecordSet> SelectRec(const QString& query);
     // The same with ? placeholders bound to params, for outside input.
-    std::optional<RecordSet> SelectRec(const QString& sSelect, const QVariantList& params);
+    std::optional<RecordSet> SelectRec(const QString& query, const QVariantList& params);
 
-    QString InsertRec(const QString& sTableName, const FieldTable& D);
-    // ReturnCID receives the key (column sFieldR) of the row just inserted, only on success.
-    QString InsertRecRID(const QString& sTableName, const FieldTable& D, const QString& sFieldR,
-                         qint64& ReturnCID);
-    // sValue is an SQL literal: a number, 'text' or #date#.
-    QString UpdateRec(const QString& sTableName, const FieldTable& D, const QString& sField,
-                      const QString& sValue);
-    // On success nReturnValue receives the greatest value of sReturnField.
-    QString UpdateRecRID(const QString& sTableName, const FieldTable& D, const QString& sField,
-                         const QString& sValue, const QString& sReturnField, qint64& nReturnValue);
+    QString InsertRec(const QString& table, const FieldTable& fields);
+    // newKey receives the key (column keyColumn) of the row just inserted, only on success.
+    QString InsertRecRID(const QString& table, const FieldTable& fields, const QString& keyColumn,
+                         qint64& newKey);
+    // whereValue is an SQL literal: a number, 'text' or #date#.
+    QString UpdateRec(const QString& table, const FieldTable& fields, const QString& whereColumn,
+                      const QString& whereValue);
+    // On success greatest receives the greatest value of maxColumn.
+    QString UpdateRecRID(const QString& table, const FieldTable& fields, const QString& whereColumn,
+                         const QString& whereValue, const QString& maxColumn, qint64& greatest);
     QString ExecNoQuery(const QString& statement);
     QString ExecNoQuery(const QString& statement, const QVariantList& params);
-    // Fills the list with the texts of sTextField and the ids of sIDField and
+    // Fills the list with the texts of textColumn and the ids of idColumn and
     // selects the first item.
-    void SetComboTextAndID(const QString& sTable, const QString& sTextField, const QString& sIDField,
-                           ComboList& cmbObj);
+    void SetComboTextAndID(const QString& table, const QString& textColumn, const QString& idColumn,
+                           ComboList& list);
 
     QString GetErrInfo() const { return m_errInfo; }
     // The refusal of a text holding half a surrogate pair, which no file can keep.
@@ -59,16 +60,27 @@ public:
 
 protected:
     // Opens (and creates when missing) the file and brings its schema up to
-    // the last migration. spareLastColumn: InsertRec ignores D's last column,
+    // the last migration. spareLastColumn: InsertRec ignores fields's last column,
     // which the callers leave empty.
     RecordStore(const QString& databaseFile, const QList<SchemaMigration>& migrations, bool spareLastColumn);
 
     QString deleteRows(const QString& table, const QString& field, const QVariant& value);
-    QString insertRow(const QString& table, const FieldTable& D, int columns, qint64* rowId);
-    QString updateRows(const QString& table, const FieldTable& D, const QString& whereField,
+    QString insertRow(const QString& table, const FieldTable& fields, int columns, qint64* rowId);
+    QString updateRows(const QString& table, const FieldTable& fields, const QString& whereField,
                        const QVariant& whereValue, int* rowsAffected);
     // A statement already in SQLite's dialect.
     std::optional<RecordSet> select(const QString& sql, const QVariantList& params);
+
+    enum class GuardedWrite
+    {
+        Written, // the test found nothing and the write ran
+        Found,   // the test found a row; nothing was written
+        Failed   // a database error, in GetErrInfo; nothing was written
+    };
+    // The test query and, when it finds no row, the write, under one write
+    // lock: two programs cannot both pass the test before either has written.
+    GuardedWrite writeUnlessFound(const QString& test, const QVariantList& params,
+                                  const std::function<QString()>& write);
 
     // BEGIN IMMEDIATE: for a read followed by a write that must not
     // interleave with another program's write.
