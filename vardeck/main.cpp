@@ -1,6 +1,7 @@
 // Vardeck: prepares, stores and prints vehicle purchase tax declarations.
 
 #include "Clock.h"
+#include "ChineseTranslation.h"
 #include "CjkFonts.h"
 #include "CommonClass.h"
 #include "DBClass.h"
@@ -60,6 +61,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Vardeck"_s);
     QApplication::setStyle(QStyleFactory::create(u"Fusion"_s));
+    ChineseTranslation::install(app);
     CjkFonts::install();
 
     CommonClass common;

@@ -86,6 +86,10 @@ MainWindow::MainWindow(MainForm& form, UserPrompt& prompt, QWidget* parent)
     m_markTimer.setInterval(5000);
     connect(&m_markTimer, &QTimer::timeout, this, &MainWindow::resetMarks);
     connect(&m_form.model(), &DeclarationModel::markResetRequested, this, [this] { m_markTimer.start(); });
+    // The import's period: declarations stored by another program show as soon
+    // as the window's own imports would.
+    m_listsTimer.setInterval(8000);
+    connect(&m_listsTimer, &QTimer::timeout, this, [this] { m_form.records().reloadIfStoreChanged(); });
     wireRecordCommands();
     wirePrinting();
     wireHelpAndLinks();
@@ -379,9 +383,11 @@ void MainWindow::openWindow()
         m_poll->start();
     const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                                           : QRect(0, 0, 1024, 768);
-    resize(802, 600);
+    // A fixed border: the toolbar and the fields are placed for this size.
+    setFixedSize(802, 600);
     move(screen.topLeft());
     m_markTimer.start();
+    m_listsTimer.start();
 }
 
 void MainWindow::resetMarks()
