@@ -20,6 +20,8 @@ QString NoticeWindow::text()
 NoticeWindow::NoticeWindow(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
 {
     setFixedSize(372, 208);
+    // Not shown (there is no caption bar), but names the window to the desktop.
+    setWindowTitle(u"系统提示"_s);
     setAttribute(Qt::WA_QuitOnClose, true);
 
     auto* label = new QLabel(text(), this);
