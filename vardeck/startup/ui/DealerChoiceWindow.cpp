@@ -66,7 +66,7 @@ void DealerChoiceWindow::ok()
     if (m_names->currentIndex() >= 0)
         selected = DealerChoice::Item{m_names->currentText(), m_names->currentData().toLongLong()};
     CurrentDealer dealer;
-    const DealerChoice::Next next = m_choice.Ok(selected, dealer);
+    const DealerChoice::Next next = m_choice.choose(selected, dealer);
     if (next == DealerChoice::Next::Stay)
         return;
     emit chosen(dealer, next == DealerChoice::Next::Notice);
