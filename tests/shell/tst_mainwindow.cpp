@@ -142,9 +142,30 @@ private slots:
         buyer->setFocus();
         QTRY_VERIFY(buyer->hasFocus());
         QCOMPARE(f.window.panel()->background(u"ghdw"_s), DeclarationPanel::faultColour());
-        // When the marks go, the focused field shows the focus colour again.
+        // When the marks go every field is grey, the focused one too, until
+        // the focus moves again.
         f.form.model().clearMarks();
-        QCOMPARE(f.window.panel()->background(u"ghdw"_s), DeclarationPanel::focusColour());
+        QCOMPARE(f.window.panel()->background(u"ghdw"_s), DeclarationPanel::normalColour());
+        f.line(u"fpdm"_s)->setFocus();
+        buyer->setFocus();
+        QTRY_COMPARE(f.window.panel()->background(u"ghdw"_s), DeclarationPanel::focusColour());
+    }
+
+    void failedVinCheckLeavesTheFocusedFieldGrey()
+    {
+        Fixture f;
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        fillValidDeclaration(f.form.model());
+        QString vin = f.form.model().text(u"cjhm"_s);
+        vin[8] = vin.at(8) == u'1' ? u'2' : u'1'; // a wrong check digit
+        f.form.model().setText(u"cjhm"_s, vin);
+        f.line(u"ghdw"_s)->setFocus();
+        QVERIFY(!f.form.CheckVin());
+        QCOMPARE(f.prompt.lastText(), u"车辆识别代号校验未通过!"_s);
+        QTRY_VERIFY(f.line(u"cjhm"_s)->hasFocus());
+        QCOMPARE(f.line(u"cjhm"_s)->selectedText(), vin);
+        QCOMPARE(f.window.panel()->background(u"cjhm"_s), DeclarationPanel::normalColour());
     }
 
     void longValuesShowWholeAndTypingStopsAtTheLimit()

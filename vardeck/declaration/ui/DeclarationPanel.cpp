@@ -191,8 +191,9 @@ void DeclarationPanel::showList(const QString& name)
 
 void DeclarationPanel::showMark(const QString& name)
 {
-    if (QWidget* w = editor(name))
-        showColour(name, w->hasFocus());
+    // A mark taken away leaves the normal colour even on the focused field;
+    // the focus colour comes back with the next focus change.
+    showColour(name, false);
 }
 
 void DeclarationPanel::showColour(const QString& name, bool focused)
