@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QStyleFactory>
 #include <QTemporaryDir>
@@ -119,12 +120,10 @@ private:
         xdotool({u"click"_s, u"1"_s});
         QTest::qWait(250);
     }
+    // The whole screen as the server shows it, the programs' windows included.
     static QImage screen()
     {
-        QProcess p;
-        p.start(u"import"_s, {u"-window"_s, u"root"_s, u"png:-"_s});
-        p.waitForFinished(20000);
-        return QImage::fromData(p.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
+        return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
     }
 
     // Answers the message box on the screen with a key.
@@ -162,8 +161,7 @@ private slots:
     {
         if (QGuiApplication::platformName() != u"xcb"_s)
             QSKIP("needs a real X server: run under xvfb-run");
-        for (const QString& tool : {u"xdotool"_s, u"import"_s})
-            QVERIFY2(!QStandardPaths::findExecutable(tool).isEmpty(), qPrintable(tool + u" is missing"_s));
+        QVERIFY2(!QStandardPaths::findExecutable(u"xdotool"_s).isEmpty(), "xdotool is missing");
         QVERIFY(m_dir.isValid());
 
         // The programs' look, so the twin windows below lay out as theirs do.
