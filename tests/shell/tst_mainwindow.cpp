@@ -63,6 +63,9 @@ private slots:
         QVERIFY(!f.form.model().canPrintFront());
         QVERIFY(f.window.markTimer().isActive());
         QCOMPARE(f.window.size(), QSize(802, 600));
+        // A fixed border: the clerk cannot make it smaller and cut the toolbar.
+        QCOMPARE(f.window.minimumSize(), QSize(802, 600));
+        QCOMPARE(f.window.maximumSize(), QSize(802, 600));
     }
 
     void missingDealerLeavesTheDealerFieldsEmpty()

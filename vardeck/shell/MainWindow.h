@@ -115,6 +115,8 @@ private:
     QString m_makerSite;
     QString m_taxSite;
     QLabel* m_makerLink = nullptr;
+    QLabel* m_helpLabel = nullptr; // "当前纳税人": a click opens the help
+    PictureButton* m_emblem = nullptr;
     // Imports.
     InvoicePoll* m_poll = nullptr;
     DataPanel* m_dataPanel = nullptr;
