@@ -33,16 +33,15 @@ QStringList splitPayload(const QString& payload)
 // Fields the exchange file leaves empty whatever the document holds.
 bool isExportBlank(const QString& name)
 {
-    static const QStringList names = {u"zclxdm"_s, u"hydm"_s, u"cmbCarType"_s,
-                                      u"scqymc"_s, u"zypz"_s, u"fkfs"_s};
-    return names.contains(name);
+    const DeclarationFields::Field* f = DeclarationFields::field(name);
+    return f && f->blankInExchangeFile;
 }
 
 // Fields the export form of a document leaves empty.
 bool isEmptyInExportForm(const QString& name)
 {
-    static const QStringList names = {u"cpxh"_s, u"jshj"_s, u"cmbCarType"_s, u"khyh"_s, u"dw"_s, u"zypz"_s};
-    return names.contains(name);
+    const DeclarationFields::Field* f = DeclarationFields::field(name);
+    return f && f->emptyInExportForm;
 }
 
 // Finds the element's value. The closing tag is searched from the value's

@@ -51,6 +51,8 @@ struct Field
     Focus focus;
     int panelRow;    // row and column within the group's box on the window;
     int panelColumn; // -1 for the hidden fields
+    bool blankInExchangeFile; // the exchange file leaves it empty whatever the document holds
+    bool emptyInExportForm;   // the export form of a document leaves it empty
 
     bool isText() const { return kind == Kind::Text || kind == Kind::ReadOnlyText; }
     bool isList() const { return kind == Kind::List; }

@@ -1,5 +1,7 @@
 #include "DealerWindow.h"
 
+#include "TypingLimit.h"
+
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -76,7 +78,8 @@ void DealerWindow::buildControls()
         auto* box = new QLineEdit(m_frame);
         box->setObjectName(u"txtValue%1"_s.arg(f.index));
         box->setGeometry(136, y, 186, 22);
-        box->setMaxLength(f.maxLength);
+        // A longer value stored earlier shows whole; only typing stops at the limit.
+        TypingLimit::apply(box, f.maxLength);
         box->setToolTip(f.toolTip);
         label->setBuddy(box);
         m_valueBoxes[f.index] = box;

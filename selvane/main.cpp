@@ -1,3 +1,4 @@
+#include "ChineseTranslation.h"
 #include "DataFolder.h"
 #include "DealerWindow.h"
 #include "WidgetUserPrompt.h"
@@ -7,6 +8,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    ChineseTranslation::install(app);
     WidgetUserPrompt prompt;
     DealerWindow window(DataFolder::dealerFile(), prompt);
     prompt.setParent(&window);

@@ -2,6 +2,7 @@
 
 #include "BackupSettings.h"
 #include "Clock.h"
+#include "ChineseTranslation.h"
 #include "CjkFonts.h"
 #include "CommonClass.h"
 #include "DBClass.h"
@@ -63,6 +64,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Vardeck"_s);
     QApplication::setStyle(QStyleFactory::create(u"Fusion"_s));
+    ChineseTranslation::install(app);
     CjkFonts::install();
 
     CommonClass common;

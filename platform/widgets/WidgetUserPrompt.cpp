@@ -1,6 +1,11 @@
 #include "WidgetUserPrompt.h"
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
+#include <QStyle>
 
 namespace {
 QMessageBox::Icon toBoxIcon(UserPrompt::Icon icon)
@@ -21,15 +26,36 @@ QMessageBox::Icon toBoxIcon(UserPrompt::Icon icon)
 }
 } // namespace
 
+int WidgetUserPrompt::titleWidth(const QString& title)
+{
+    // The title bar's icon and its close button take about a bar's height
+    // each, and the window manager keeps a margin around the text.
+    const QFontMetrics metrics(QApplication::font());
+    const int bar = qMax(QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight), metrics.height() + 8);
+    return metrics.horizontalAdvance(title) + 3 * bar + 24;
+}
+
+std::unique_ptr<QMessageBox> WidgetUserPrompt::makeBox(Icon icon, const QString& text, const QString& title,
+                                                       QMessageBox::StandardButtons buttons, QWidget* parent)
+{
+    auto box = std::make_unique<QMessageBox>(toBoxIcon(icon), title, text, buttons, parent);
+    // A short message makes a narrow box, whose title bar cuts the title; a
+    // spacer across the box's grid widens it only as far as the title needs.
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
+        grid->addItem(new QSpacerItem(titleWidth(title), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    return box;
+}
+
 void WidgetUserPrompt::message(Icon icon, const QString& text, const QString& title)
 {
-    QMessageBox box(toBoxIcon(icon), title, text, QMessageBox::Ok, m_parent);
-    box.exec();
+    makeBox(icon, text, title, QMessageBox::Ok, m_parent)->exec();
 }
 
 bool WidgetUserPrompt::question(const QString& text, const QString& title)
 {
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, m_parent);
-    box.setDefaultButton(QMessageBox::Yes);
-    return box.exec() == QMessageBox::Yes;
+    const std::unique_ptr<QMessageBox> box = makeBox(Icon::Question, text, title,
+                                                     QMessageBox::Yes | QMessageBox::No, m_parent);
+    box->setDefaultButton(QMessageBox::Yes);
+    return box->exec() == QMessageBox::Yes;
 }

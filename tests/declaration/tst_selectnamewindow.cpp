@@ -57,24 +57,33 @@ private slots:
 
     void choosingALine_data()
     {
-        QTest::addColumn<bool>("doubleClick");
-        QTest::newRow("select and click the button") << false;
-        QTest::newRow("double click on the line") << true;
+        QTest::addColumn<QString>("how");
+        QTest::newRow("select and click the button") << u"button"_s;
+        QTest::newRow("double click on the line") << u"double click"_s;
+        QTest::newRow("Enter on the highlighted line") << u"enter"_s;
     }
 
     void choosingALine()
     {
-        QFETCH(bool, doubleClick);
+        QFETCH(QString, how);
         MockUserPrompt prompt;
         SelectNameWindow w(kLines, prompt);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QTreeWidget* list = w.lstSelect();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centreOf(list, 1));
-        if (doubleClick)
-            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centreOf(list, 1));
-        else
-            QTest::mouseClick(w.cmdSelect(), Qt::LeftButton);
+        if (how == u"enter"_s) {
+            // The keyboard alone: down to the second line, then Enter.
+            QTRY_VERIFY(list->hasFocus());
+            QTest::keyClick(list, Qt::Key_Down);
+            QTest::keyClick(list, Qt::Key_Down);
+            QTest::keyClick(list, Qt::Key_Return);
+        } else {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centreOf(list, 1));
+            if (how == u"double click"_s)
+                QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centreOf(list, 1));
+            else
+                QTest::mouseClick(w.cmdSelect(), Qt::LeftButton);
+        }
         QVERIFY(prompt.shown.isEmpty());
         QCOMPARE(w.chosenId(), std::optional<qint64>(7));
         QCOMPARE(w.result(), int(QDialog::Accepted));

@@ -607,6 +607,41 @@ private slots:
         QCOMPARE(f.model().curRecId(), id);
     }
 
+    void listsFollowChangesOfOtherPrograms()
+    {
+        RecordsFixture f;
+        StoredDeclarations& records = f.form.records();
+        QVERIFY(records.queryBox().items().isEmpty());
+        // Nothing changed since opening: nothing is read again.
+        QVERIFY(!records.reloadIfStoreChanged());
+
+        // Another program's connection stores a declaration, then changes it.
+        DBClass other(f.dir.filePath(u"BizData.dbf"_s));
+        FieldTable row;
+        row.append(u"TaxValues"_s, f.form.BuildEncodeFromForm());
+        row.append(u"FillDate"_s, u"2007-01-01"_s);
+        row.append(u"EID"_s, u"1"_s);
+        row.appendSpare();
+        qint64 id = 0;
+        QCOMPARE(other.InsertRecRID(u"TaxValues"_s, row, u"ID"_s, id), QString());
+        QVERIFY(records.reloadIfStoreChanged());
+        QCOMPARE(records.queryBox().items().count(), 1);
+        QCOMPARE(records.allDeclarations().id(0), id);
+        QVERIFY(!records.reloadIfStoreChanged());
+
+        f.model().setText(u"ghdw"_s, u"赵六"_s);
+        FieldTable changed;
+        changed.append(u"TaxValues"_s, f.form.BuildEncodeFromForm());
+        QCOMPARE(other.UpdateRec(u"TaxValues"_s, changed, u"ID"_s, QString::number(id)), QString());
+        QVERIFY(records.reloadIfStoreChanged());
+        QCOMPARE(records.queryBox().items().text(0), u"赵六"_s);
+
+        // This form's own save reloads at once; the check then finds nothing new.
+        f.addDeclaration(u"孙七"_s, sampleVin(7));
+        QCOMPARE(records.allDeclarations().count(), 2);
+        QVERIFY(!records.reloadIfStoreChanged());
+    }
+
     void listsShowTheDealersOwnDeclarationsWithALineFeed()
     {
         RecordsFixture f;

@@ -150,7 +150,8 @@ void TestDataPanel::controlsSitWhereTheFormPutsThem()
     QCOMPARE(m_panel->dataSourceBox()->width(), 153);
     QCOMPARE(m_panel->button(u"Image1001"_s)->geometry(), QRect(208, 56, 102, 38));
     QCOMPARE(m_panel->startDateEdit()->geometry(), QRect(400, 64, 97, 20));
-    QCOMPARE(m_panel->endDateEdit()->geometry(), QRect(528, 64, 89, 20));
+    // Wider than its 89 pixels, as the start date is, so the whole date shows.
+    QCOMPARE(m_panel->endDateEdit()->geometry(), QRect(528, 64, 97, 20));
     QCOMPARE(m_panel->button(u"Image1002"_s)->geometry(), QRect(624, 56, 102, 38));
     QCOMPARE(m_panel->button(u"Image1000"_s)->geometry(), QRect(764, 0, 24, 29));
     QStringList labels;

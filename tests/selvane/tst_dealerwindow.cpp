@@ -147,8 +147,13 @@ void TestDealerWindow::boxesInIndexOrder()
     auto w = open();
     QLineEdit* box = w->textBox(index);
     QVERIFY(box);
-    QCOMPARE(box->maxLength(), maxLength);
     QCOMPARE(box->toolTip(), toolTip);
+    // Typing stops at the limit; a longer value set by the window shows whole.
+    box->clear();
+    QTest::keyClicks(box, QString(maxLength + 3, u'7'));
+    QCOMPARE(box->text(), QString(maxLength, u'7'));
+    box->setText(QString(maxLength + 3, u'8'));
+    QCOMPARE(box->text().size(), maxLength + 3);
     const auto labels = w->findChildren<QLabel*>();
     const auto it = std::find_if(labels.begin(), labels.end(), [&](QLabel* l) { return l->buddy() == box; });
     QVERIFY(it != labels.end());

@@ -60,10 +60,12 @@ private slots:
         QCOMPARE(f.line(u"dz"_s)->text(), sampleDealerRow().value(u"Address"_s));
         QVERIFY(f.line(u"dz"_s)->isReadOnly());
         QCOMPARE(f.line(u"dz"_s)->palette().color(QPalette::Text), DeclarationPanel::dealerTextColour());
-        QCOMPARE(f.line(u"ghdw"_s)->maxLength(), 48);
         QVERIFY(!f.form.model().canPrintFront());
         QVERIFY(f.window.markTimer().isActive());
         QCOMPARE(f.window.size(), QSize(802, 600));
+        // A fixed border: the clerk cannot make it smaller and cut the toolbar.
+        QCOMPARE(f.window.minimumSize(), QSize(802, 600));
+        QCOMPARE(f.window.maximumSize(), QSize(802, 600));
     }
 
     void missingDealerLeavesTheDealerFieldsEmpty()
@@ -120,6 +122,96 @@ private slots:
         QTRY_COMPARE(edit->hasSelectedText(), selects);
         f.line(u"fpdm"_s)->setFocus();
         QTRY_COMPARE(f.window.panel()->background(field), DeclarationPanel::normalColour());
+    }
+
+    void faultMarkOutlastsFocusChanges()
+    {
+        Fixture f;
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        fillValidDeclaration(f.form.model());
+        QLineEdit* buyer = f.line(u"ghdw"_s);
+        buyer->setFocus();
+        QTRY_COMPARE(f.window.panel()->background(u"ghdw"_s), DeclarationPanel::focusColour());
+        // 26 Chinese characters: 52 GBK bytes against the limit of 48.
+        f.form.model().setText(u"ghdw"_s, QString(26, QChar(0x738B)));
+        QVERIFY(!f.form.CheckInput());
+        QVERIFY(f.prompt.lastText().startsWith(u"超过要求最长48个字符！"_s));
+        QCOMPARE(f.window.panel()->background(u"ghdw"_s), DeclarationPanel::faultColour());
+        // The message box takes the focus and gives it back; the mark stays throughout.
+        f.line(u"fpdm"_s)->setFocus();
+        QTRY_VERIFY(!buyer->hasFocus());
+        QCOMPARE(f.window.panel()->background(u"ghdw"_s), DeclarationPanel::faultColour());
+        buyer->setFocus();
+        QTRY_VERIFY(buyer->hasFocus());
+        QCOMPARE(f.window.panel()->background(u"ghdw"_s), DeclarationPanel::faultColour());
+        // When the marks go every field is grey, the focused one too, until
+        // the focus moves again.
+        f.form.model().clearMarks();
+        QCOMPARE(f.window.panel()->background(u"ghdw"_s), DeclarationPanel::normalColour());
+        f.line(u"fpdm"_s)->setFocus();
+        buyer->setFocus();
+        QTRY_COMPARE(f.window.panel()->background(u"ghdw"_s), DeclarationPanel::focusColour());
+    }
+
+    void failedVinCheckLeavesTheFocusedFieldGrey()
+    {
+        Fixture f;
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        fillValidDeclaration(f.form.model());
+        QString vin = f.form.model().text(u"cjhm"_s);
+        vin[8] = vin.at(8) == u'1' ? u'2' : u'1'; // a wrong check digit
+        f.form.model().setText(u"cjhm"_s, vin);
+        f.line(u"ghdw"_s)->setFocus();
+        QVERIFY(!f.form.CheckVin());
+        QCOMPARE(f.prompt.lastText(), u"车辆识别代号校验未通过!"_s);
+        QTRY_VERIFY(f.line(u"cjhm"_s)->hasFocus());
+        QCOMPARE(f.line(u"cjhm"_s)->selectedText(), vin);
+        QCOMPARE(f.window.panel()->background(u"cjhm"_s), DeclarationPanel::normalColour());
+    }
+
+    void longValuesShowWholeAndTypingStopsAtTheLimit()
+    {
+        Fixture f;
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        fillValidDeclaration(f.form.model());
+        // An 18-character VIN, as an import may store it: shown whole, and the check marks it.
+        const QString longVin = u"LSVAU033612345678X"_s;
+        f.form.model().setText(u"cjhm"_s, longVin);
+        QLineEdit* vin = f.line(u"cjhm"_s);
+        QCOMPARE(vin->text(), longVin);
+        QVERIFY(!f.form.CheckInput());
+        QCOMPARE(f.prompt.lastText(), u"车辆识别代号长度要等于17位！"_s);
+        QCOMPARE(f.window.panel()->background(u"cjhm"_s), DeclarationPanel::faultColour());
+
+        // Typing cannot make it longer; deleting shortens it and nothing hidden is lost.
+        vin->setFocus();
+        vin->end(false);
+        QTest::keyClick(vin, Qt::Key_Z);
+        QCOMPARE(vin->text(), longVin);
+        QTest::keyClick(vin, Qt::Key_Backspace);
+        QCOMPARE(vin->text(), longVin.left(17));
+        QCOMPARE(f.form.model().text(u"cjhm"_s), longVin.left(17));
+        QTest::keyClick(vin, Qt::Key_Z);
+        QCOMPARE(vin->text(), longVin.left(17));
+
+        // Typing and pasting stop at the limit, as a character limit does.
+        QLineEdit* phone = f.line(u"nsrdh"_s);
+        phone->clear();
+        f.form.model().setText(u"nsrdh"_s, QString());
+        phone->setFocus();
+        QTest::keyClicks(phone, u"0123456789012345678"_s);
+        QCOMPARE(phone->text(), u"012345678901234"_s);
+        QCOMPARE(f.form.model().text(u"nsrdh"_s), u"012345678901234"_s);
+        phone->setCursorPosition(3);
+        phone->setSelection(3, 2);
+        phone->insert(u"abcd"_s); // a paste over two characters: two of the four fit
+        QCOMPARE(phone->text(), u"012ab5678901234"_s);
+        QTest::keyClick(phone, Qt::Key_Space); // no room left
+        QCOMPARE(phone->text(), u"012ab5678901234"_s);
+        QCOMPARE(f.form.model().text(u"nsrdh"_s), u"012ab5678901234"_s);
     }
 
     void marksClearAfterTheTimer()

@@ -14,6 +14,7 @@
 #include "mock/MockUserPrompt.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -88,6 +89,11 @@ private slots:
         QTest::mouseClick(f.window.button(ToolbarButton::Fetch), Qt::LeftButton);
         QVERIFY(f.window.dataPanel()->isVisible());
         QCOMPARE(f.window.dataPanel()->findChild<QComboBox*>()->currentText(), u"jdcxs_invoice21"_s);
+        // Both dates show whole: each box is as wide as its text asks.
+        for (const QString& name : {u"startDate"_s, u"endDate"_s}) {
+            auto* box = f.window.dataPanel()->findChild<QDateEdit*>(name);
+            QVERIFY2(box->width() >= box->sizeHint().width(), qPrintable(name));
+        }
     }
 
     void importButtonCancelledDoesNothing()

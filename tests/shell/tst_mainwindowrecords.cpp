@@ -201,6 +201,27 @@ private slots:
         QVERIFY(!f.form.model().printChoicesShown());
         QVERIFY(f.prompt.shown.isEmpty());
     }
+
+    void declarationsStoredElsewhereShowOnTheNextTick()
+    {
+        Fixture f;
+        QCOMPARE(f.window.listsTimer().interval(), 8000);
+        QVERIFY(f.window.listsTimer().isActive());
+        QCOMPARE(f.window.queryBox()->count(), 0);
+        // vardeck-cli or a second seat stores a declaration through its own connection.
+        DBClass other(f.dir.filePath(u"BizData.dbf"_s));
+        fillValidDeclaration(f.form.model());
+        FieldTable row;
+        row.append(u"TaxValues"_s, f.form.BuildEncodeFromForm());
+        row.append(u"FillDate"_s, u"2007-05-01"_s);
+        row.append(u"EID"_s, u"1"_s);
+        row.appendSpare();
+        qint64 id = 0;
+        QCOMPARE(other.InsertRecRID(u"TaxValues"_s, row, u"ID"_s, id), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(f.window.queryBox()->count(), 1, 10000);
+        QCOMPARE(f.window.queryBox()->itemData(0).toLongLong(), id);
+        QVERIFY(f.prompt.shown.isEmpty());
+    }
 };
 
 QTEST_MAIN(TestMainWindowRecords)

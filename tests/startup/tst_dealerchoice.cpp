@@ -38,7 +38,7 @@ private slots:
         Fixture f;
         QVERIFY(f.choice.loadDealerList().isEmpty());
         CurrentDealer chosen;
-        QCOMPARE(f.choice.Ok(std::nullopt, chosen), DealerChoice::Next::Stay);
+        QCOMPARE(f.choice.choose(std::nullopt, chosen), DealerChoice::Next::Stay);
         QCOMPARE(f.prompt.texts(), QStringList{u"当前没有企业，请先初始化您的企业信息！"_s});
         QCOMPARE(f.prompt.shown.first().icon, UserPrompt::Icon::Warning);
     }
@@ -54,7 +54,7 @@ private slots:
         QCOMPARE(items.at(1).id, b);
 
         CurrentDealer chosen;
-        QCOMPARE(f.choice.Ok(items.at(0), chosen), DealerChoice::Next::Notice);
+        QCOMPARE(f.choice.choose(items.at(0), chosen), DealerChoice::Next::Notice);
         QCOMPARE(chosen.id, a);
         QCOMPARE(chosen.name, u"甲汽车销售公司"_s);
         QVERIFY(f.prompt.shown.isEmpty());
@@ -67,7 +67,7 @@ private slots:
         const QList<DealerChoice::Item> items = f.choice.loadDealerList();
         f.dealers.DeleteRec(u"Enterprise"_s, u"ID"_s, items.first().id);
         CurrentDealer chosen;
-        QCOMPARE(f.choice.Ok(items.first(), chosen), DealerChoice::Next::Stay);
+        QCOMPARE(f.choice.choose(items.first(), chosen), DealerChoice::Next::Stay);
         QCOMPARE(f.prompt.texts(), QStringList{u"当前企业信息已经被破坏，请重初始化设置中重新设置企业信息！"_s});
         QCOMPARE(chosen.id, qint64(0));
     }
@@ -92,7 +92,7 @@ private slots:
         if (!info.isNull())
             f.registry.SetRegString(SettingsStore::Hive::LocalMachine, Registry::settingsKey(), u"info"_s, info);
         CurrentDealer chosen;
-        QCOMPARE(f.choice.Ok(f.choice.loadDealerList().first(), chosen),
+        QCOMPARE(f.choice.choose(f.choice.loadDealerList().first(), chosen),
                  notice ? DealerChoice::Next::Notice : DealerChoice::Next::MainWindow);
     }
 
@@ -101,9 +101,9 @@ private slots:
         Fixture f;
         f.addDealer(u"甲"_s);
         CurrentDealer chosen;
-        QCOMPARE(f.choice.Ok(f.choice.loadDealerList().first(), chosen), DealerChoice::Next::Notice);
+        QCOMPARE(f.choice.choose(f.choice.loadDealerList().first(), chosen), DealerChoice::Next::Notice);
         f.registry.TurnNoticeOff();
-        QCOMPARE(f.choice.Ok(f.choice.loadDealerList().first(), chosen), DealerChoice::Next::MainWindow);
+        QCOMPARE(f.choice.choose(f.choice.loadDealerList().first(), chosen), DealerChoice::Next::MainWindow);
     }
 
     void captionCarriesTheNameOnlyFromTheChoice()

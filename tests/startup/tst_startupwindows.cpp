@@ -7,6 +7,7 @@
 #include "DealerChoiceWindow.h"
 #include "mock/MockUserPrompt.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
@@ -59,6 +60,65 @@ private slots:
         QCOMPARE(chosen.count(), 1);
         QCOMPARE(chosen.first().at(0).value<CurrentDealer>().name, u"甲汽车销售公司"_s);
         QCOMPARE(chosen.first().at(1).toBool(), true);
+    }
+
+    void keyboardChoosesTheDealer_data()
+    {
+        // Keys typed after the window opens with the dealer list focused.
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<bool>("chosen");
+        QTest::newRow("Enter on the list") << QList<int>{Qt::Key_Return} << true;
+        QTest::newRow("Tab to OK, Enter") << QList<int>{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return} << true;
+        QTest::newRow("Tab to OK, Space") << QList<int>{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Space} << true;
+        QTest::newRow("Tab to the editor, Enter") << QList<int>{Qt::Key_Tab, Qt::Key_Return} << false;
+    }
+
+    void keyboardChoosesTheDealer()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(bool, chosen);
+        Fixture f;
+        f.dealers.SetIniData(u"甲汽车销售公司"_s, u"地址"_s, u"0100"_s, u"110108123456789"_s, u"111010800"_s,
+                             u"银行"_s, u"1"_s, u"1"_s, u"1"_s);
+        DealerChoiceWindow window(f.choice);
+        QSignalSpy chosenSpy(&window, &DealerChoiceWindow::chosen);
+        QSignalSpy editor(&window, &DealerChoiceWindow::dealerEditorRequested);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.nameList()->setFocus();
+        for (int key : keys)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QCOMPARE(chosenSpy.count(), chosen ? 1 : 0);
+        QCOMPARE(editor.count(), chosen ? 0 : 1);
+        QVERIFY(f.prompt.shown.isEmpty());
+    }
+
+    void keyboardAnswersTheNotice_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<int>("accepted"); // -1: closed without OK, else the turn-off flag
+        QTest::newRow("Enter") << QList<int>{Qt::Key_Return} << 0;
+        QTest::newRow("Space on the box, Enter") << QList<int>{Qt::Key_Space, Qt::Key_Return} << 1;
+        QTest::newRow("Tab to OK, Space") << QList<int>{Qt::Key_Tab, Qt::Key_Space} << 0;
+        QTest::newRow("Tab to close, Enter") << QList<int>{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return} << -1;
+    }
+
+    void keyboardAnswersTheNotice()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(int, accepted);
+        NoticeWindow notice;
+        QSignalSpy spy(&notice, &NoticeWindow::accepted);
+        notice.show();
+        QVERIFY(QTest::qWaitForWindowActive(&notice));
+        QTRY_VERIFY(notice.check()->hasFocus());
+        for (int key : keys)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QVERIFY(!notice.isVisible());
+        QCOMPARE(spy.count(), accepted < 0 ? 0 : 1);
+        if (accepted >= 0)
+            QCOMPARE(spy.first().at(0).toBool(), accepted == 1);
     }
 
     void noticeOkAndClose()

@@ -97,9 +97,29 @@ bool StoredDeclarations::LoadAllList()
 
 bool StoredDeclarations::reloadLists()
 {
+    // Read before the lists: a change committed in between shows at the next check.
+    const std::optional<qint64> version = storeVersion();
     const bool recent = LoadRecentList();
     const bool all = LoadAllList();
+    if (recent && all)
+        m_loadedVersion = version;
     return recent && all;
+}
+
+std::optional<qint64> StoredDeclarations::storeVersion()
+{
+    const std::optional<RecordSet> rs = m_business.SelectRec(u"Select data_version From pragma_data_version"_s);
+    if (!rs || rs->atEnd())
+        return std::nullopt;
+    return rs->value(0).toLongLong();
+}
+
+bool StoredDeclarations::reloadIfStoreChanged()
+{
+    const std::optional<qint64> version = storeVersion();
+    if (version && m_loadedVersion && *version == *m_loadedVersion)
+        return false;
+    return reloadLists();
 }
 
 bool StoredDeclarations::EncodeExists(bool* ok)

@@ -42,6 +42,11 @@ public:
     // Both lists, as every change of the stored declarations needs; false when
     // either could not be read.
     bool reloadLists();
+    // Both lists again when another connection (vardeck-cli, Selvane, a
+    // second Vardeck, another seat) has changed the store since the last
+    // reload; true when they were reloaded. This window's own writes reload
+    // the lists as they happen.
+    bool reloadIfStoreChanged();
 
     // Whether some stored row, of any dealer, holds exactly the window's
     // payload. ok is false when the store could not be asked.
@@ -81,6 +86,9 @@ private:
     void reportStoreError();
     // Every record command first hides the two print choices.
     void hidePrintChoices();
+    // SQLite's data_version of this connection: it changes when another
+    // connection commits. No value when the store could not be asked.
+    std::optional<qint64> storeVersion();
 
     DBClass& m_business;
     qint64 m_dealerId;
@@ -92,4 +100,5 @@ private:
     QueryBox m_queryBox;
     DeclarationList m_allDeclarations;
     OwnerChooser* m_ownerChooser = nullptr;
+    std::optional<qint64> m_loadedVersion;
 };

@@ -1,7 +1,10 @@
 #include "PictureButton.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 PictureButton::PictureButton(const QString& label, ButtonPictures::Glyph glyph, const QSize& size, QWidget* parent)
     : QWidget(parent), m_label(label), m_glyph(glyph)
@@ -10,6 +13,11 @@ PictureButton::PictureButton(const QString& label, ButtonPictures::Glyph glyph, 
     setMouseTracking(true);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(label);
+}
+
+void PictureButton::setKeyboardFocusable(bool on)
+{
+    setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus);
 }
 
 void PictureButton::setStates(bool hover, bool pressed, bool disabled)
@@ -33,13 +41,20 @@ void PictureButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.drawPixmap(0, 0, ButtonPictures::picture(m_label, m_glyph, m_state, size()));
+    if (hasFocus()) {
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        option.rect = rect().adjusted(3, 3, -3, -3);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &p, this);
+    }
 }
 
 void PictureButton::mouseMoveEvent(QMouseEvent* event)
 {
     if (!m_down)
         emit hovered();
-    QWidget::mouseMoveEvent(event);
+    // The move stays here: the window behind would put every picture back.
+    event->accept();
 }
 
 void PictureButton::mousePressEvent(QMouseEvent* event)
@@ -60,4 +75,30 @@ void PictureButton::mouseReleaseEvent(QMouseEvent* event)
     // A press released outside the button starts nothing.
     if (rect().contains(event->position().toPoint()))
         emit clicked();
+}
+
+void PictureButton::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (!event->isAutoRepeat())
+            emit clicked();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void PictureButton::focusInEvent(QFocusEvent* event)
+{
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void PictureButton::focusOutEvent(QFocusEvent* event)
+{
+    update();
+    QWidget::focusOutEvent(event);
 }

@@ -19,6 +19,8 @@ public:
     // Which states this button has pictures for; a missing one leaves the picture as it is.
     void setStates(bool hover, bool pressed, bool disabled);
     QString label() const { return m_label; }
+    // Lets Tab reach the button; Enter and Space then click it.
+    void setKeyboardFocusable(bool on);
 
 signals:
     void clicked();
@@ -30,6 +32,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     QString m_label;

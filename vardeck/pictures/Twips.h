@@ -1,7 +1,6 @@
 #pragma once
 
-// The windows are laid out in twips, the unit of their first design: 15 to a
-// pixel at the 96-dpi screens the clerks use.
+// The windows are laid out in twips: 15 to a pixel at 96 dpi.
 namespace Twips {
 
 constexpr int PerPixel = 15;

@@ -47,14 +47,14 @@ MainWindow::MainWindow(MainForm& form, UserPrompt& prompt, QWidget* parent)
     setMouseTracking(true);
     for (const ToolbarButtonInfo& info : toolbarButtons())
         addToolButton(info);
-    auto* emblem = new PictureButton(QString(), ButtonPictures::Glyph::Emblem, QSize(px(795), px(720)), this);
-    emblem->setObjectName(u"Image10"_s);
-    emblem->setStates(false, false, false);
-    emblem->move(px(11240), 0);
+    m_emblem = new PictureButton(QString(), ButtonPictures::Glyph::Emblem, QSize(px(795), px(720)), this);
+    m_emblem->setObjectName(u"Image10"_s);
+    m_emblem->setStates(false, false, false);
+    m_emblem->move(px(11240), 0);
 
-    auto* current = new QLabel(u"当前纳税人"_s, this);
-    current->setObjectName(u"Label2"_s);
-    current->move(px(150), px(900) + 3);
+    m_helpLabel = new QLabel(u"当前纳税人"_s, this);
+    m_helpLabel->setObjectName(u"Label2"_s);
+    m_helpLabel->move(px(150), px(900) + 3);
     m_query = new QComboBox(this);
     m_query->setObjectName(u"cmbQueryValue"_s);
     m_query->setEditable(true);
@@ -86,6 +86,10 @@ MainWindow::MainWindow(MainForm& form, UserPrompt& prompt, QWidget* parent)
     m_markTimer.setInterval(5000);
     connect(&m_markTimer, &QTimer::timeout, this, &MainWindow::resetMarks);
     connect(&m_form.model(), &DeclarationModel::markResetRequested, this, [this] { m_markTimer.start(); });
+    // The import's period: declarations stored by another program show as soon
+    // as the window's own imports would.
+    m_listsTimer.setInterval(8000);
+    connect(&m_listsTimer, &QTimer::timeout, this, [this] { m_form.records().reloadIfStoreChanged(); });
     wireRecordCommands();
     wirePrinting();
     wireHelpAndLinks();
@@ -282,15 +286,12 @@ void MainWindow::wireHelpAndLinks()
         m_form.disPrint();
         openHelp();
     });
-    if (auto* label = findChild<QLabel*>(u"Label2"_s))
-        label->installEventFilter(this);
-    if (auto* emblem = findChild<PictureButton*>(u"Image10"_s)) {
-        emblem->setToolTip(u"国家税务总局网站"_s);
-        connect(emblem, &PictureButton::clicked, this, [this] {
-            if (m_desktop)
-                m_desktop->openWebAddress(m_taxSite);
-        });
-    }
+    m_helpLabel->installEventFilter(this);
+    m_emblem->setToolTip(u"国家税务总局网站"_s);
+    connect(m_emblem, &PictureButton::clicked, this, [this] {
+        if (m_desktop)
+            m_desktop->openWebAddress(m_taxSite);
+    });
     auto* online = new QLabel(u"在线支持："_s, this);
     online->setObjectName(u"Label4"_s);
     online->move(px(9600) - 70, px(900) + 3);
@@ -382,9 +383,11 @@ void MainWindow::openWindow()
         m_poll->start();
     const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                                           : QRect(0, 0, 1024, 768);
-    resize(802, 600);
+    // A fixed border: the toolbar and the fields are placed for this size.
+    setFixedSize(802, 600);
     move(screen.topLeft());
     m_markTimer.start();
+    m_listsTimer.start();
 }
 
 void MainWindow::resetMarks()
@@ -408,7 +411,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_queryButton && queryButtonEvent(event))
         return true;
-    if (event->type() == QEvent::MouseButtonRelease && watched->objectName() == u"Label2"_s) {
+    if (event->type() == QEvent::MouseButtonRelease && watched == m_helpLabel) {
         openHelp();
         return true;
     }

@@ -41,6 +41,8 @@ public:
     // Image7, the query button beside the query box.
     QLabel* queryButton() const { return m_queryButton; }
     const QTimer& markTimer() const { return m_markTimer; }
+    // Every 8 seconds the lists catch up with declarations stored elsewhere.
+    const QTimer& listsTimer() const { return m_listsTimer; }
 
     // Every toolbar button back to its normal picture.
     void resetToolbarPictures();
@@ -96,6 +98,7 @@ private:
     bool m_queryButtonDown = false;
     QMap<ToolbarButton, PictureButton*> m_buttons;
     QTimer m_markTimer;
+    QTimer m_listsTimer;
     // The dialogs of the record commands and the export, until a test passes its own.
     std::unique_ptr<OwnerChooser> m_ownerChooser;
     std::unique_ptr<FileChooser> m_fileChooser;
@@ -112,6 +115,8 @@ private:
     QString m_makerSite;
     QString m_taxSite;
     QLabel* m_makerLink = nullptr;
+    QLabel* m_helpLabel = nullptr; // "当前纳税人": a click opens the help
+    PictureButton* m_emblem = nullptr;
     // Imports.
     InvoicePoll* m_poll = nullptr;
     DataPanel* m_dataPanel = nullptr;

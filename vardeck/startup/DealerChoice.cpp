@@ -22,7 +22,7 @@ QList<DealerChoice::Item> DealerChoice::loadDealerList()
     return items;
 }
 
-DealerChoice::Next DealerChoice::Ok(const std::optional<Item>& selected, CurrentDealer& chosen)
+DealerChoice::Next DealerChoice::choose(const std::optional<Item>& selected, CurrentDealer& chosen)
 {
     if (!selected) {
         m_prompt.warning(u"当前没有企业，请先初始化您的企业信息！"_s);

@@ -36,7 +36,7 @@ public:
     QList<Item> loadDealerList();
 
     // The OK: checks the selected dealer still exists and fills `chosen`.
-    Next Ok(const std::optional<Item>& selected, CurrentDealer& chosen);
+    Next choose(const std::optional<Item>& selected, CurrentDealer& chosen);
 
     // The main window's caption: the dealer's name in front only when the main
     // window opens straight from the choice.

@@ -1,6 +1,7 @@
 #include "DeclarationPanel.h"
 
 #include "DeclarationFields.h"
+#include "TypingLimit.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -109,8 +110,10 @@ QWidget* DeclarationPanel::makeEditor(const QString& name)
         w = combo;
     } else {
         auto* line = new QLineEdit(this);
+        // Characters while typing; the check measures GBK bytes and marks a
+        // longer value the imports stored, which shows whole.
         if (f->limit > 0)
-            line->setMaxLength(f->limit); // characters; the check measures GBK bytes
+            TypingLimit::apply(line, f->limit);
         if (f->isDealer()) {
             line->setReadOnly(true);
             line->setFrame(false);
@@ -119,7 +122,8 @@ QWidget* DeclarationPanel::makeEditor(const QString& name)
             p.setColor(QPalette::Text, dealerTextColour());
             line->setPalette(p);
         }
-        connect(line, &QLineEdit::textEdited, this, [this, name](const QString& t) { m_model.setText(name, t); });
+        // The box's text, not the signal's: the typing limit may have trimmed it.
+        connect(line, &QLineEdit::textEdited, this, [this, name, line] { m_model.setText(name, line->text()); });
         line->installEventFilter(this);
         m_lines.insert(name, line);
         w = line;
@@ -161,16 +165,12 @@ bool DeclarationPanel::eventFilter(QObject* watched, QEvent* event)
     const QString name = m_names.value(watched);
     if (!name.isEmpty() && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         auto* line = static_cast<QLineEdit*>(watched);
-        const DeclarationFields::Focus focus = DeclarationFields::field(name)->focus;
-        const bool selects = focus == DeclarationFields::Focus::SelectAll;
-        if (focus != DeclarationFields::Focus::None) {
-            const bool in = event->type() == QEvent::FocusIn;
-            setBackground(line, in ? focusColour() : normalColour());
-            // After the focus event the click that gave the focus places the
-            // caret, so the selection is made once the event has been handled.
-            if (in && selects)
-                QTimer::singleShot(0, line, [line] { line->selectAll(); });
-        }
+        const bool in = event->type() == QEvent::FocusIn;
+        showColour(name, in);
+        // After the focus event the click that gave the focus places the
+        // caret, so the selection is made once the event has been handled.
+        if (in && DeclarationFields::field(name)->focus == DeclarationFields::Focus::SelectAll)
+            QTimer::singleShot(0, line, [line] { line->selectAll(); });
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -191,21 +191,36 @@ void DeclarationPanel::showList(const QString& name)
 
 void DeclarationPanel::showMark(const QString& name)
 {
+    // A mark taken away leaves the normal colour even on the focused field;
+    // the focus colour comes back with the next focus change.
+    showColour(name, false);
+}
+
+void DeclarationPanel::showColour(const QString& name, bool focused)
+{
     QWidget* w = editor(name);
     if (!w)
         return;
+    // A mark wins over the focus colour: the message of a failed check takes
+    // the focus and gives it back, and the mark is the clerk's only pointer
+    // to the faulty field.
+    const DeclarationFields::Field* f = DeclarationFields::field(name);
     switch (m_model.mark(name)) {
     case DeclarationModel::Mark::Fault:
         setBackground(w, faultColour());
-        break;
+        return;
     case DeclarationModel::Mark::Corrected:
         setBackground(w, correctedColour());
-        break;
+        return;
     case DeclarationModel::Mark::None:
-        setBackground(w, DeclarationFields::field(name)->isDealer() ? palette().color(QPalette::Window)
-                                                                    : normalColour());
         break;
     }
+    if (f->isDealer())
+        setBackground(w, palette().color(QPalette::Window));
+    else if (focused && f->focus != DeclarationFields::Focus::None)
+        setBackground(w, focusColour());
+    else
+        setBackground(w, normalColour());
 }
 
 void DeclarationPanel::showBankFields(bool visible)

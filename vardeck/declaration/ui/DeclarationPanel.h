@@ -48,6 +48,8 @@ private:
     void showText(const QString& name);
     void showList(const QString& name);
     void showMark(const QString& name);
+    // The background a field's state asks for: its mark, else the focus colour, else normal.
+    void showColour(const QString& name, bool focused);
     void showBankFields(bool visible);
 
     DeclarationModel& m_model;

@@ -34,7 +34,8 @@ SelectNameWindow::SelectNameWindow(const QList<OwnerChooser::Line>& lines, UserP
 
     m_select = new QPushButton(u"选择"_s, this);
     m_select->setObjectName(u"cmdSelect"_s);
-    m_select->setAutoDefault(false);
+    // Enter on a highlighted row chooses it: the list passes Enter on to the dialog.
+    m_select->setDefault(true);
     connect(m_select, &QPushButton::clicked, this, &SelectNameWindow::choose);
 
     auto* layout = new QVBoxLayout(this);

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QPainter>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -22,7 +24,7 @@ QDateEdit* makeDateEdit(const QString& name, int left, int width, QWidget* paren
     edit->setObjectName(name);
     edit->setDisplayFormat(u"yyyy-MM-dd"_s);
     edit->setCalendarPopup(true);
-    edit->setGeometry(px(left), px(960), px(width), px(300));
+    edit->setGeometry(px(left), px(960), std::max(px(width), edit->sizeHint().width()), px(300));
     return edit;
 }
 

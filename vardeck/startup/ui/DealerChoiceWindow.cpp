@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -35,7 +36,10 @@ DealerChoiceWindow::DealerChoiceWindow(DealerChoice& choice, QWidget* parent)
     m_ok = new PictureButton(u"确定"_s, ButtonPictures::Glyph::None, QSize(90, 34), this);
     m_ok->move(270, 196);
     connect(m_ok, &PictureButton::hovered, this, [this] { m_ok->setState(ButtonPictures::State::Hover); });
+    m_ok->setKeyboardFocusable(true);
     connect(m_ok, &PictureButton::clicked, this, &DealerChoiceWindow::ok);
+    setTabOrder(m_names, m_editDealers);
+    setTabOrder(m_editDealers, m_ok);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -62,7 +66,7 @@ void DealerChoiceWindow::ok()
     if (m_names->currentIndex() >= 0)
         selected = DealerChoice::Item{m_names->currentText(), m_names->currentData().toLongLong()};
     CurrentDealer dealer;
-    const DealerChoice::Next next = m_choice.Ok(selected, dealer);
+    const DealerChoice::Next next = m_choice.choose(selected, dealer);
     if (next == DealerChoice::Next::Stay)
         return;
     emit chosen(dealer, next == DealerChoice::Next::Notice);
@@ -73,6 +77,20 @@ void DealerChoiceWindow::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.drawPixmap(0, 0, ButtonPictures::background(size(), u"车辆购置税纳税申报"_s));
+}
+
+void DealerChoiceWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Enter chooses the dealer shown, as the OK of a dialog would; on the
+    // editor's button, or while there is no dealer to choose, it opens the editor.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (focusWidget() == m_editDealers || m_editDealers->isDefault())
+            m_editDealers->click();
+        else
+            ok();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool DealerChoiceWindow::event(QEvent* e)

@@ -34,6 +34,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent*) override;
     bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     DealerChoice& m_choice;

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
@@ -19,6 +20,8 @@ QString NoticeWindow::text()
 NoticeWindow::NoticeWindow(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
 {
     setFixedSize(372, 208);
+    // Not shown (there is no caption bar), but names the window to the desktop.
+    setWindowTitle(u"系统提示"_s);
     setAttribute(Qt::WA_QuitOnClose, true);
 
     auto* label = new QLabel(text(), this);
@@ -31,13 +34,17 @@ NoticeWindow::NoticeWindow(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Fra
     auto* okButton = new PictureButton(u"确定"_s, ButtonPictures::Glyph::None, QSize(80, 32), this);
     okButton->move(270, 158);
     connect(okButton, &PictureButton::hovered, okButton, [okButton] { okButton->setState(ButtonPictures::State::Hover); });
+    okButton->setKeyboardFocusable(true);
     connect(okButton, &PictureButton::clicked, this, &NoticeWindow::ok);
 
     auto* closeButton = new PictureButton(QString(), ButtonPictures::Glyph::Close, QSize(22, 22), this);
     closeButton->setToolTip(u"关闭提示"_s);
     closeButton->setObjectName(u"Image1"_s);
     closeButton->move(342, 8);
+    closeButton->setKeyboardFocusable(true);
     connect(closeButton, &PictureButton::clicked, this, &NoticeWindow::closeNotice);
+    setTabOrder(m_check, okButton);
+    setTabOrder(okButton, closeButton);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -52,6 +59,25 @@ void NoticeWindow::ok()
 void NoticeWindow::closeNotice()
 {
     close();
+}
+
+void NoticeWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The notice takes the keyboard, so Enter answers it at once.
+    activateWindow();
+    m_check->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void NoticeWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Enter is the notice's OK, wherever the focus is but on the close picture
+    // (which takes Enter itself).
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        ok();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void NoticeWindow::paintEvent(QPaintEvent*)

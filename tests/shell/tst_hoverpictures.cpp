@@ -1,0 +1,123 @@
+#include "DBClass.h"
+#include "DataPanel.h"
+#include "EDBClass.h"
+#include "IniSettingsStore.h"
+#include "MainForm.h"
+#include "MainWindow.h"
+#include "PictureButton.h"
+#include "Registry.h"
+#include "SampleDealer.h"
+#include "mock/MockClock.h"
+#include "mock/MockUserPrompt.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using State = ButtonPictures::State;
+
+// The hover pictures under a real X server, with the pointer moved by the
+// server itself (xdotool), as a clerk's mouse moves it: the events take the
+// way real ones take through the window's widgets.
+class TestHoverPictures : public QObject
+{
+    Q_OBJECT
+
+private:
+    struct Fixture
+    {
+        Fixture()
+        {
+            addSampleDealer(dealers);
+            window.setupImports(registry, clock, u"甲汽车销售公司"_s, u"jdcxs_invoice_none"_s,
+                                dir.filePath(u"Enterprise.dbf"_s));
+            window.openWindow();
+            window.show();
+        }
+        QTemporaryDir dir;
+        DBClass business{dir.filePath(u"BizData.dbf"_s)};
+        EDBClass dealers{dir.filePath(u"Enterprise.dbf"_s)};
+        MockUserPrompt prompt;
+        MockClock clock{QDate(2007, 5, 1)};
+        IniSettingsStore settings{dir.filePath(u"settings"_s), nullptr};
+        Registry registry{settings};
+        MainForm form{1, business, dealers, prompt, clock};
+        MainWindow window{form, prompt};
+    };
+
+    static void movePointer(QWidget* widget, QPoint local)
+    {
+        const QPoint p = widget->mapToGlobal(local);
+        QCOMPARE(QProcess::execute(u"xdotool"_s, {u"mousemove"_s, QString::number(p.x()), QString::number(p.y())}),
+                 0);
+    }
+    static void movePointerOnto(QWidget* widget) { movePointer(widget, widget->rect().center()); }
+
+private slots:
+    void initTestCase()
+    {
+        if (QGuiApplication::platformName() != u"xcb"_s)
+            QSKIP("needs a real X server: run under xvfb-run");
+        if (QStandardPaths::findExecutable(u"xdotool"_s).isEmpty())
+            QFAIL("xdotool is missing");
+    }
+
+    void toolbarHoverFollowsThePointer()
+    {
+        Fixture f;
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        PictureButton* save = f.window.button(ToolbarButton::Save);
+        PictureButton* modify = f.window.button(ToolbarButton::Modify);
+        movePointerOnto(save);
+        QTRY_COMPARE(save->state(), State::Hover);
+        // Moving on inside the button keeps its hover picture.
+        movePointer(save, save->rect().center() + QPoint(5, 3));
+        QTest::qWait(100);
+        QCOMPARE(save->state(), State::Hover);
+        // Straight onto the next button: the first is normal again.
+        movePointerOnto(modify);
+        QTRY_COMPARE(modify->state(), State::Hover);
+        QCOMPARE(save->state(), State::Normal);
+        // The window's own background, between the toolbar and the query row,
+        // puts every picture back.
+        QVERIFY(f.window.childAt(400, 54) == nullptr);
+        movePointer(&f.window, QPoint(400, 54));
+        QTRY_COMPARE(modify->state(), State::Normal);
+    }
+
+    void printChoicesHoverAndGreyedFront()
+    {
+        Fixture f;
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        f.form.model().setPrintChoicesShown(true);
+        auto* instructions = f.window.findChild<PictureButton*>(u"P_sb"_s);
+        auto* front = f.window.findChild<PictureButton*>(u"p_sbb"_s);
+        QTRY_VERIFY(instructions->isVisible());
+        movePointerOnto(instructions);
+        QTRY_COMPARE(instructions->state(), State::Hover);
+        // The front may not be printed yet: it stays greyed under the pointer.
+        movePointerOnto(front);
+        QTRY_COMPARE(instructions->state(), State::Normal);
+        QTest::qWait(100);
+        QCOMPARE(front->state(), State::Disabled);
+    }
+
+    void dataPanelCloseButtonHovers()
+    {
+        Fixture f;
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QTest::mouseClick(f.window.button(ToolbarButton::Fetch), Qt::LeftButton);
+        DataPanel* panel = f.window.dataPanel();
+        auto* close = panel->findChild<PictureButton*>(u"Image1000"_s);
+        QTRY_VERIFY(close->isVisible());
+        movePointerOnto(close);
+        QTRY_COMPARE(close->state(), State::Hover);
+        QVERIFY(panel->childAt(600, 12) == nullptr);
+        movePointer(panel, QPoint(600, 12));
+        QTRY_COMPARE(close->state(), State::Normal);
+    }
+};
+
+QTEST_MAIN(TestHoverPictures)
+#include "tst_hoverpictures.moc"
