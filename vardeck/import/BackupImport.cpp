@@ -11,6 +11,8 @@
 #include "UserPrompt.h"
 
 #include <QDateTime>
+
+#include <algorithm>
 #include <QFileInfo>
 
 
@@ -55,10 +57,16 @@ bool BackupImport::matchDealer(EDBClass& dealers, const QString& number, Dealer*
     return true;
 }
 
+quint64 BackupImport::vinHash(const QString& vin)
+{
+    return quint64(qHash(vin, 0));
+}
+
 bool BackupImport::isDuplicateVin(const QString& vin, bool* ok)
 {
     *ok = true;
-    if (m_vinCounts.value(vin) >= 2) {
+    const auto same = std::equal_range(m_vinHashes.cbegin(), m_vinHashes.cend(), vinHash(vin));
+    if (same.second - same.first >= 2) {
         if (m_repeatedVins.contains(vin))
             return true;
         m_repeatedVins.insert(vin);
@@ -145,7 +153,7 @@ BackupImport::Result BackupImport::importFile(const QString& path)
 {
     Result result;
     result.ending = Ending::Refused;
-    m_vinCounts.clear();
+    m_vinHashes.clear();
     m_repeatedVins.clear();
     m_matches.clear();
 
@@ -156,9 +164,10 @@ BackupImport::Result BackupImport::importFile(const QString& path)
     const qint64 size = before.size();
     BackupFile file;
     const BackupFile::Status status = file.scan(path, [this](const BackupRecord& r) {
-        ++m_vinCounts[r.vin()];
+        m_vinHashes.push_back(vinHash(r.vin()));
         return true;
     });
+    std::sort(m_vinHashes.begin(), m_vinHashes.end());
     switch (status) {
     case BackupFile::Status::Read:
         break;

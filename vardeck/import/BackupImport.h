@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class Clock;
 class DBClass;
@@ -98,8 +99,12 @@ private:
     Progress m_progress;
     std::function<void()> m_reloadLists;
     bool m_summaryShown = true;
-    // One run's VIN list (as a count per VIN) and repeated VINs.
-    QHash<QString, int> m_vinCounts;
+    // One run's VIN list, as sorted hashes: eight bytes a line, whatever the
+    // file's size. Two VINs that share a hash only both count as repeated,
+    // which lets each through once all the same.
+    static quint64 vinHash(const QString& vin);
+    std::vector<quint64> m_vinHashes;
+    // The VINs found repeated in the file and let through once already.
     QSet<QString> m_repeatedVins;
     // Seller number -> its dealer, or none, for one run.
     QHash<QString, std::optional<Dealer>> m_matches;
