@@ -23,9 +23,9 @@
 #include "platform/OdbcFixture.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -265,8 +265,9 @@ int main(int argc, char* argv[])
         {
             EDBClass dealers(folder + u"/Enterprise.dbf"_s);
             for (int i = 0; i < 20; ++i) {
-                dealers.SetIniData(u"经销商%1"_s.arg(i), u"地址"_s, u"020"_s, u"4401001234%1"_s.arg(10000 + i),
-                                   u"144010000"_s, u"工行"_s, u"1"_s, u"5210"_s, u"159"_s);
+                dealers.SetIniData(u"经销商%1"_s.arg(i), u"地址"_s, u"020"_s,
+                                   u"4401001234%1"_s.arg(10000 + i), u"144010000"_s, u"工行"_s, u"1"_s,
+                                   u"5210"_s, u"159"_s);
             }
         }
         DBClass business(folder + u"/BizData.dbf"_s);
@@ -282,7 +283,6 @@ int main(int argc, char* argv[])
                     r.stored, peak, before);
         QFile::remove(file);
     }
-
 
     odbc.setUserDataSources({u"jdcxs_invoice21"_s});
     const QString seed = dir.filePath(u"seed.dbf"_s);
@@ -378,9 +378,8 @@ int main(int argc, char* argv[])
     {
         EDBClass dealers(dealerFile);
         for (int i = 0; i < 20; ++i) {
-            dealers.SetIniData(u"经销商%1"_s.arg(i), u"地址"_s, u"020"_s,
-                                   u"4401001234%1"_s.arg(10000 + i), u"144010000"_s, u"工行"_s, u"1"_s,
-                                   u"5210"_s, u"159"_s);
+            dealers.SetIniData(u"经销商%1"_s.arg(i), u"地址"_s, u"020"_s, u"4401001234%1"_s.arg(10000 + i),
+                               u"144010000"_s, u"工行"_s, u"1"_s, u"5210"_s, u"159"_s);
         }
     }
     QStringList lines;

@@ -324,7 +324,8 @@ void TestBackupFile::encodingsAndCutShortFiles_data()
     const QByteArray cutUtf8MidCharacter = utf8.left(utf8.lastIndexOf(Buyer.toUtf8()) + 4);
 
     QTest::newRow("GBK") << gbk << int(BackupFile::Status::Read) << false << 2 << 0 << QString();
-    QTest::newRow("UTF-8 with Chinese text") << utf8 << int(BackupFile::Status::Read) << true << 2 << 0 << QString();
+    QTest::newRow("UTF-8 with Chinese text")
+        << utf8 << int(BackupFile::Status::Read) << true << 2 << 0 << QString();
     QTest::newRow("UTF-8 with a byte order mark")
         << QByteArray("\xEF\xBB\xBF") + utf8 << int(BackupFile::Status::Read) << true << 2 << 0 << QString();
     QTest::newRow("ASCII only") << BackupLines::fileBytes({BackupLines::line(numbered(31))})
@@ -355,12 +356,10 @@ void TestBackupFile::encodingsAndCutShortFiles_data()
     QTest::newRow("blank last line without its line end")
         << gbk + "   " << int(BackupFile::Status::Read) << false << 2 << 0 << QString();
     QTest::newRow("the only line cut short")
-        << GbkCodec::encode(one.left(one.lastIndexOf(Buyer) + 1)) << int(BackupFile::Status::BadFormat) << false
-        << 0 << 1
-        << QString();
-    QTest::newRow("lines ended by LF alone")
-        << QByteArray(gbk).replace("\r\n", "\n") << int(BackupFile::Status::Read) << false << 2 << 0
-        << QString();
+        << GbkCodec::encode(one.left(one.lastIndexOf(Buyer) + 1)) << int(BackupFile::Status::BadFormat)
+        << false << 0 << 1 << QString();
+    QTest::newRow("lines ended by LF alone") << QByteArray(gbk).replace("\r\n", "\n")
+                                             << int(BackupFile::Status::Read) << false << 2 << 0 << QString();
 }
 
 void TestBackupFile::encodingsAndCutShortFiles()

@@ -91,10 +91,10 @@ void TestBackupImport::init()
     QVERIFY(m_dir->isValid());
     {
         EDBClass dealers(m_dir->filePath(u"Enterprise.dbf"_s));
-        QVERIFY(dealers.SetIniData(u"南方汽车"_s, u"广州"_s, u"020"_s, NumberA, u" 144010000 "_s,
-                                       u"工行"_s, u"1"_s, u" 5210 "_s, u" 159 "_s, &m_idA));
+        QVERIFY(dealers.SetIniData(u"南方汽车"_s, u"广州"_s, u"020"_s, NumberA, u" 144010000 "_s, u"工行"_s,
+                                   u"1"_s, u" 5210 "_s, u" 159 "_s, &m_idA));
         QVERIFY(dealers.SetIniData(u"北方汽车"_s, u"北京"_s, u"010"_s, NumberB, u"111010000"_s, u"建行"_s,
-                                       u"2"_s, u"5211"_s, u"160"_s, &m_idB));
+                                   u"2"_s, u"5211"_s, u"160"_s, &m_idB));
     }
     m_business = std::make_unique<DBClass>(m_dir->filePath(u"BizData.dbf"_s));
     QVERIFY(m_business->isConnected());
@@ -417,8 +417,8 @@ void TestBackupImport::fileEncodings_data()
     QTest::newRow("GBK") << BackupLines::fileBytes({a, b}) << 2 << summary(2);
     QTest::newRow("UTF-8") << utf8 << 2 << summary(2);
     QTest::newRow("not GBK on line 2")
-        << BackupLines::fileBytes({a}) + QByteArray("\x80\xFF\t") + BackupLines::fileBytes({b})
-        << 0 << BackupFile::encodingErrorText(2);
+        << BackupLines::fileBytes({a}) + QByteArray("\x80\xFF\t") + BackupLines::fileBytes({b}) << 0
+        << BackupFile::encodingErrorText(2);
 }
 
 void TestBackupImport::fileEncodings()
@@ -516,7 +516,8 @@ void TestBackupImport::fullDiskIsToldAsSuch()
     QCOMPARE(rowCount(), r.stored);
     QCOMPARE(m_prompt.shown.size(), 2);
     QCOMPARE(m_prompt.shown.first().icon, UserPrompt::Icon::Error);
-    QVERIFY2(m_prompt.shown.first().text.endsWith(DiskSpace::fullText()), qPrintable(m_prompt.shown.first().text));
+    QVERIFY2(m_prompt.shown.first().text.endsWith(DiskSpace::fullText()),
+             qPrintable(m_prompt.shown.first().text));
 }
 
 void TestBackupImport::fullDiskWhenTheDealersOpen()
@@ -524,7 +525,8 @@ void TestBackupImport::fullDiskWhenTheDealersOpen()
     // A disk of its own, filled to the last byte.
     QTemporaryDir mount;
     QVERIFY(mount.isValid());
-    if (QProcess::execute(u"mount"_s, {u"-t"_s, u"tmpfs"_s, u"-o"_s, u"size=2m"_s, u"tmpfs"_s, mount.path()}) != 0)
+    if (QProcess::execute(u"mount"_s,
+                          {u"-t"_s, u"tmpfs"_s, u"-o"_s, u"size=2m"_s, u"tmpfs"_s, mount.path()}) != 0)
         QSKIP("mounting a small disk needs root");
     auto unmount = qScopeGuard([&mount] { QProcess::execute(u"umount"_s, {mount.path()}); });
     const QString dealerFile = QDir(mount.path()).filePath(u"Enterprise.dbf"_s);
@@ -549,7 +551,8 @@ void TestBackupImport::fullDiskWhenTheDealersOpen()
         const BackupImport::Result r = import.importFile(path);
         QCOMPARE(r.stored, 0);
         QVERIFY(!m_prompt.texts().isEmpty());
-        QVERIFY2(m_prompt.texts().first().contains(DiskSpace::fullText()), qPrintable(m_prompt.texts().join(u'|')));
+        QVERIFY2(m_prompt.texts().first().contains(DiskSpace::fullText()),
+                 qPrintable(m_prompt.texts().join(u'|')));
         QVERIFY(!m_prompt.texts().contains(BackupImport::dealerDatabaseErrorText()));
     }
 }

@@ -1,6 +1,6 @@
 #include "DBClass.h"
-#include "DiskSpace.h"
 #include "DeclarationFields.h"
+#include "DiskSpace.h"
 #include "IniSettingsStore.h"
 #include "InvoiceConnection.h"
 #include "InvoiceImport.h"
@@ -485,8 +485,7 @@ void TestInvoicePoll::synchronousRunForTheCommandLine()
     addInvoice(Today, u"LSVAA49J132047951"_s);
     addInvoice(Today.addDays(-91), u"LSVAA49J132047952"_s);
     InvoiceConnection connection;
-    QVERIFY2(connection.open(DataSource, InvoiceLogin()),
-             qPrintable(connection.lastError()));
+    QVERIFY2(connection.open(DataSource, InvoiceLogin()), qPrintable(connection.lastError()));
     InvoiceImport import(*m_business, m_prompt, m_clock);
     const InvoiceImport::Outcome outcome = import.importFrom(connection, DealerId, Dealer);
     QCOMPARE(outcome.stored, 1);
@@ -520,7 +519,8 @@ void TestInvoicePoll::controlCharactersAreRemoved_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("LF in the buyer") << u"ghdw"_s << u"张\n三"_s << u"张三"_s;
     QTest::newRow("CR LF in the model") << u"cpxh"_s << u"桑塔纳\r\nSVW7182"_s << u"桑塔纳SVW7182"_s;
-    QTest::newRow("CR at the end of the address") << u"dz"_s << u"广州市天河路1号\r"_s << u"广州市天河路1号"_s;
+    QTest::newRow("CR at the end of the address")
+        << u"dz"_s << u"广州市天河路1号\r"_s << u"广州市天河路1号"_s;
     QTest::newRow("backspace in the telephone") << u"dh"_s << u"020\b-123"_s << u"020-123"_s;
     QTest::newRow("other C0 in the tonnage") << u"dw"_s << u"\u00011.5\u001F"_s << u"1.5"_s;
     QTest::newRow("tab and form feed in the engine number") << u"fdjhm"_s << u"E12\t34\f5"_s << u"E12345"_s;

@@ -41,25 +41,25 @@ struct BackupColumn
 // In the order they are checked: a line with several faulty values is
 // reported by its date first, then its rate, then its amount.
 constexpr BackupColumn BackupColumns[] = {
-    {1, u"kprq", Reading::Date},           // issue date
-    {5, u"zzssl", Reading::Rate},          // VAT rate; empty means 17 %
-    {7, u"jshj", Reading::Amount},         // amount including tax
-    {2, u"fpdm", Reading::AsIs},           // invoice code
-    {3, u"fphm", Reading::AsIs},           // invoice number
-    {10, u"dz", Reading::AsIs},            // seller's address
-    {11, u"dh", Reading::AsIs},            // seller's telephone
-    {12, u"khyh", Reading::AsIs},          // bank
-    {13, u"zh", Reading::AsIs},            // bank account
-    {14, u"cpxh", Reading::AsIs},          // make and model
-    {15, u"cmbCarType", Reading::AsIs},    // vehicle category
-    {20, u"fdjhm", Reading::AsIs},         // engine number
-    {21, u"cjhm", Reading::AsIs},          // VIN
-    {23, u"dw", Reading::ZeroWhenEmpty},   // tonnage
-    {24, u"xcrs", Reading::AsIs},          // seats
-    {26, u"sbslswjgDm", Reading::AsIs},    // tax office of the declaration
-    {28, u"sfzhm", Reading::AsIs},         // buyer's identity document number
-    {29, u"nsrsbh", Reading::AsIs},        // seller's taxpayer number
-    {30, u"ghdw", Reading::AsIs},          // buyer
+    {1, u"kprq", Reading::Date},         // issue date
+    {5, u"zzssl", Reading::Rate},        // VAT rate; empty means 17 %
+    {7, u"jshj", Reading::Amount},       // amount including tax
+    {2, u"fpdm", Reading::AsIs},         // invoice code
+    {3, u"fphm", Reading::AsIs},         // invoice number
+    {10, u"dz", Reading::AsIs},          // seller's address
+    {11, u"dh", Reading::AsIs},          // seller's telephone
+    {12, u"khyh", Reading::AsIs},        // bank
+    {13, u"zh", Reading::AsIs},          // bank account
+    {14, u"cpxh", Reading::AsIs},        // make and model
+    {15, u"cmbCarType", Reading::AsIs},  // vehicle category
+    {20, u"fdjhm", Reading::AsIs},       // engine number
+    {21, u"cjhm", Reading::AsIs},        // VIN
+    {23, u"dw", Reading::ZeroWhenEmpty}, // tonnage
+    {24, u"xcrs", Reading::AsIs},        // seats
+    {26, u"sbslswjgDm", Reading::AsIs},  // tax office of the declaration
+    {28, u"sfzhm", Reading::AsIs},       // buyer's identity document number
+    {29, u"nsrsbh", Reading::AsIs},      // seller's taxpayer number
+    {30, u"ghdw", Reading::AsIs},        // buyer
 };
 
 // The lines of a device, as bytes, a chunk at a time: the file is never

@@ -11,10 +11,9 @@
 #include "UserPrompt.h"
 
 #include <QDateTime>
-
-#include <algorithm>
 #include <QFileInfo>
 
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -116,8 +115,8 @@ BackupImport::Step BackupImport::storeOne(EDBClass& dealers, BackupRecord& r, QS
     auto known = m_matches.constFind(number);
     if (known == m_matches.constEnd()) {
         Dealer found;
-        known = m_matches.insert(number,
-                                 matchDealer(dealers, number, &found) ? found : std::optional<Dealer>());
+        known =
+            m_matches.insert(number, matchDealer(dealers, number, &found) ? found : std::optional<Dealer>());
     }
     if (!known.value())
         return Step::Skipped;
@@ -186,8 +185,9 @@ BackupImport::Result BackupImport::importFile(const QString& path)
 
     EDBClass dealers(m_dealerFile);
     if (!dealers.isConnected()) {
-        m_prompt.error(DiskSpace::isFull(m_dealerFile, dealers.connectionError()) ? DiskSpace::fullText()
-                                                                                  : dealerDatabaseErrorText());
+        m_prompt.error(DiskSpace::isFull(m_dealerFile, dealers.connectionError())
+                           ? DiskSpace::fullText()
+                           : dealerDatabaseErrorText());
         return result;
     }
     if (!m_business.isConnected()) {

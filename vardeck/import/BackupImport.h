@@ -39,8 +39,8 @@ public:
     {
         Ending ending = Ending::Cancelled;
         int stored = 0;
-        int failed = 0;       // stores the database refused
-        bool stopped = false; // the clerk stopped it part-way, or the duplicate test could not run
+        int failed = 0;         // stores the database refused
+        bool stopped = false;   // the clerk stopped it part-way, or the duplicate test could not run
         int incompleteLine = 0; // the last line, cut short and left out; 0 when none
     };
     // The dealer an invoice belongs to, found by its seller number.

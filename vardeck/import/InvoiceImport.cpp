@@ -5,11 +5,10 @@
 #include "DeclarationFields.h"
 #include "DiskSpace.h"
 #include "FieldTable.h"
+#include "ImportText.h"
 #include "InvoiceConnection.h"
 #include "StoreTransaction.h"
-#include "ImportText.h"
 #include "UserPrompt.h"
-
 
 using namespace Qt::Literals::StringLiterals;
 
