@@ -3,11 +3,15 @@
 // stands beside the same work with a plain LIKE '%VIN%' scan of every payload,
 // measured in the same run on a copy of the same store.
 //
-//   bench_import [stored] [invoices] [backup lines] [LIKE sample]
+// First, in the fresh process, the peak memory of a backup import of a large
+// file (50 MB unless given), which is read as a stream.
+//
+//   bench_import [stored] [invoices] [backup lines] [LIKE sample] [backup MB]
 #include "BackupImport.h"
 #include "DBClass.h"
 #include "EDBClass.h"
 #include "FieldTable.h"
+#include "GbkCodec.h"
 #include "InvoiceConnection.h"
 #include "InvoiceImport.h"
 #include "InvoicePoll.h"
@@ -19,9 +23,11 @@
 #include "platform/OdbcFixture.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
@@ -102,6 +108,47 @@ QString payload(quint64 n)
                      u"手动 1.8L"_s,
                      u"现金"_s};
     return v.join(u'\n');
+}
+
+// The process's resident memory in MB, from /proc: now (VmRSS) or at its
+// peak since resetPeakMemory (VmHWM).
+double memoryMb(const char* key)
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+void resetPeakMemory()
+{
+    QFile refs(u"/proc/self/clear_refs"_s);
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+// A backup file of at least mb megabytes, written line by line; its line
+// count. One line in ten is of one of the 20 known dealers (4401001234100nn)
+// and is stored; every line is read, checked and mapped all the same.
+int writeLargeBackupFile(const QString& path, int mb)
+{
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return 0;
+    int lines = 0;
+    while (out.size() < qint64(mb) * 1000 * 1000) {
+        const QString seller = lines % 10 == 0 ? u"4401001234%1"_s.arg(10000 + lines / 10 % 20)
+                                               : u"4402009999%1"_s.arg(10000 + lines % 20);
+        QStringList values = BackupLines::invoiceValues(vin(4'000'000 + lines), seller);
+        values[29] = u"广州市某某汽车用品有限公司%1"_s.arg(lines);
+        out.write(GbkCodec::encode(BackupLines::line(values)) + "\r\n");
+        ++lines;
+    }
+    return lines;
 }
 
 double seconds(const std::function<void()>& work)
@@ -204,8 +251,39 @@ int main(int argc, char* argv[])
     const int invoiceCount = args.value(2, u"1000"_s).toInt();
     const int backupLines = args.value(3, u"10000"_s).toInt();
     const int likeSample = args.value(4, u"200"_s).toInt();
+    const int backupMb = args.value(5, u"50"_s).toInt();
 
     QTemporaryDir dir;
+    MockClock clock{Today};
+    QuietPrompt prompt;
+    {
+        QDir(dir.path()).mkdir(u"memory"_s);
+        const QString folder = dir.filePath(u"memory"_s);
+        const QString file = folder + u"/fp_bfhf.txt"_s;
+        const int lines = writeLargeBackupFile(file, backupMb);
+        const double fileMb = QFileInfo(file).size() / 1e6;
+        {
+            EDBClass dealers(folder + u"/Enterprise.dbf"_s);
+            for (int i = 0; i < 20; ++i) {
+                dealers.SetIniData(u"经销商%1"_s.arg(i), u"地址"_s, u"020"_s,
+                                   u"4401001234%1"_s.arg(10000 + i), u"144010000"_s, u"工行"_s, u"1"_s,
+                                   u"5210"_s, u"159"_s);
+            }
+        }
+        DBClass business(folder + u"/BizData.dbf"_s);
+        BackupImport import(business, folder + u"/Enterprise.dbf"_s, prompt, clock);
+        import.setSummaryShown(false);
+        const double before = memoryMb("VmRSS:");
+        resetPeakMemory();
+        BackupImport::Result r;
+        const double t = seconds([&] { r = import.importFile(file); });
+        const double peak = memoryMb("VmHWM:");
+        std::printf("-- backup file of %.1f MB (%d lines), read as a stream\n", fileMb, lines);
+        std::printf("backup import: %8.1f s, %d stored; peak memory %.1f MB (%.1f MB before the import)\n", t,
+                    r.stored, peak, before);
+        QFile::remove(file);
+    }
+
     odbc.setUserDataSources({u"jdcxs_invoice21"_s});
     const QString seed = dir.filePath(u"seed.dbf"_s);
     const QString indexed = dir.filePath(u"BizData.dbf"_s);
@@ -239,8 +317,6 @@ int main(int argc, char* argv[])
         invoices.exec(u"COMMIT"_s);
     }
 
-    MockClock clock(Today);
-    QuietPrompt prompt;
     std::printf("\n-- invoice database poll: %d new invoices, %d stored declarations\n", invoiceCount,
                 storedCount);
     ImportedInvoiceList read;
@@ -302,9 +378,8 @@ int main(int argc, char* argv[])
     {
         EDBClass dealers(dealerFile);
         for (int i = 0; i < 20; ++i) {
-            dealers.SetIniData(u"经销商%1"_s.arg(i), u"地址"_s, u"020"_s,
-                                   u"4401001234%1"_s.arg(10000 + i), u"144010000"_s, u"工行"_s, u"1"_s,
-                                   u"5210"_s, u"159"_s);
+            dealers.SetIniData(u"经销商%1"_s.arg(i), u"地址"_s, u"020"_s, u"4401001234%1"_s.arg(10000 + i),
+                               u"144010000"_s, u"工行"_s, u"1"_s, u"5210"_s, u"159"_s);
         }
     }
     QStringList lines;

@@ -1,5 +1,6 @@
 #include "ImportCommands.h"
 
+#include "BackupFile.h"
 #include "BackupImport.h"
 #include "CliContext.h"
 #include "Clock.h"
@@ -34,8 +35,12 @@ int ImportCommands::importBackup(CliContext& context, const QStringList& args)
     if (result.ending != BackupImport::Ending::Done)
         return CliContext::Refused;
     context.out() << BackupImport::countText(result.stored) << '\n';
+    // A last line left out is not imported: a script must hear of it as the
+    // clerk does in the summary.
+    if (result.incompleteLine > 0)
+        context.prompt().warning(BackupFile::incompleteLineText(result.incompleteLine));
     // Stores the database refused were reported on standard error.
-    return result.failed > 0 ? CliContext::Refused : CliContext::Done;
+    return result.failed > 0 || result.incompleteLine > 0 ? CliContext::Refused : CliContext::Done;
 }
 
 int ImportCommands::importInvoices(CliContext& context, const QStringList& args)
@@ -89,6 +94,8 @@ int ImportCommands::importInvoices(CliContext& context, const QStringList& args)
     DBClass business(context.bizDataFile());
     InvoiceImport import(business, context.prompt(), clock);
     const InvoiceImport::Outcome outcome = import.store(*invoices, dealerId);
+    import.reportFaults(outcome.faults);
     context.out() << outcome.stored << '\n';
-    return outcome.failed ? CliContext::Refused : CliContext::Done;
+    // Invoices left out for what they hold are a failure too: they are not declared.
+    return outcome.failed || !outcome.faults.isEmpty() ? CliContext::Refused : CliContext::Done;
 }

@@ -1,17 +1,33 @@
-// The backup file as the invoice software might leave it: any bytes, read as
-// GBK, split into lines and values and mapped onto declarations.
+// The backup file as the invoice software might leave it: any bytes, in GBK
+// or UTF-8, cut short or not, split into lines and values and mapped onto
+// declarations, both held whole and read as a stream.
 #include "BackupFile.h"
 #include "FuzzInput.h"
 
+#include <QBuffer>
 #include <QStringList>
 
 using namespace Qt::Literals::StringLiterals;
 
+namespace {
+
+bool hasControlCharacter(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzInput input(data, size);
+    const QByteArray bytes = input.rest();
     BackupFile file;
-    const BackupFile::Status status = file.readBytes(input.rest());
+    const BackupFile::Status status = file.readBytes(bytes);
 
     const QList<QStringList> raw = file.rawValues();
     for (const QStringList& values : raw) {
@@ -28,20 +44,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(raw.last().size() >= BackupFile::MinValues);
         const QList<BackupRecord> records = file.records();
         FUZZ_CHECK(records.size() == raw.size());
+        FUZZ_CHECK(records.size() == file.recordCount());
         for (const BackupRecord& record : records) {
             FUZZ_CHECK(record.places.size() == 29);
             // Places 1 to 28 each end in a line feed; the 29th is empty.
             const QStringList values = record.payload().split(u'\n');
             FUZZ_CHECK(values.size() == 29);
             FUZZ_CHECK(values.last().isEmpty());
+            for (const QString& value : values)
+                FUZZ_CHECK(!hasControlCharacter(value) && value.isValidUtf16());
             FUZZ_CHECK(record.value(u"kprq"_s).size() == 8);
             FUZZ_CHECK(record.issueDate.size() == 10);
             FUZZ_CHECK(record.rateText.endsWith(u'%'));
             FUZZ_CHECK(!record.amountText.isEmpty());
+            // A line left out for being cut short is the file's last.
+            FUZZ_CHECK(file.incompleteLine() == 0 || record.lineNumber < file.incompleteLine());
         }
+
+        // Read as a stream, the file gives the same records in the same order.
+        QBuffer device;
+        device.setData(bytes);
+        device.open(QIODevice::ReadOnly);
+        BackupFile streamed;
+        int seen = 0;
+        const BackupFile::Status again = streamed.scan(device, [&](const BackupRecord& r) {
+            FUZZ_CHECK(seen < records.size() && r.payload() == records.at(seen).payload());
+            ++seen;
+            return true;
+        });
+        FUZZ_CHECK(again == status && seen == records.size());
+        FUZZ_CHECK(streamed.records().isEmpty());
         break;
     }
     case BackupFile::Status::BadValue:
+    case BackupFile::Status::BadEncoding:
         FUZZ_CHECK(file.records().isEmpty());
         FUZZ_CHECK(!file.problem().isEmpty());
         break;

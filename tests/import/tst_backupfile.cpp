@@ -1,12 +1,29 @@
 #include "BackupFile.h"
 #include "DeclarationFields.h"
+#include "GbkCodec.h"
 #include "import/BackupLines.h"
 
+#include <QBuffer>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+const QString Buyer = u"张三"_s;
+
+QString fullLine(const QString& vin)
+{
+    return BackupLines::line(BackupLines::invoiceValues(vin, u"440100123456789"_s));
+}
+
+QByteArray utf8Bytes(const QStringList& lines)
+{
+    QByteArray out;
+    for (const QString& l : lines)
+        out += l.toUtf8() + "\r\n";
+    return out;
+}
 
 QStringList numbered(int count, int from = 1)
 {
@@ -37,6 +54,11 @@ private slots:
     void readsGbkWithCrLfAndSkipsBlankLines();
     void unreadableValueRefusesTheWholeFile_data();
     void unreadableValueRefusesTheWholeFile();
+    void encodingsAndCutShortFiles_data();
+    void encodingsAndCutShortFiles();
+    void controlCharactersAreRemoved_data();
+    void controlCharactersAreRemoved();
+    void scanHandsOverRecordsAndStops();
 };
 
 void TestBackupFile::splitLine_data()
@@ -281,6 +303,145 @@ void TestBackupFile::unreadableValueRefusesTheWholeFile()
              BackupFile::Status::BadValue);
     QCOMPARE(file.problem(), message);
     QVERIFY(file.records().isEmpty());
+}
+
+void TestBackupFile::encodingsAndCutShortFiles_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("utf8");
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("incompleteLine"); // 0: none
+    QTest::addColumn<QString>("problem");
+
+    const QString one = fullLine(u"VIN1"_s);
+    const QString two = fullLine(u"VIN2"_s);
+    const QByteArray gbk = BackupLines::fileBytes({one, two});
+    const QByteArray utf8 = utf8Bytes({one, two});
+    // The name is the 30th value; a copy that stopped inside it.
+    const QByteArray cutGbk = gbk.left(gbk.lastIndexOf(GbkCodec::encode(Buyer)) + 2);
+    const QByteArray cutGbkMidCharacter = gbk.left(gbk.lastIndexOf(GbkCodec::encode(Buyer)) + 3);
+    const QByteArray cutUtf8MidCharacter = utf8.left(utf8.lastIndexOf(Buyer.toUtf8()) + 4);
+
+    QTest::newRow("GBK") << gbk << int(BackupFile::Status::Read) << false << 2 << 0 << QString();
+    QTest::newRow("UTF-8 with Chinese text")
+        << utf8 << int(BackupFile::Status::Read) << true << 2 << 0 << QString();
+    QTest::newRow("UTF-8 with a byte order mark")
+        << QByteArray("\xEF\xBB\xBF") + utf8 << int(BackupFile::Status::Read) << true << 2 << 0 << QString();
+    QTest::newRow("ASCII only") << BackupLines::fileBytes({BackupLines::line(numbered(31))})
+                                << int(BackupFile::Status::BadValue) << false << 0 << 0
+                                << u"您导入的文件第 1 行的开票日期“v1”不是日期,本次没有导入任何数据!!"_s;
+    QTest::newRow("no GBK lead byte 0xFF")
+        << BackupLines::fileBytes({one}) + "2007-04-30\t\xFF\xFF" + BackupLines::fileBytes({two}).mid(10)
+        << int(BackupFile::Status::BadEncoding) << false << 0 << 0 << BackupFile::encodingErrorText(2);
+    QTest::newRow("GBK lead byte without its second byte")
+        << BackupLines::fileBytes({one, two}) + QByteArray("\x81\t") + BackupLines::fileBytes({one})
+        << int(BackupFile::Status::BadEncoding) << false << 0 << 0 << BackupFile::encodingErrorText(3);
+    QTest::newRow("UTF-8 with a stray byte that is no GBK either")
+        << utf8Bytes({one}) + "\xFF" + utf8Bytes({two}) << int(BackupFile::Status::BadEncoding) << false << 0
+        << 0 << BackupFile::encodingErrorText(2);
+    QTest::newRow("UTF-16") << QByteArray("\xFF\xFE") + one.toUtf8() << int(BackupFile::Status::BadEncoding)
+                            << false << 0 << 0 << BackupFile::encodingErrorText(1);
+    QTest::newRow("last line cut inside the name")
+        << cutGbk << int(BackupFile::Status::Read) << false << 1 << 2 << QString();
+    QTest::newRow("last line cut inside a GBK character")
+        << cutGbkMidCharacter << int(BackupFile::Status::Read) << false << 1 << 2 << QString();
+    QTest::newRow("last line cut inside a UTF-8 character")
+        << cutUtf8MidCharacter << int(BackupFile::Status::Read) << true << 1 << 2 << QString();
+    QTest::newRow("last line cut to 10 values")
+        << BackupLines::fileBytes({one}) + GbkCodec::encode(BackupLines::line(numbered(10)))
+        << int(BackupFile::Status::Read) << false << 1 << 2 << QString();
+    QTest::newRow("whole last line without its line end")
+        << gbk.chopped(2) << int(BackupFile::Status::Read) << false << 2 << 0 << QString();
+    QTest::newRow("blank last line without its line end")
+        << gbk + "   " << int(BackupFile::Status::Read) << false << 2 << 0 << QString();
+    QTest::newRow("the only line cut short")
+        << GbkCodec::encode(one.left(one.lastIndexOf(Buyer) + 1)) << int(BackupFile::Status::BadFormat)
+        << false << 0 << 1 << QString();
+    QTest::newRow("lines ended by LF alone") << QByteArray(gbk).replace("\r\n", "\n")
+                                             << int(BackupFile::Status::Read) << false << 2 << 0 << QString();
+}
+
+void TestBackupFile::encodingsAndCutShortFiles()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, status);
+    QFETCH(bool, utf8);
+    QFETCH(int, records);
+    QFETCH(int, incompleteLine);
+    QFETCH(QString, problem);
+
+    BackupFile file;
+    QCOMPARE(int(file.readBytes(bytes)), status);
+    QCOMPARE(file.problem(), problem);
+    QCOMPARE(file.records().size(), records);
+    QCOMPARE(file.recordCount(), records);
+    QCOMPARE(file.incompleteLine(), incompleteLine);
+    if (status != int(BackupFile::Status::BadEncoding))
+        QCOMPARE(file.encoding() == BackupFile::Encoding::Utf8, utf8);
+    // What is read is whole: the buyer never half there, never mojibake.
+    for (const BackupRecord& r : file.records()) {
+        QCOMPARE(r.value(u"ghdw"_s), Buyer);
+        QCOMPARE(r.value(u"kprq"_s), u"20070430"_s);
+    }
+}
+
+void TestBackupFile::controlCharactersAreRemoved_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("NUL") << u"LSV\u0000AA49J1"_s << u"LSVAA49J1"_s;
+    QTest::newRow("backspace") << u"\bLSVAA49J1"_s << u"LSVAA49J1"_s;
+    QTest::newRow("vertical tab and form feed") << u"LSV\u000BAA\u000C49J1"_s << u"LSVAA49J1"_s;
+    QTest::newRow("escape and unit separator") << u"\u001BLSVAA\u001F49J1"_s << u"LSVAA49J1"_s;
+    QTest::newRow("only controls") << u"\u0001\u0002"_s << u" "_s;
+}
+
+void TestBackupFile::controlCharactersAreRemoved()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+    QStringList v = BackupLines::invoiceValues(value, value);
+    v[29] = value; // buyer
+    v[13] = value; // model
+    BackupFile file;
+    QCOMPARE(file.readBytes(BackupLines::fileBytes({BackupLines::line(v)})), BackupFile::Status::Read);
+    const BackupRecord r = file.records().value(0);
+    for (const QString& field : {u"cjhm"_s, u"ghdw"_s, u"cpxh"_s, u"nsrsbh"_s})
+        QCOMPARE(r.value(field), expected);
+    const QString values = r.payload().remove(u'\n');
+    for (const QChar c : values)
+        QVERIFY2(c.unicode() >= 0x20, values.toUtf8().toPercentEncoding().constData());
+    QCOMPARE(r.payload().split(u'\n').size(), 29);
+}
+
+void TestBackupFile::scanHandsOverRecordsAndStops()
+{
+    const QByteArray bytes =
+        BackupLines::fileBytes({fullLine(u"VIN1"_s), QString(), fullLine(u"VIN2"_s), fullLine(u"VIN3"_s)});
+    QBuffer device;
+    device.setData(bytes);
+    QVERIFY(device.open(QIODevice::ReadOnly));
+    BackupFile file;
+    QList<std::pair<int, QString>> seen;
+    QCOMPARE(file.scan(device,
+                       [&seen](const BackupRecord& r) {
+                           seen.append({r.lineNumber, r.vin()});
+                           return true;
+                       }),
+             BackupFile::Status::Read);
+    const QList<std::pair<int, QString>> all = {{1, u"VIN1"_s}, {3, u"VIN2"_s}, {4, u"VIN3"_s}};
+    QCOMPARE(seen, all);
+    // Nothing is kept but what the visitor keeps.
+    QVERIFY(file.records().isEmpty());
+
+    // Read again from wherever the device stands; a visitor can stop it.
+    seen.clear();
+    file.scan(device, [&seen](const BackupRecord& r) {
+        seen.append({r.lineNumber, r.vin()});
+        return seen.size() < 2;
+    });
+    QCOMPARE(seen, all.mid(0, 2));
 }
 
 QTEST_GUILESS_MAIN(TestBackupFile)

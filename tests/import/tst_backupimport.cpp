@@ -1,12 +1,18 @@
 #include "BackupFile.h"
 #include "BackupImport.h"
 #include "DBClass.h"
+#include "DiskSpace.h"
 #include "EDBClass.h"
+#include "GbkCodec.h"
 #include "import/BackupLines.h"
 #include "mock/MockClock.h"
 #include "mock/MockFileChooser.h"
 #include "mock/MockUserPrompt.h"
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -50,9 +56,18 @@ private slots:
     void databasesThatDoNotOpen();
     void failedStoreIsReportedAndTheRunGoesOn();
     void stoppedRunStoresTheRestWhenRunAgain();
+    void fileEncodings_data();
+    void fileEncodings();
+    void cutShortFileStoresItsWholeRecords();
+    void controlCharactersNeverReachTheStore_data();
+    void controlCharactersNeverReachTheStore();
+    void fullDiskIsToldAsSuch();
+    void fullDiskWhenTheDealersOpen();
 
 private:
     QString writeFile(const QStringList& lines);
+    QString writeBytes(const QByteArray& bytes);
+    BackupImport::Result importBytes(const QByteArray& bytes);
     QString line(const QString& vin, const QString& number) const
     {
         return BackupLines::line(BackupLines::invoiceValues(vin, number));
@@ -77,10 +92,10 @@ void TestBackupImport::init()
     QVERIFY(m_dir->isValid());
     {
         EDBClass dealers(m_dir->filePath(u"Enterprise.dbf"_s));
-        QVERIFY(dealers.SetIniData(u"南方汽车"_s, u"广州"_s, u"020"_s, NumberA, u" 144010000 "_s,
-                                       u"工行"_s, u"1"_s, u" 5210 "_s, u" 159 "_s, &m_idA));
+        QVERIFY(dealers.SetIniData(u"南方汽车"_s, u"广州"_s, u"020"_s, NumberA, u" 144010000 "_s, u"工行"_s,
+                                   u"1"_s, u" 5210 "_s, u" 159 "_s, &m_idA));
         QVERIFY(dealers.SetIniData(u"北方汽车"_s, u"北京"_s, u"010"_s, NumberB, u"111010000"_s, u"建行"_s,
-                                       u"2"_s, u"5211"_s, u"160"_s, &m_idB));
+                                   u"2"_s, u"5211"_s, u"160"_s, &m_idB));
     }
     m_business = std::make_unique<DBClass>(m_dir->filePath(u"BizData.dbf"_s));
     QVERIFY(m_business->isConnected());
@@ -108,6 +123,18 @@ QString TestBackupImport::writeFile(const QStringList& lines)
     if (!BackupLines::write(path, BackupLines::fileBytes(lines)))
         return {};
     return path;
+}
+
+QString TestBackupImport::writeBytes(const QByteArray& bytes)
+{
+    const QString path = m_dir->filePath(u"fp_bfhf.txt"_s);
+    return BackupLines::write(path, bytes) ? path : QString();
+}
+
+BackupImport::Result TestBackupImport::importBytes(const QByteArray& bytes)
+{
+    m_chooser.setNextFileName(writeBytes(bytes));
+    return m_import->run(m_chooser);
 }
 
 BackupImport::Result TestBackupImport::import(const QStringList& lines)
@@ -378,6 +405,157 @@ void TestBackupImport::stoppedRunStoresTheRestWhenRunAgain()
     const auto rs = m_business->SelectRec(u"Select count(distinct CLSBH) From TaxValues"_s);
     QVERIFY(rs);
     QCOMPARE(rs->value(0).toInt(), 600);
+}
+
+void TestBackupImport::fileEncodings_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QString>("message");
+    const QString a = line(u"LSVAA49J132047951"_s, NumberA);
+    const QString b = line(u"LSVAA49J132047952"_s, NumberB);
+    QByteArray utf8 = a.toUtf8() + "\r\n" + b.toUtf8() + "\r\n";
+    QTest::newRow("GBK") << BackupLines::fileBytes({a, b}) << 2 << summary(2);
+    QTest::newRow("UTF-8") << utf8 << 2 << summary(2);
+    QTest::newRow("not GBK on line 2")
+        << BackupLines::fileBytes({a}) + QByteArray("\x80\xFF\t") + BackupLines::fileBytes({b}) << 0
+        << BackupFile::encodingErrorText(2);
+}
+
+void TestBackupImport::fileEncodings()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, stored);
+    QFETCH(QString, message);
+    const BackupImport::Result r = importBytes(bytes);
+    QCOMPARE(r.stored, stored);
+    QCOMPARE(rowCount(), stored);
+    QCOMPARE(m_prompt.texts(), QStringList{message});
+    if (stored == 0) {
+        QCOMPARE(r.ending, BackupImport::Ending::Refused);
+        QCOMPARE(m_prompt.shown.first().icon, UserPrompt::Icon::Warning);
+        return;
+    }
+    // Read in its own encoding, never as mojibake.
+    const auto rs = m_business->SelectRec(u"Select NSRMC, TaxValues From TaxValues"_s);
+    QVERIFY(rs && !rs->atEnd());
+    QCOMPARE(rs->text(u"NSRMC"_s), u"张三"_s);
+    QCOMPARE(rs->text(u"TaxValues"_s).split(u'\n').at(3), u"张三"_s);
+}
+
+void TestBackupImport::cutShortFileStoresItsWholeRecords()
+{
+    const QStringList lines = {line(u"LSVAA49J132047951"_s, NumberA), line(u"LSVAA49J132047952"_s, NumberA),
+                               line(u"LSVAA49J132047953"_s, NumberB)};
+    const QByteArray whole = BackupLines::fileBytes(lines);
+    // The copy stopped after the first character of the last buyer's name.
+    const QByteArray cut = whole.left(whole.lastIndexOf(GbkCodec::encode(u"张三"_s)) + 2);
+    BackupImport::Result r = importBytes(cut);
+    QCOMPARE(r.ending, BackupImport::Ending::Done);
+    QCOMPARE(r.stored, 2);
+    QCOMPARE(r.incompleteLine, 3);
+    QCOMPARE(m_prompt.texts(), QStringList{summary(2) + u"\r\n\r\n"_s + BackupFile::incompleteLineText(3)});
+    QVERIFY(m_prompt.lastText().contains(u"第 3 行"_s));
+    const auto rs = m_business->SelectRec(u"Select count(*) From TaxValues Where NSRMC <> '张三'"_s);
+    QVERIFY(rs);
+    QCOMPARE(rs->value(0).toInt(), 0);
+
+    // Once the copy is whole, the rest comes in.
+    m_prompt.clear();
+    r = importBytes(whole);
+    QCOMPARE(r.stored, 1);
+    QCOMPARE(r.incompleteLine, 0);
+    QCOMPARE(m_prompt.texts(), QStringList{summary(1)});
+    QCOMPARE(rowCount(), 3);
+}
+
+void TestBackupImport::controlCharactersNeverReachTheStore_data()
+{
+    QTest::addColumn<QString>("vin");
+    QTest::addColumn<QString>("buyer");
+    QTest::newRow("NUL") << u"LSVAA49J1\u000032047951"_s << u"张\u0000三"_s;
+    QTest::newRow("backspace") << u"\bLSVAA49J132047951"_s << u"张三\b"_s;
+    QTest::newRow("other C0") << u"LSVAA49J13204795\u001F1"_s << u"\u0001张\u000B三\u001B"_s;
+}
+
+void TestBackupImport::controlCharactersNeverReachTheStore()
+{
+    QFETCH(QString, vin);
+    QFETCH(QString, buyer);
+    QStringList values = BackupLines::invoiceValues(vin, NumberA);
+    values[29] = buyer;
+    values[13] = buyer; // model
+    QCOMPARE(import({BackupLines::line(values)}).stored, 1);
+    const auto rs = m_business->SelectRec(u"Select CLSBH, NSRMC, CPXH, TaxValues From TaxValues"_s);
+    QVERIFY(rs && !rs->atEnd());
+    QCOMPARE(rs->text(u"CLSBH"_s), u"LSVAA49J132047951"_s);
+    QCOMPARE(rs->text(u"NSRMC"_s), u"张三"_s);
+    QCOMPARE(rs->text(u"CPXH"_s), u"张三"_s);
+    QString payload = rs->text(u"TaxValues"_s);
+    QCOMPARE(payload.split(u'\n').size(), 29);
+    payload.remove(u'\n');
+    for (const QChar c : std::as_const(payload))
+        QVERIFY(c.unicode() >= 0x20);
+
+    // The same vehicle, written plainly, is found declared.
+    m_prompt.clear();
+    QCOMPARE(import({line(u"LSVAA49J132047951"_s, NumberA)}).stored, 0);
+    QCOMPARE(rowCount(), 1);
+}
+
+void TestBackupImport::fullDiskIsToldAsSuch()
+{
+    // The store may not grow: once its pages are full, every insert fails as
+    // on a full disk.
+    QCOMPARE(m_business->ExecNoQuery(u"PRAGMA max_page_count = 1"_s), QString());
+    QStringList lines;
+    for (int i = 0; i < 300; ++i)
+        lines.append(line(u"LSVAA49J1%1"_s.arg(i, 8, 10, QChar(u'0')), NumberA));
+    const BackupImport::Result r = import(lines);
+    QVERIFY(r.failed > 0);
+    QCOMPARE(r.stored + r.failed, 300);
+    QCOMPARE(rowCount(), r.stored);
+    QCOMPARE(m_prompt.shown.size(), 2);
+    QCOMPARE(m_prompt.shown.first().icon, UserPrompt::Icon::Error);
+    QVERIFY2(m_prompt.shown.first().text.endsWith(DiskSpace::fullText()),
+             qPrintable(m_prompt.shown.first().text));
+}
+
+void TestBackupImport::fullDiskWhenTheDealersOpen()
+{
+    // A disk of its own, filled to the last byte.
+    QTemporaryDir mount;
+    QVERIFY(mount.isValid());
+    if (QProcess::execute(u"mount"_s,
+                          {u"-t"_s, u"tmpfs"_s, u"-o"_s, u"size=2m"_s, u"tmpfs"_s, mount.path()}) != 0)
+        QSKIP("mounting a small disk needs root");
+    auto unmount = qScopeGuard([&mount] { QProcess::execute(u"umount"_s, {mount.path()}); });
+    const QString dealerFile = QDir(mount.path()).filePath(u"Enterprise.dbf"_s);
+    const QString bizFile = QDir(mount.path()).filePath(u"BizData.dbf"_s);
+    {
+        EDBClass dealers(dealerFile);
+        QVERIFY(dealers.SetIniData(u"南方汽车"_s, u"广州"_s, u"020"_s, NumberA, u"144010000"_s, u"工行"_s,
+                                   u"1"_s, u"5210"_s, u"159"_s));
+    }
+    const QString path = writeFile({line(u"LSVAA49J132047951"_s, NumberA)});
+    {
+        DBClass business(bizFile);
+        QVERIFY(business.isConnected());
+        QFile filler(QDir(mount.path()).filePath(u"filler"_s));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        filler.close();
+
+        BackupImport import(business, dealerFile, m_prompt, m_clock);
+        const BackupImport::Result r = import.importFile(path);
+        QCOMPARE(r.stored, 0);
+        QVERIFY(!m_prompt.texts().isEmpty());
+        QVERIFY2(m_prompt.texts().first().contains(DiskSpace::fullText()),
+                 qPrintable(m_prompt.texts().join(u'|')));
+        QVERIFY(!m_prompt.texts().contains(BackupImport::dealerDatabaseErrorText()));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestBackupImport)

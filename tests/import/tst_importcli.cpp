@@ -1,7 +1,8 @@
+#include "BackupFile.h"
+#include "CliRunner.h"
 #include "DBClass.h"
 #include "IniSettingsStore.h"
 #include "Registry.h"
-#include "CliRunner.h"
 #include "import/BackupLines.h"
 #include "import/InvoiceDatabase.h"
 #include "platform/OdbcFixture.h"
@@ -41,6 +42,8 @@ private slots:
     void importInvoicesPrintsTheNumberStored();
     void importInvoicesRefusals_data();
     void importInvoicesRefusals();
+    void importBackupOfAFileCutShort();
+    void importInvoicesTellsAnInvoiceAtFault();
 
 private:
     Ran run(const QStringList& args);
@@ -110,6 +113,8 @@ void TestImportCli::importBackupRefusals_data()
     QTest::newRow("too few values")
         << QStringList{u"FILE"_s} << QByteArray("a\tb\tc\r\n") << 1
         << u"您导入的文件格式不正确,或者机动车销售统一发票开票软件V2.0以下版本(包含V2.0)备份的数据!!!\n"_s;
+    QTest::newRow("not GBK") << QStringList{u"FILE"_s} << QByteArray("2007-04-30\t\xFF\xFF\r\n") << 1
+                             << BackupFile::encodingErrorText(1) + u"\n"_s;
     QTest::newRow("no file") << QStringList{} << QByteArray() << 2
                              << u"usage: vardeck-cli [--data DIR] import-backup FILE\n"_s;
 }
@@ -179,6 +184,39 @@ void TestImportCli::importInvoicesRefusals()
     QCOMPARE(r.status, status);
     QVERIFY2(r.err.startsWith(message), qPrintable(r.err));
     QCOMPARE(r.out, QString());
+}
+
+void TestImportCli::importBackupOfAFileCutShort()
+{
+    const QString file = m_dir->filePath(u"fp_bfhf.txt"_s);
+    QByteArray bytes;
+    for (const QString& vin : {u"LSVAA49J132047951"_s, u"LSVAA49J132047952"_s, u"LSVAA49J132047953"_s})
+        bytes += BackupLines::fileBytes({BackupLines::line(BackupLines::invoiceValues(vin, DealerNumber))});
+    bytes.chop(20); // the copy stopped before the buyer of the last line
+    QVERIFY(BackupLines::write(file, bytes));
+    const Ran r = run({u"import-backup"_s, file});
+    QCOMPARE(r.out, u"本次共导入 2 条数据!!\n"_s);
+    QCOMPARE(r.err, BackupFile::incompleteLineText(3) + u"\n"_s);
+    QCOMPARE(r.status, 1);
+}
+
+void TestImportCli::importInvoicesTellsAnInvoiceAtFault()
+{
+    InvoiceDatabase::Invoice invoice;
+    invoice.kprq = QDate::currentDate();
+    invoice.cjhm = u"LSVAA49J132047951"_s;
+    invoice.nsrsbh = DealerNumber;
+    QVERIFY(m_invoices->addInvoice(invoice));
+    invoice.cjhm = u"LSVAA49J132047952"_s;
+    invoice.jdhm = u"00099999"_s;
+    QVERIFY(m_invoices->addInvoice(invoice));
+    // Half a surrogate pair in the model, as a damaged record holds it.
+    QVERIFY(m_invoices->exec(
+        u"UPDATE bdjdcxstyfp SET cpxh = CAST(X'53EDA08057' AS TEXT) WHERE jdhm = '00099999'"_s));
+    const Ran r = run({u"import-invoices"_s, u"--enterprise"_s, u"1"_s, u"--dsn"_s, DataSource});
+    QCOMPARE(r.out, u"1\n"_s);
+    QVERIFY2(r.err.contains(u"发票号码 00099999:厂牌型号中含有无法识别的字符"_s), qPrintable(r.err));
+    QCOMPARE(r.status, 1);
 }
 
 QTEST_GUILESS_MAIN(TestImportCli)

@@ -1,4 +1,5 @@
 #include "DeclarationFields.h"
+#include "ImportText.h"
 #include "InvoicePayload.h"
 
 #include <QDate>
@@ -53,6 +54,8 @@ private slots:
     void fullRowFillsEveryPlace();
     void nullColumns_data();
     void nullColumns();
+    void textThatCannotBeStored_data();
+    void textThatCannotBeStored();
 };
 
 void TestInvoicePayload::rateText_data()
@@ -201,6 +204,33 @@ void TestInvoicePayload::nullColumns()
         QCOMPARE(values.last(), u"现金"_s);
         QCOMPARE(InvoicePayload::invoice(row, u"440100999"_s).payload.count(u'\n'), 28);
     }
+}
+
+void TestInvoicePayload::textThatCannotBeStored_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("badField"); // empty: the invoice can be stored
+    QTest::addColumn<QString>("number");
+    QTest::newRow("buyer") << u"ghdw"_s << u"ghdw"_s << u"00012345"_s;
+    QTest::newRow("VIN") << u"cjhm"_s << u"cjhm"_s << u"00012345"_s;
+    QTest::newRow("tonnage, not trimmed") << u"dw"_s << u"dw"_s << u"00012345"_s;
+    QTest::newRow("the invoice number itself") << u"jdhm"_s << u"fphm"_s << u"0001\uFFFD2345"_s;
+    QTest::newRow("a column not read") << u"zfbz"_s << QString() << u"00012345"_s;
+}
+
+void TestInvoicePayload::textThatCannotBeStored()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, badField);
+    QFETCH(QString, number);
+    QVariantHash row = fullRow();
+    QString text = row.value(column, u"x"_s).toString();
+    text.insert(4, QChar(0xDC00)); // the second half of a pair, alone
+    row[column] = text;
+    const ImportedInvoice invoice = InvoicePayload::invoice(row, u"440100123456789"_s);
+    QCOMPARE(invoice.badField, badField);
+    QCOMPARE(ImportText::shown(invoice.number), number);
+    QCOMPARE(invoice.payload.split(u'\n').size(), 29);
 }
 
 QTEST_GUILESS_MAIN(TestInvoicePayload)

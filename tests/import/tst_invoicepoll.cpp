@@ -1,5 +1,6 @@
 #include "DBClass.h"
 #include "DeclarationFields.h"
+#include "DiskSpace.h"
 #include "IniSettingsStore.h"
 #include "InvoiceConnection.h"
 #include "InvoiceImport.h"
@@ -79,6 +80,10 @@ private slots:
     void busyDataSourceDoesNotHoldTheWindow();
     void synchronousRunForTheCommandLine();
     void loginComesFromTheSettings();
+    void controlCharactersAreRemoved_data();
+    void controlCharactersAreRemoved();
+    void badInvoiceIsPassedOverAndToldOnce();
+    void fullDiskIsToldAsSuch();
 
 private:
     void addInvoice(const QVariant& date, const QString& vin, const QString& number = DealerNumber);
@@ -480,8 +485,7 @@ void TestInvoicePoll::synchronousRunForTheCommandLine()
     addInvoice(Today, u"LSVAA49J132047951"_s);
     addInvoice(Today.addDays(-91), u"LSVAA49J132047952"_s);
     InvoiceConnection connection;
-    QVERIFY2(connection.open(DataSource, InvoiceLogin()),
-             qPrintable(connection.lastError()));
+    QVERIFY2(connection.open(DataSource, InvoiceLogin()), qPrintable(connection.lastError()));
     InvoiceImport import(*m_business, m_prompt, m_clock);
     const InvoiceImport::Outcome outcome = import.importFrom(connection, DealerId, Dealer);
     QCOMPARE(outcome.stored, 1);
@@ -506,6 +510,99 @@ void TestInvoicePoll::loginComesFromTheSettings()
     login = InvoiceLogin::fromRegistry(registry);
     QCOMPARE(login.user, u"clerk"_s);
     QCOMPARE(login.password, u"s3;cret"_s);
+}
+
+void TestInvoicePoll::controlCharactersAreRemoved_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("LF in the buyer") << u"ghdw"_s << u"张\n三"_s << u"张三"_s;
+    QTest::newRow("CR LF in the model") << u"cpxh"_s << u"桑塔纳\r\nSVW7182"_s << u"桑塔纳SVW7182"_s;
+    QTest::newRow("CR at the end of the address")
+        << u"dz"_s << u"广州市天河路1号\r"_s << u"广州市天河路1号"_s;
+    QTest::newRow("backspace in the telephone") << u"dh"_s << u"020\b-123"_s << u"020-123"_s;
+    QTest::newRow("other C0 in the tonnage") << u"dw"_s << u"\u00011.5\u001F"_s << u"1.5"_s;
+    QTest::newRow("tab and form feed in the engine number") << u"fdjhm"_s << u"E12\t34\f5"_s << u"E12345"_s;
+    QTest::newRow("LF in the VIN") << u"cjhm"_s << u"LSVAA49J1\n32047951"_s << u"LSVAA49J132047951"_s;
+    QTest::newRow("escape in the VIN") << u"cjhm"_s << u"LSVAA49J1\u001B32047951"_s << u"LSVAA49J132047951"_s;
+}
+
+void TestInvoicePoll::controlCharactersAreRemoved()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+    InvoiceDatabase::Invoice invoice;
+    invoice.kprq = Today;
+    invoice.cjhm = u"LSVAA49J132047951"_s;
+    invoice.nsrsbh = DealerNumber;
+    QVERIFY(m_invoices->addInvoice(invoice));
+    QVERIFY(m_invoices->exec(u"UPDATE bdjdcxstyfp SET %1 = ?"_s.arg(column), {value}));
+
+    auto poll = makePoll(m_prompt);
+    QCOMPARE(runOnce(*poll), 1);
+    const QList<StoredRow> rows = storedRows();
+    QCOMPARE(rows.size(), 1);
+    // Still 29 values, so the declaration can be shown, printed and exported.
+    QCOMPARE(rows.first().values.size(), 29);
+    QCOMPARE(rows.first().values.last(), u"现金"_s);
+    QCOMPARE(rows.first().values.at(DeclarationFields::position(column) - 1), expected);
+    for (const QString& v : rows.first().values) {
+        for (const QChar c : v)
+            QVERIFY2(c.unicode() >= 0x20, qPrintable(v));
+    }
+    QVERIFY(m_prompt.shown.isEmpty());
+    // The same vehicle is found declared at the next poll.
+    QCOMPARE(runOnce(*poll), 0);
+    QCOMPARE(storedRows().size(), 1);
+}
+
+void TestInvoicePoll::badInvoiceIsPassedOverAndToldOnce()
+{
+    addInvoice(Today, u"LSVAA49J132047951"_s);
+    InvoiceDatabase::Invoice bad;
+    bad.kprq = Today;
+    bad.jdhm = u"00099999"_s;
+    bad.cjhm = u"LSVAA49J132047952"_s;
+    bad.nsrsbh = DealerNumber;
+    QVERIFY(m_invoices->addInvoice(bad));
+    // 张, half a surrogate pair, 三: bytes of a damaged record that the
+    // driver hands over as they are.
+    QVERIFY(m_invoices->exec(
+        u"UPDATE bdjdcxstyfp SET ghdw = CAST(X'E5BCA0EDA080E4B889' AS TEXT) WHERE jdhm = '00099999'"_s));
+    addInvoice(Today, u"LSVAA49J132047953"_s);
+
+    auto poll = makePoll(m_prompt);
+    const int stored = runOnce(*poll);
+    const QList<StoredRow> rows = storedRows();
+    QStringList vins;
+    for (const StoredRow& row : rows)
+        vins.append(row.values.at(10));
+    QCOMPARE(stored, 2);
+    QCOMPARE(vins, (QStringList{u"LSVAA49J132047951"_s, u"LSVAA49J132047953"_s}));
+    QCOMPARE(m_prompt.shown.size(), 1);
+    QCOMPARE(m_prompt.shown.first().icon, UserPrompt::Icon::Warning);
+    QCOMPARE(m_prompt.shown.first().text,
+             InvoiceImport::faultsText({u"发票号码 00099999:纳税人名称中含有无法识别的字符"_s}));
+
+    // Told once: the next polls pass it over quietly, and store what is new.
+    addInvoice(Today, u"LSVAA49J132047954"_s);
+    QCOMPARE(runOnce(*poll), 1);
+    QCOMPARE(runOnce(*poll), 0);
+    QCOMPARE(m_prompt.shown.size(), 1);
+}
+
+void TestInvoicePoll::fullDiskIsToldAsSuch()
+{
+    for (int i = 0; i < 300; ++i)
+        addInvoice(Today, u"LSVAA49J1%1"_s.arg(i, 8, 10, QChar(u'0')));
+    // The store may not grow: once its pages are full, an insert fails as on a full disk.
+    QCOMPARE(m_business->ExecNoQuery(u"PRAGMA max_page_count = 1"_s), QString());
+    auto poll = makePoll(m_prompt);
+    QVERIFY(runOnce(*poll) < 300);
+    QCOMPARE(m_prompt.texts(), QStringList{DiskSpace::fullText()});
+    QCOMPARE(m_prompt.shown.first().icon, UserPrompt::Icon::Error);
 }
 
 QTEST_GUILESS_MAIN(TestInvoicePoll)

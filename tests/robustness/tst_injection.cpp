@@ -284,7 +284,14 @@ void TestInjection::backupFileValues()
     const auto rs = m_fx->business.SelectRec(u"Select max(ID) From TaxValues"_s);
     QVERIFY(rs && !rs->atEnd());
     const qint64 id = rs->value(0).toLongLong();
-    const QString expected = value.isEmpty() ? u" "_s : value;
+    // Control characters never reach the store; the rest stands as written.
+    QString kept;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x20)
+            kept += c;
+    }
+    kept = kept.trimmed();
+    const QString expected = kept.isEmpty() ? u" "_s : kept;
     QCOMPARE(storedPayloadValue(id, 4), expected);
     QCOMPARE(storedPayloadValue(id, 6), expected);
     QCOMPARE(StoreDigest::value(bizFile(), u"TaxValues"_s, u"EID"_s, id).toLongLong(), dealer);

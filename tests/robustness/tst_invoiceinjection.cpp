@@ -84,6 +84,11 @@ void TestInvoiceInjection::sellerNameAndInvoiceValues_data()
     QTest::addColumn<QString>("text");
     for (const HostileText::Case& c : HostileText::cases())
         QTest::newRow(c.name) << c.text;
+    // What a damaged record of the invoice software may hold.
+    QTest::newRow("import: NUL inside") << u"张\u0000三'; --"_s;
+    QTest::newRow("import: line breaks") << u"张\r\n三\n"_s;
+    QTest::newRow("import: C0 controls") << u"\b张\u0001\u001B三\u001F"_s;
+    QTest::newRow("import: lone surrogate") << QString(u"张"_s + QChar(0xD800) + u"三"_s);
 }
 
 void TestInvoiceInjection::sellerNameAndInvoiceValues()
@@ -110,17 +115,22 @@ void TestInvoiceInjection::sellerNameAndInvoiceValues()
     InvoiceImport import(*m_business, m_prompt, m_clock);
     const InvoiceImport::Outcome outcome = import.importFrom(connection, DealerId, text);
 
+    // No text of an invoice stops the run: it is stored, or passed over and told.
+    QVERIFY(!outcome.failed);
     if (outcome.stored == 0) {
-        // Nothing stored: the store said why, or the seller was not found.
-        if (outcome.failed)
-            QCOMPARE(m_prompt.lastText(), InvoiceImport::storeFailedText());
+        // Nothing stored: the invoice's text cannot be stored, or the seller was not found.
+        if (!m_prompt.shown.isEmpty()) {
+            QCOMPARE(m_prompt.shown.size(), 1);
+            QVERIFY(m_prompt.lastText().startsWith(InvoiceImport::faultsText({})));
+            QVERIFY(m_prompt.lastText().contains(u"00012345"_s));
+        }
         QCOMPARE(StoreDigest::of(bizFile(), u"TaxValues"_s), before);
         QVERIFY2(!GbkCodec::canEncode(text) || text.contains(QChar(0)),
                  "an invoice of a text the invoice software can hold was not imported");
         return;
     }
     QCOMPARE(outcome.stored, 1);
-    QVERIFY(!outcome.failed);
+    QVERIFY(m_prompt.shown.isEmpty());
     const auto rs = m_business->SelectRec(u"Select max(ID) From TaxValues"_s);
     QVERIFY(rs && !rs->atEnd());
     const qint64 id = rs->value(0).toLongLong();
@@ -146,6 +156,11 @@ void TestInvoiceInjection::sellerNameAndInvoiceValues()
     row[u"cllx"_s] = invoice.cllx;
     const QString stored = StoreDigest::value(bizFile(), u"TaxValues"_s, u"TaxValues"_s, id).toString();
     QCOMPARE(stored, InvoicePayload::invoice(row, DealerNumber).payload);
+    // 29 values, none holding a control character.
+    QCOMPARE(stored.split(u'\n').size(), 29);
+    const QString values = QString(stored).remove(u'\n');
+    for (const QChar c : values)
+        QVERIFY(c.unicode() >= 0x20);
     QCOMPARE(StoreDigest::value(bizFile(), u"TaxValues"_s, u"EID"_s, id).toLongLong(), DealerId);
     QCOMPARE(StoreDigest::of(bizFile(), u"TaxValues"_s, {id}), before);
 }

@@ -2,11 +2,14 @@
 
 #include "DeclarationFields.h"
 #include "GbkCodec.h"
+#include "ImportText.h"
 #include "JetDialect.h"
 #include "PlainText.h"
 
+#include <QBuffer>
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <cmath>
@@ -39,46 +42,166 @@ struct BackupColumn
 // In the order they are checked: a line with several faulty values is
 // reported by its date first, then its rate, then its amount.
 constexpr BackupColumn BackupColumns[] = {
-    {1, u"kprq", Reading::Date},           // issue date
-    {5, u"zzssl", Reading::Rate},          // VAT rate; empty means 17 %
-    {7, u"jshj", Reading::Amount},         // amount including tax
-    {2, u"fpdm", Reading::AsIs},           // invoice code
-    {3, u"fphm", Reading::AsIs},           // invoice number
-    {10, u"dz", Reading::AsIs},            // seller's address
-    {11, u"dh", Reading::AsIs},            // seller's telephone
-    {12, u"khyh", Reading::AsIs},          // bank
-    {13, u"zh", Reading::AsIs},            // bank account
-    {14, u"cpxh", Reading::AsIs},          // make and model
-    {15, u"cmbCarType", Reading::AsIs},    // vehicle category
-    {20, u"fdjhm", Reading::AsIs},         // engine number
-    {21, u"cjhm", Reading::AsIs},          // VIN
-    {23, u"dw", Reading::ZeroWhenEmpty},   // tonnage
-    {24, u"xcrs", Reading::AsIs},          // seats
-    {26, u"sbslswjgDm", Reading::AsIs},    // tax office of the declaration
-    {28, u"sfzhm", Reading::AsIs},         // buyer's identity document number
-    {29, u"nsrsbh", Reading::AsIs},        // seller's taxpayer number
-    {30, u"ghdw", Reading::AsIs},          // buyer
+    {1, u"kprq", Reading::Date},         // issue date
+    {5, u"zzssl", Reading::Rate},        // VAT rate; empty means 17 %
+    {7, u"jshj", Reading::Amount},       // amount including tax
+    {2, u"fpdm", Reading::AsIs},         // invoice code
+    {3, u"fphm", Reading::AsIs},         // invoice number
+    {10, u"dz", Reading::AsIs},          // seller's address
+    {11, u"dh", Reading::AsIs},          // seller's telephone
+    {12, u"khyh", Reading::AsIs},        // bank
+    {13, u"zh", Reading::AsIs},          // bank account
+    {14, u"cpxh", Reading::AsIs},        // make and model
+    {15, u"cmbCarType", Reading::AsIs},  // vehicle category
+    {20, u"fdjhm", Reading::AsIs},       // engine number
+    {21, u"cjhm", Reading::AsIs},        // VIN
+    {23, u"dw", Reading::ZeroWhenEmpty}, // tonnage
+    {24, u"xcrs", Reading::AsIs},        // seats
+    {26, u"sbslswjgDm", Reading::AsIs},  // tax office of the declaration
+    {28, u"sfzhm", Reading::AsIs},       // buyer's identity document number
+    {29, u"nsrsbh", Reading::AsIs},      // seller's taxpayer number
+    {30, u"ghdw", Reading::AsIs},        // buyer
 };
 
-// CR LF ends a line; a lone CR or LF is taken as a line end too.
-QStringList splitIntoLines(const QString& text)
+// The lines of a device, as bytes, a chunk at a time: the file is never
+// held whole. CR LF ends a line; a lone CR or LF is taken as a line end too.
+// Both encodings the file may have keep CR, LF and TAB out of their
+// multi-byte characters, so the lines and values can be cut in bytes.
+class LineReader
 {
-    QStringList lines;
-    QString current;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == u'\r' || c == u'\n') {
-            lines.append(current);
-            current.clear();
-            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
-                ++i;
-        } else {
-            current += c;
+public:
+    explicit LineReader(QIODevice& device) : m_device(device) {}
+
+    struct Line
+    {
+        QByteArray bytes;
+        int number = 0;       // from 1
+        bool ended = false;   // a line end followed it
+        bool tooLong = false; // longer than MaxLineBytes; bytes holds its start
+    };
+
+    // False after the last line, or when the device failed (see failed()).
+    bool next(Line* line)
+    {
+        line->bytes.clear();
+        line->ended = false;
+        line->tooLong = false;
+        bool any = false;
+        while (true) {
+            if (m_pos >= m_chunk.size()) {
+                if (!fill())
+                    break;
+            }
+            any = true;
+            if (m_skipLf) {
+                m_skipLf = false;
+                if (m_chunk.at(m_pos) == '\n') {
+                    ++m_pos;
+                    continue;
+                }
+            }
+            const char* from = m_chunk.constData() + m_pos;
+            const qsizetype left = m_chunk.size() - m_pos;
+            qsizetype n = 0;
+            while (n < left && from[n] != '\r' && from[n] != '\n')
+                ++n;
+            if (line->bytes.size() + n <= MaxLineBytes)
+                line->bytes.append(from, n);
+            else
+                line->tooLong = true;
+            m_pos += n;
+            if (n < left) {
+                m_skipLf = m_chunk.at(m_pos) == '\r';
+                ++m_pos;
+                line->ended = true;
+                break;
+            }
         }
+        if (!any || (!line->ended && line->bytes.isEmpty() && !line->tooLong))
+            return false;
+        line->number = ++m_number;
+        return true;
     }
-    if (!current.isEmpty())
-        lines.append(current);
-    return lines;
+    bool failed() const { return m_failed; }
+
+    // A line longer than this is no invoice; it is refused, not held.
+    static constexpr qsizetype MaxLineBytes = 1024 * 1024;
+
+private:
+    bool fill()
+    {
+        m_chunk = m_device.read(64 * 1024);
+        m_pos = 0;
+        if (m_chunk.isEmpty()) {
+            m_failed = !m_device.atEnd();
+            return false;
+        }
+        return true;
+    }
+
+    QIODevice& m_device;
+    QByteArray m_chunk;
+    qsizetype m_pos = 0;
+    int m_number = 0;
+    bool m_skipLf = false;
+    bool m_failed = false;
+};
+
+// Whether bytes are well-formed UTF-8: no stray continuation byte, no
+// overlong form, no surrogate, nothing beyond U+10FFFF, no cut-off sequence.
+bool isUtf8(const QByteArray& bytes, bool* nonAscii)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        *nonAscii = true;
+        int length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            if (c == 0xE0)
+                low = 0xA0;
+            else if (c == 0xED)
+                high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            if (c == 0xF0)
+                low = 0x90;
+            else if (c == 0xF4)
+                high = 0x8F;
+        } else {
+            return false;
+        }
+        if (i + length > n)
+            return false;
+        if (p[i + 1] < low || p[i + 1] > high)
+            return false;
+        for (int k = 2; k < length; ++k) {
+            if (p[i + k] < 0x80 || p[i + k] > 0xBF)
+                return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+// Blank in bytes: what the invoice software never writes as an invoice.
+bool isBlank(const QByteArray& bytes)
+{
+    for (const char c : bytes) {
+        if (c != ' ' && c != '\t' && c != '\v' && c != '\f')
+            return false;
+    }
+    return true;
 }
 
 std::optional<double> readNumber(const QString& text)
@@ -102,6 +225,17 @@ QString badValueText(int line, const QString& what, const QString& value, const 
 QString BackupFile::formatErrorText()
 {
     return u"您导入的文件格式不正确,或者机动车销售统一发票开票软件V2.0以下版本(包含V2.0)备份的数据!!!"_s;
+}
+
+QString BackupFile::encodingErrorText(int line)
+{
+    return u"您导入的文件第 %1 行含有无法识别的文字,这个文件不是开票软件备份的文本文件或者已经损坏,"
+           "本次没有导入任何数据!!"_s.arg(line);
+}
+
+QString BackupFile::incompleteLineText(int line)
+{
+    return u"文件的最后一行(第 %1 行)不完整,可能文件没有复制完,这一行没有导入!!"_s.arg(line);
 }
 
 QString BackupFile::lineTooLongText()
@@ -163,7 +297,7 @@ std::optional<BackupRecord> BackupFile::mapValues(const QStringList& raw, int li
 
     for (const BackupColumn& c : BackupColumns) {
         // A value that holds nothing stands as a single blank.
-        QString value = raw.value(c.number - 1).trimmed();
+        QString value = ImportText::clean(raw.value(c.number - 1)).trimmed();
         if (value.isEmpty())
             value = u" "_s;
         const QString field = QString::fromUtf16(c.field);
@@ -213,48 +347,145 @@ std::optional<BackupRecord> BackupFile::mapValues(const QStringList& raw, int li
 
 BackupFile::Status BackupFile::read(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *this = BackupFile();
-        return Status::BadFormat;
-    }
-    return readBytes(file.readAll());
+    *this = BackupFile();
+    m_keep = true;
+    return scan(path, {});
 }
 
 BackupFile::Status BackupFile::readBytes(const QByteArray& bytes)
 {
     *this = BackupFile();
-    // Blank lines hold no invoice; they are passed over.
-    const QStringList all = splitIntoLines(GbkCodec::decode(bytes));
-    for (int i = 0; i < all.size(); ++i) {
-        if (all.at(i).trimmed().isEmpty())
-            continue;
-        m_lines.append(all.at(i));
-        m_lineNumbers.append(i + 1);
-    }
+    m_keep = true;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return scan(buffer, {});
+}
 
-    // Every line split, then the format test on the last one.
-    for (const QString& line : std::as_const(m_lines)) {
-        std::optional<QStringList> values = splitLine(line);
+BackupFile::Status BackupFile::scan(const QString& path, const Visitor& visit)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        const bool keep = m_keep;
+        *this = BackupFile();
+        m_keep = keep;
+        return Status::BadFormat;
+    }
+    return scan(file, visit);
+}
+
+BackupFile::Status BackupFile::scan(QIODevice& device, const Visitor& visit)
+{
+    const bool keep = m_keep;
+    *this = BackupFile();
+    m_keep = keep;
+    const Status status = scanDevice(device, visit);
+    if (status != Status::Read) {
+        m_records.clear();
+        m_recordCount = 0;
+    }
+    return status;
+}
+
+BackupFile::Status BackupFile::scanDevice(QIODevice& device, const Visitor& visit)
+{
+    if (!device.seek(0))
+        return Status::BadFormat;
+
+    // First pass, over the bytes: the encoding and a last line cut short.
+    bool utf8 = true;
+    bool nonAscii = false;
+    int fullValues = 0; // the most values of a whole line
+    LineReader::Line last;
+    bool lastValid = true;
+    bool lastNonAscii = false;
+    {
+        LineReader lines(device);
+        LineReader::Line line;
+        while (lines.next(&line)) {
+            // The line before is whole now that another follows it.
+            if (last.number > 0) {
+                utf8 = utf8 && lastValid;
+                nonAscii = nonAscii || lastNonAscii;
+                if (!isBlank(last.bytes))
+                    fullValues = qMax(fullValues, int(last.bytes.count('\t')) + 1);
+            }
+            lastNonAscii = false;
+            lastValid = isUtf8(line.bytes, &lastNonAscii);
+            last = line;
+        }
+        if (lines.failed())
+            return Status::BadFormat;
+    }
+    if (last.number > 0 && !last.ended && !isBlank(last.bytes) &&
+        int(last.bytes.count('\t')) + 1 < (fullValues > 0 ? fullValues : FullRecordValues)) {
+        m_incompleteLine = last.number;
+    } else if (last.number > 0) {
+        utf8 = utf8 && lastValid;
+        nonAscii = nonAscii || lastNonAscii;
+    }
+    m_encoding = utf8 && nonAscii ? Encoding::Utf8 : Encoding::Gbk;
+
+    // Second pass: every line decoded, split and mapped.
+    if (!device.seek(0))
+        return Status::BadFormat;
+    LineReader lines(device);
+    LineReader::Line line;
+    int lastValues = 0;
+    QString firstProblem;
+    while (lines.next(&line) && line.number != m_incompleteLine) {
+        if (line.tooLong)
+            return Status::LineTooLong;
+        QString text;
+        if (m_encoding == Encoding::Utf8) {
+            text = QString::fromUtf8(line.bytes);
+            if (line.number == 1 && text.startsWith(QChar(0xFEFF)))
+                text.remove(0, 1);
+        } else {
+            text = GbkCodec::decode(line.bytes);
+            // GBK has no form of U+FFFD: the decoder put it for bytes it could not read.
+            if (text.contains(QChar(QChar::ReplacementCharacter))) {
+                m_problem = encodingErrorText(line.number);
+                return Status::BadEncoding;
+            }
+        }
+        // Blank lines hold no invoice; they are passed over.
+        if (text.trimmed().isEmpty())
+            continue;
+        std::optional<QStringList> values = splitLine(text);
         if (!values)
             return Status::LineTooLong;
-        m_rawValues.append(*values);
+        lastValues = int(values->size());
+        if (m_keep) {
+            m_lines.append(text);
+            m_rawValues.append(*values);
+        }
+        // After a faulty value the file is refused; the rest is only checked.
+        if (!firstProblem.isEmpty())
+            continue;
+        while (values->size() < RawValueCount)
+            values->append(QString());
+        QString problem;
+        const std::optional<BackupRecord> record = mapValues(*values, line.number, &problem);
+        if (!record) {
+            firstProblem = problem;
+            continue;
+        }
+        ++m_recordCount;
+        if (m_keep)
+            m_records.append(*record);
+        if (visit && !visit(*record))
+            break;
     }
-    if (m_rawValues.isEmpty() || m_rawValues.last().size() < MinValues)
+    if (lines.failed())
+        return Status::BadFormat;
+    // The format test: the last line read must hold enough values.
+    if (lastValues < MinValues)
         return Status::BadFormat;
     m_formatValid = true;
-
-    // Every line mapped before anything is stored.
-    for (int i = 0; i < m_rawValues.size(); ++i) {
-        QStringList raw = m_rawValues.at(i);
-        while (raw.size() < RawValueCount)
-            raw.append(QString());
-        std::optional<BackupRecord> record = mapValues(raw, m_lineNumbers.at(i), &m_problem);
-        if (!record) {
-            m_records.clear();
-            return Status::BadValue;
-        }
-        m_records.append(*record);
+    if (!firstProblem.isEmpty()) {
+        m_problem = firstProblem;
+        return Status::BadValue;
     }
     return Status::Read;
 }

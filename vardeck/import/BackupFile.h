@@ -6,12 +6,18 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
-// The invoice software's backup text file: GBK, one invoice per line, values
-// separated by TAB. Reading it splits every line into its values, tests the
-// format and maps the values of each line onto a declaration. Every line is
-// checked before the caller stores anything, so a faulty file is refused whole.
+class QIODevice;
+
+// The invoice software's backup text file: one invoice per line, values
+// separated by TAB, lines ended by CR LF. It is read as a stream, a line at a
+// time, so a file of any size takes little memory: a first pass over its
+// bytes finds the encoding (UTF-8 when the file is valid UTF-8 with non-ASCII
+// text, GBK otherwise) and a last line cut short; a second splits every line
+// into its values, tests the format and maps the values of each line onto a
+// declaration. A faulty file is refused whole.
 class BackupFile
 {
 public:
@@ -20,24 +26,50 @@ public:
         Read,        // every line gave a record
         BadFormat,   // empty, unreadable, or the last line has too few values
         LineTooLong, // a separator beyond the 32767th character of a line
-        BadValue     // a rate, an amount or a date that cannot be read; see problem()
+        BadValue,    // a rate, an amount or a date that cannot be read; see problem()
+        BadEncoding  // bytes that are no GBK text; see problem()
+    };
+    enum class Encoding
+    {
+        Gbk,
+        Utf8
     };
 
     static constexpr int MaxValues = 30;
     static constexpr int MinValues = 11;
     static constexpr int MaxSeparatorPosition = 32767;
+    // The values the invoice software writes on each line. A last line
+    // without its line end and with fewer values than the whole lines before
+    // it (or than this, when there are none) was cut short.
+    static constexpr int FullRecordValues = MaxValues + 1;
 
-    // The lines of the file at path, their values and their records.
+    // Called with each record in file order; false stops the reading.
+    using Visitor = std::function<bool(const BackupRecord&)>;
+
+    // Reads the device through, from its start, handing each record to
+    // visit. A refusal is only certain once the last line is read, so a
+    // caller that stores reads the file once to check it and again to store.
+    Status scan(QIODevice& device, const Visitor& visit);
+    Status scan(const QString& path, const Visitor& visit);
+
+    // The same, keeping every line, its values and its records: for a file
+    // that is known to be small.
     Status read(const QString& path);
-    // The same from the file's bytes.
     Status readBytes(const QByteArray& bytes);
 
+    // After read or readBytes.
     QStringList lines() const { return m_lines; }
-    bool isFormatValid() const { return m_formatValid; }
-    // Line by line, the values as splitLine took them.
     QList<QStringList> rawValues() const { return m_rawValues; }
     QList<BackupRecord> records() const { return m_records; }
-    // What the clerk is told for BadValue: the line and the value.
+
+    bool isFormatValid() const { return m_formatValid; }
+    Encoding encoding() const { return m_encoding; }
+    // The records handed over; none are stored when the status is not Read.
+    int recordCount() const { return m_recordCount; }
+    // The number of the last line, left out because it was cut short; 0 when
+    // there is none.
+    int incompleteLine() const { return m_incompleteLine; }
+    // What the clerk is told for BadValue and BadEncoding: the line and the fault.
     QString problem() const { return m_problem; }
 
     // The values of one line: 1 to 26 as they stand, empty ones skipped from
@@ -45,7 +77,8 @@ public:
     // separator lies beyond the 32767th character.
     static std::optional<QStringList> splitLine(const QString& line);
     // One line's values made into a declaration; the dealer's three codes
-    // are left empty. No value, and problem set, when a value cannot be read.
+    // are left empty. Control characters are removed from every value. No
+    // value, and problem set, when a value cannot be read.
     static std::optional<BackupRecord> mapValues(const QStringList& raw, int lineNumber, QString* problem);
 
     // Column 5 as a percent: "0.17" gives "17%"; empty gives "17%".
@@ -55,12 +88,20 @@ public:
 
     static QString formatErrorText();
     static QString lineTooLongText();
+    static QString encodingErrorText(int line);
+    // Added to the summary when the last line was left out.
+    static QString incompleteLineText(int line);
 
 private:
+    Status scanDevice(QIODevice& device, const Visitor& visit);
+
+    bool m_keep = false;
     QStringList m_lines;
-    QList<int> m_lineNumbers;
     QList<QStringList> m_rawValues;
     QList<BackupRecord> m_records;
     QString m_problem;
+    Encoding m_encoding = Encoding::Gbk;
+    int m_recordCount = 0;
+    int m_incompleteLine = 0;
     bool m_formatValid = false;
 };

@@ -3,6 +3,7 @@
 #include "BackupFile.h"
 #include "Clock.h"
 #include "DBClass.h"
+#include "DiskSpace.h"
 #include "EDBClass.h"
 #include "FieldTable.h"
 #include "FileChooser.h"
@@ -10,6 +11,10 @@
 #include "TaxValuesRow.h"
 #include "UserPrompt.h"
 
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -24,10 +29,18 @@ QString BackupImport::countText(int count)
     return u"本次共导入 "_s + QString::number(count) + u" 条数据!!"_s;
 }
 
-QString BackupImport::summaryText(int count)
+QString BackupImport::summaryText(int count, int incompleteLine)
 {
-    return u"    "_s + countText(count) + u"\r\n\r\n"_s +
-           u"由于开票系统中的数据和本系统中的数据有差异,导入后请将数据完善后点击修改按钮!!!"_s;
+    QString text = u"    "_s + countText(count) + u"\r\n\r\n"_s +
+                   u"由于开票系统中的数据和本系统中的数据有差异,导入后请将数据完善后点击修改按钮!!!"_s;
+    if (incompleteLine > 0)
+        text += u"\r\n\r\n"_s + BackupFile::incompleteLineText(incompleteLine);
+    return text;
+}
+
+QString BackupImport::changedFileText()
+{
+    return u"您导入的文件在导入过程中被修改了,本次没有导入任何数据,请重新导入!!"_s;
 }
 
 bool BackupImport::matchDealer(EDBClass& dealers, const QString& number, Dealer* match)
@@ -44,10 +57,16 @@ bool BackupImport::matchDealer(EDBClass& dealers, const QString& number, Dealer*
     return true;
 }
 
+quint64 BackupImport::vinHash(const QString& vin)
+{
+    return quint64(qHash(vin, 0));
+}
+
 bool BackupImport::isDuplicateVin(const QString& vin, bool* ok)
 {
     *ok = true;
-    if (m_vinCounts.value(vin) >= 2) {
+    const auto same = std::equal_range(m_vinHashes.cbegin(), m_vinHashes.cend(), vinHash(vin));
+    if (same.second - same.first >= 2) {
         if (m_repeatedVins.contains(vin))
             return true;
         m_repeatedVins.insert(vin);
@@ -94,8 +113,8 @@ BackupImport::Step BackupImport::storeOne(EDBClass& dealers, BackupRecord& r, QS
     auto known = m_matches.constFind(number);
     if (known == m_matches.constEnd()) {
         Dealer found;
-        known = m_matches.insert(number,
-                                 matchDealer(dealers, number, &found) ? found : std::optional<Dealer>());
+        known =
+            m_matches.insert(number, matchDealer(dealers, number, &found) ? found : std::optional<Dealer>());
     }
     if (!known.value())
         return Step::Skipped;
@@ -131,9 +150,22 @@ BackupImport::Result BackupImport::importFile(const QString& path)
 {
     Result result;
     result.ending = Ending::Refused;
+    m_vinHashes.clear();
+    m_repeatedVins.clear();
+    m_matches.clear();
 
+    // First the whole file is read and checked; only the VINs are kept, to
+    // find those it holds more than once.
+    const QFileInfo before(path);
+    const QDateTime modified = before.lastModified();
+    const qint64 size = before.size();
     BackupFile file;
-    switch (file.read(path)) {
+    const BackupFile::Status status = file.scan(path, [this](const BackupRecord& r) {
+        m_vinHashes.push_back(vinHash(r.vin()));
+        return true;
+    });
+    std::sort(m_vinHashes.begin(), m_vinHashes.end());
+    switch (status) {
     case BackupFile::Status::Read:
         break;
     case BackupFile::Status::BadFormat:
@@ -143,72 +175,93 @@ BackupImport::Result BackupImport::importFile(const QString& path)
         m_prompt.information(BackupFile::lineTooLongText());
         return result;
     case BackupFile::Status::BadValue:
+    case BackupFile::Status::BadEncoding:
         m_prompt.warning(file.problem());
         return result;
     }
+    result.incompleteLine = file.incompleteLine();
 
     EDBClass dealers(m_dealerFile);
     if (!dealers.isConnected()) {
-        m_prompt.error(dealerDatabaseErrorText());
+        m_prompt.error(DiskSpace::isFull(m_dealerFile, dealers.connectionError())
+                           ? DiskSpace::fullText()
+                           : dealerDatabaseErrorText());
         return result;
     }
     if (!m_business.isConnected()) {
-        m_prompt.message(UserPrompt::Icon::None, m_business.connectionError(), u"Vardeck"_s);
+        if (DiskSpace::isFull(m_business.databaseFile(), m_business.connectionError()))
+            m_prompt.error(DiskSpace::fullText());
+        else
+            m_prompt.message(UserPrompt::Icon::None, m_business.connectionError(), u"Vardeck"_s);
         return result;
     }
 
-    QList<BackupRecord> records = file.records();
-    m_vinCounts.clear();
-    m_repeatedVins.clear();
-    m_matches.clear();
-    for (const BackupRecord& r : std::as_const(records))
-        ++m_vinCounts[r.vin()];
-
+    // Then read again and stored, a few hundred records at a time.
+    const QFileInfo after(path);
+    if (after.size() != size || after.lastModified() != modified) {
+        m_prompt.warning(changedFileText());
+        return result;
+    }
+    const int total = file.recordCount();
     QString firstError;
     QString lastError;
-    const int total = int(records.size());
-    QSet<QString> repeatedBefore;
-    int storedBefore = 0;
-    StoreTransaction::Batches hooks;
-    hooks.store = [&](int i) {
-        const Step step = storeOne(dealers, records[i], &lastError);
-        if (step == Step::Stored)
-            ++result.stored;
-        return step;
+    QList<BackupRecord> chunk;
+    int done = 0;
+    auto storeChunk = [&]() {
+        QSet<QString> repeatedBefore;
+        int storedBefore = 0;
+        StoreTransaction::Batches hooks;
+        hooks.store = [&](int i) {
+            const Step step = storeOne(dealers, chunk[i], &lastError);
+            if (step == Step::Stored)
+                ++result.stored;
+            return step;
+        };
+        hooks.failedAlone = [&](int) {
+            ++result.failed;
+            if (firstError.isEmpty())
+                firstError = lastError;
+            return true;
+        };
+        hooks.save = [&] {
+            repeatedBefore = m_repeatedVins;
+            storedBefore = result.stored;
+        };
+        hooks.restore = [&] {
+            m_repeatedVins = repeatedBefore;
+            result.stored = storedBefore;
+        };
+        hooks.between = [&](int handled) {
+            if (m_progress && !m_progress(done + handled, total)) {
+                result.stopped = true;
+                return false;
+            }
+            return true;
+        };
+        StoreTransaction::storeInBatches(m_business, int(chunk.size()), hooks);
+        done += int(chunk.size());
+        chunk.clear();
+        return !result.stopped;
     };
-    hooks.failedAlone = [&](int) {
-        ++result.failed;
-        if (firstError.isEmpty())
-            firstError = lastError;
-        return true;
-    };
-    hooks.save = [&] {
-        repeatedBefore = m_repeatedVins;
-        storedBefore = result.stored;
-    };
-    hooks.restore = [&] {
-        m_repeatedVins = repeatedBefore;
-        result.stored = storedBefore;
-    };
-    hooks.between = [&](int done) {
-        if (m_progress && !m_progress(done, total)) {
-            result.stopped = true;
-            return false;
-        }
-        return true;
-    };
-    StoreTransaction::storeInBatches(m_business, total, hooks);
+    file.scan(path, [&](const BackupRecord& r) {
+        chunk.append(r);
+        return chunk.size() < StoreTransaction::MaxRecords || storeChunk();
+    });
+    if (!result.stopped && !chunk.isEmpty())
+        storeChunk();
 
     if (m_reloadLists)
         m_reloadLists();
     if (result.failed > 0) {
+        const QString cause =
+            DiskSpace::isFull(m_business.databaseFile(), firstError) ? DiskSpace::fullText() : firstError;
         m_prompt.error(
             u"有 %1 条数据没有保存成功,请排除以下问题后重新导入此文件(已导入的数据不会重复导入):\r\n"_s.arg(
                 result.failed) +
-            firstError);
+            cause);
     }
     if (m_summaryShown)
-        m_prompt.information(summaryText(result.stored));
+        m_prompt.information(summaryText(result.stored, result.incompleteLine));
     result.ending = Ending::Done;
     return result;
 }

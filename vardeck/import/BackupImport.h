@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class Clock;
 class DBClass;
@@ -20,8 +21,9 @@ class UserPrompt;
 
 // The import of the invoice software's backup file (the toolbar's 导入): one
 // declaration for each invoice whose seller is a known dealer and whose
-// vehicle is not yet declared, stored under that dealer. Every line is read
-// and checked before the first store. The stores go in short transactions of
+// vehicle is not yet declared, stored under that dealer. The file is read
+// twice as a stream, never held whole: every line is checked before the
+// first store, then read again and stored. The stores go in short transactions of
 // a few hundred records, so a run cut short leaves whole batches, and running
 // it again stores the rest without duplicates.
 class BackupImport
@@ -37,8 +39,9 @@ public:
     {
         Ending ending = Ending::Cancelled;
         int stored = 0;
-        int failed = 0;       // stores the database refused
-        bool stopped = false; // the clerk stopped it part-way, or the duplicate test could not run
+        int failed = 0;         // stores the database refused
+        bool stopped = false;   // the clerk stopped it part-way, or the duplicate test could not run
+        int incompleteLine = 0; // the last line, cut short and left out; 0 when none
     };
     // The dealer an invoice belongs to, found by its seller number.
     struct Dealer
@@ -72,10 +75,13 @@ public:
     static QString dialogTitle() { return QStringLiteral("请选择您要导入的文本文件"); }
     static QString proposedFileName() { return QStringLiteral("fp_bfhf.txt"); }
     static QString fileFilter() { return QStringLiteral("*.txt"); }
-    static QString summaryText(int count);
+    // The summary; it names a last line left out because it was cut short.
+    static QString summaryText(int count, int incompleteLine = 0);
     // Its first line without the leading blanks: "本次共导入 3 条数据!!".
     static QString countText(int count);
     static QString dealerDatabaseErrorText() { return QStringLiteral("数据库不存在或者被损坏!!!"); }
+    // The file changed between its check and its stores.
+    static QString changedFileText();
 
 private:
     using Step = StoreTransaction::Step;
@@ -93,8 +99,12 @@ private:
     Progress m_progress;
     std::function<void()> m_reloadLists;
     bool m_summaryShown = true;
-    // One run's VIN list (as a count per VIN) and repeated VINs.
-    QHash<QString, int> m_vinCounts;
+    // One run's VIN list, as sorted hashes: eight bytes a line, whatever the
+    // file's size. Two VINs that share a hash only both count as repeated,
+    // which lets each through once all the same.
+    static quint64 vinHash(const QString& vin);
+    std::vector<quint64> m_vinHashes;
+    // The VINs found repeated in the file and let through once already.
     QSet<QString> m_repeatedVins;
     // Seller number -> its dealer, or none, for one run.
     QHash<QString, std::optional<Dealer>> m_matches;

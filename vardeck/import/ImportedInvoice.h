@@ -9,7 +9,11 @@
 struct ImportedInvoice
 {
     QString payload;
-    QString vin; // trimmed; empty when the invoice names none
+    QString vin;    // trimmed; empty when the invoice names none
+    QString number; // the invoice number, for telling the clerk which one is at fault
+    // The field whose text cannot be stored (half a surrogate pair); empty
+    // when the invoice can be stored.
+    QString badField;
 };
 
 using ImportedInvoiceList = QList<ImportedInvoice>;

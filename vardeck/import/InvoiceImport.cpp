@@ -2,12 +2,14 @@
 
 #include "Clock.h"
 #include "DBClass.h"
+#include "DeclarationFields.h"
+#include "DiskSpace.h"
 #include "FieldTable.h"
+#include "ImportText.h"
 #include "TaxValuesRow.h"
 #include "InvoiceConnection.h"
 #include "StoreTransaction.h"
 #include "UserPrompt.h"
-
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -21,20 +23,59 @@ bool InvoiceImport::isDeclared(const QString& vin, bool* ok)
     return m_business.PayloadContains(vin, ok);
 }
 
-InvoiceImport::Step InvoiceImport::storeOne(const ImportedInvoice& invoice, qint64 dealerId)
+QString InvoiceImport::faultText(const ImportedInvoice& invoice)
+{
+    const DeclarationFields::Field* field = DeclarationFields::field(invoice.badField);
+    const QString where = field && !field->caption.isEmpty() ? field->caption : invoice.badField;
+    return u"发票号码 %1:%2中含有无法识别的字符"_s.arg(ImportText::shown(invoice.number), where);
+}
+
+QString InvoiceImport::faultsText(const QStringList& faults)
+{
+    return u"以下发票的数据有误,没有导入,请在开票软件中改正后再获取:\r\n"_s + faults.join(u"\r\n"_s);
+}
+
+bool InvoiceImport::reportFaults(const QStringList& faults)
+{
+    QStringList fresh;
+    for (const QString& fault : faults) {
+        if (!m_reported.contains(fault) && !fresh.contains(fault))
+            fresh.append(fault);
+    }
+    if (fresh.isEmpty())
+        return false;
+    for (const QString& fault : std::as_const(fresh))
+        m_reported.insert(fault);
+    m_prompt.warning(faultsText(fresh));
+    return true;
+}
+
+InvoiceImport::Step InvoiceImport::storeOne(const ImportedInvoice& invoice, qint64 dealerId,
+                                            QStringList* faults)
 {
     // Without a VIN nothing tells whether the vehicle is declared already;
     // storing it would add the same declaration again on every poll.
     if (invoice.vin.isEmpty())
         return Step::Skipped;
-    bool asked = false;
-    const bool stored = isDeclared(invoice.vin, &asked);
-    // A duplicate test that cannot run counts as a failed store: storing
-    // blindly could declare a vehicle twice.
-    if (!asked)
-        return Step::Failed;
-    if (stored)
+    // A VIN that is not valid text cannot be searched for; the invoice is
+    // at fault then, whatever is stored.
+    if (ImportText::isValid(invoice.vin)) {
+        bool asked = false;
+        const bool stored = isDeclared(invoice.vin, &asked);
+        // A duplicate test that cannot run counts as a failed store: storing
+        // blindly could declare a vehicle twice.
+        if (!asked)
+            return Step::Failed;
+        if (stored)
+            return Step::Skipped;
+    }
+    // Passed over alone, so the invoices after it are still stored.
+    if (!invoice.badField.isEmpty()) {
+        const QString fault = faultText(invoice);
+        if (!faults->contains(fault))
+            faults->append(fault);
         return Step::Skipped;
+    }
     const FieldTable d = TaxValuesRow::forInsert(invoice.payload, m_clock.today(), dealerId);
     qint64 id = 0;
     return m_business.InsertRecRID(u"TaxValues"_s, d, u"ID"_s, id).isEmpty() ? Step::Stored : Step::Failed;
@@ -46,7 +87,7 @@ InvoiceImport::Outcome InvoiceImport::store(const ImportedInvoiceList& invoices,
     int storedBefore = 0;
     StoreTransaction::Batches hooks;
     hooks.store = [&](int i) {
-        const Step step = storeOne(invoices.at(i), dealerId);
+        const Step step = storeOne(invoices.at(i), dealerId, &outcome.faults);
         if (step == Step::Stored)
             ++outcome.stored;
         return step;
@@ -54,7 +95,9 @@ InvoiceImport::Outcome InvoiceImport::store(const ImportedInvoiceList& invoices,
     hooks.failedAlone = [&](int) {
         // Those stored before stay.
         outcome.failed = true;
-        m_prompt.error(storeFailedText());
+        m_prompt.error(DiskSpace::isFull(m_business.databaseFile(), m_business.GetErrInfo())
+                           ? DiskSpace::fullText()
+                           : storeFailedText());
         return false;
     };
     hooks.save = [&] { storedBefore = outcome.stored; };
@@ -76,5 +119,6 @@ InvoiceImport::Outcome InvoiceImport::importFrom(InvoiceConnection& connection, 
             outcome = store(*invoices, dealerId);
     }
     connection.release();
+    reportFaults(outcome.faults);
     return outcome;
 }

@@ -6,7 +6,9 @@
 #include "InvoiceLogin.h"
 
 #include <QDate>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 class Clock;
 class DBClass;
@@ -23,6 +25,9 @@ public:
     {
         int stored = 0;
         bool failed = false; // a store or duplicate test failed; the message was shown
+        // One line for each invoice that cannot be stored for what it holds:
+        // its number and what is wrong. Not yet shown; see reportFaults.
+        QStringList faults;
     };
 
     InvoiceImport(DBClass& business, UserPrompt& prompt, const Clock& clock);
@@ -35,11 +40,16 @@ public:
     // when the store could not be asked.
     bool isDeclared(const QString& vin, bool* ok = nullptr);
 
-    // Stores the invoices in order, skipping those already declared and those
-    // without a VIN; the first failure shows "自动获取数据时出错!!" and ends,
-    // keeping those stored before. The stores go in batches of one
-    // transaction each.
+    // Stores the invoices in order, skipping those already declared, those
+    // without a VIN and those whose text cannot be stored (listed in the
+    // outcome's faults); the first failure of the store shows "自动获取数据时出错!!"
+    // (or that the disk is full) and ends, keeping those stored before. The
+    // stores go in batches of one transaction each.
     Outcome store(const ImportedInvoiceList& invoices, qint64 dealerId);
+    // Shows the faults not shown before by this import, in one message; an
+    // invoice at fault is told once, not at every poll. True when something
+    // was shown.
+    bool reportFaults(const QStringList& faults);
 
     // One whole run on this thread, for vardeck-cli: reads the dealer's
     // invoices of the date window through the open connection and stores
@@ -47,12 +57,16 @@ public:
     Outcome importFrom(InvoiceConnection& connection, qint64 dealerId, const QString& dealerName);
 
     static QString storeFailedText() { return QStringLiteral("自动获取数据时出错!!"); }
+    // One line of the faults message.
+    static QString faultText(const ImportedInvoice& invoice);
+    static QString faultsText(const QStringList& faults);
 
 private:
     using Step = StoreTransaction::Step;
-    Step storeOne(const ImportedInvoice& invoice, qint64 dealerId);
+    Step storeOne(const ImportedInvoice& invoice, qint64 dealerId, QStringList* faults);
 
     DBClass& m_business;
     UserPrompt& m_prompt;
     const Clock& m_clock;
+    QSet<QString> m_reported;
 };

@@ -1,6 +1,7 @@
 #include "InvoicePayload.h"
 
 #include "DeclarationFields.h"
+#include "ImportText.h"
 #include "JetDialect.h"
 
 #include <QDate>
@@ -17,9 +18,10 @@ bool isNull(const QVariant& v)
     return !v.isValid() || v.isNull();
 }
 
+// Every text taken from the invoice software loses its control characters.
 QString text(const QVariant& v)
 {
-    return isNull(v) ? QString() : v.toString();
+    return isNull(v) ? QString() : ImportText::clean(v.toString());
 }
 
 // Trim(column), or the stand-in the declaration takes for a NULL.
@@ -97,7 +99,7 @@ QStringList InvoicePayload::values(const QVariantHash& row, const QString& deale
     put(u"fdjhm"_s, trimmedOr(row, u"fdjhm"_s, u"-"_s));
     put(u"cjhm"_s, trimmedOr(row, u"cjhm"_s, u"-"_s));
     put(u"jshj"_s, trimmedOr(row, u"jshj"_s, u"0.00"_s));
-    put(u"nsrsbh"_s, trimmedOr(row, u"nsrsbh"_s, dealerNumber.trimmed()));
+    put(u"nsrsbh"_s, trimmedOr(row, u"nsrsbh"_s, ImportText::clean(dealerNumber).trimmed()));
     put(u"dz"_s, trimmedOr(row, u"dz"_s, u"-"_s));
     put(u"dh"_s, trimmedOr(row, u"dh"_s, u"0"_s));
     put(u"zgswjgDm"_s, trimmedOr(row, u"zgswjg_dm"_s, u"0"_s));
@@ -113,6 +115,15 @@ QStringList InvoicePayload::values(const QVariantHash& row, const QString& deale
 
 ImportedInvoice InvoicePayload::invoice(const QVariantHash& row, const QString& dealerNumber)
 {
+    const QStringList v = values(row, dealerNumber);
     const QVariant vin = row.value(u"cjhm"_s);
-    return {values(row, dealerNumber).join(u'\n'), isNull(vin) ? QString() : text(vin).trimmed()};
+    ImportedInvoice invoice{v.join(u'\n'), isNull(vin) ? QString() : text(vin).trimmed(),
+                            text(row.value(u"jdhm"_s)).trimmed(), QString()};
+    for (qsizetype i = 0; i < v.size(); ++i) {
+        if (!ImportText::isValid(v.at(i))) {
+            invoice.badField = DeclarationFields::fieldAt(int(i) + 1)->name;
+            break;
+        }
+    }
+    return invoice;
 }

@@ -91,6 +91,7 @@ void InvoicePoll::onRead(quint64 run, bool ok, const QList<ImportedInvoice>& inv
     m_pending = ok ? invoices : ImportedInvoiceList();
     m_next = 0;
     m_stored = 0;
+    m_faults.clear();
     storeNext();
 }
 
@@ -101,6 +102,7 @@ void InvoicePoll::storeNext()
     // meanwhile find the poll busy.
     const InvoiceImport::Outcome outcome = m_import.store(m_pending.mid(m_next, count), m_dealerId);
     m_stored += outcome.stored;
+    m_faults += outcome.faults;
     m_next += count;
     if (!outcome.failed && m_next < m_pending.size()) {
         QTimer::singleShot(0, this, &InvoicePoll::storeNext);
@@ -112,6 +114,9 @@ void InvoicePoll::storeNext()
 void InvoicePoll::finish()
 {
     m_pending.clear();
+    // Told once for the run, and not again at the next ticks.
+    m_import.reportFaults(m_faults);
+    m_faults.clear();
     if (m_manual || m_stored > 0)
         emit printChoicesHidden();
     if (m_stored > 0)

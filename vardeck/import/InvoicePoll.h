@@ -84,4 +84,5 @@ private:
     ImportedInvoiceList m_pending;
     qsizetype m_next = 0;
     int m_stored = 0;
+    QStringList m_faults;
 };

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// What the imports do to every text they put into a declaration. A payload
+// is split at line feeds and printed framed by a backspace and a carriage
+// return, so no value may hold a control character; and a text that is not
+// valid UTF-16 (half a surrogate pair) can be neither stored nor printed.
+class ImportText
+{
+public:
+    // The text without CR, LF, NUL and every other control character below
+    // U+0020, as the window's own fields lose line breaks.
+    static QString clean(const QString& text);
+    // False when the text holds half a surrogate pair.
+    static bool isValid(const QString& text) { return text.isValidUtf16(); }
+    // The text as a message can show it: each half pair becomes U+FFFD.
+    static QString shown(const QString& text);
+};
