@@ -17,9 +17,9 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc libgl-dev
     unixodbc unixodbc-dev odbcinst libsqliteodbc sqlite3
-    libzxing-dev libx11-dev
+    libzxing-dev libx11-dev libsqlite3-dev
     fonts-noto-cjk
-    xvfb xauth poppler-utils
+    xvfb xauth poppler-utils xdotool
     clang libclang-rt-14-dev
     ccache clang-format
     qt6-translations-l10n
