@@ -201,8 +201,9 @@ private slots:
         QTest::addColumn<bool>("longest");
         QTest::addColumn<double>("minModuleMm");
         QTest::addColumn<double>("maxModuleMm");
-        QTest::newRow("short declaration: the control's 0.4 mm") << false << 0.4 << 0.4;
-        QTest::newRow("longest declaration: still 10 mil") << true << 0.254 << 0.4;
+        // Modules are whole dots of 600 dpi: the control's 0.4 mm becomes 9 dots.
+        QTest::newRow("short declaration: the control's 0.4 mm") << false << 9 * 25.4 / 600 << 9 * 25.4 / 600;
+        QTest::newRow("longest declaration: wider than 10 mil") << true << 0.254 << 0.4;
     }
     void symbolIsDrawnInsideItsBox()
     {
@@ -223,9 +224,15 @@ private slots:
         const double moduleMm = layout.moduleWidth() / ReportPage::kTwipsPerMm;
         QVERIFY2(moduleMm >= minModuleMm - 1e-6 && moduleMm <= maxModuleMm + 1e-6,
                  qPrintable(QString::number(moduleMm)));
-        QVERIFY(layout.rowRatio() >= 2.0 - 1e-9 && layout.rowRatio() <= 3.0 + 1e-9);
+        QVERIFY(layout.rowRatio() >= Pdf417Layout::kMinimumRowRatio - 1e-9 && layout.rowRatio() <= 3.0 + 1e-9);
         if (!longest)
             QCOMPARE(layout.rowRatio(), 3.0);
+        // On the 600 dpi grid of the paper: whole dots, the corner on a dot.
+        const double dot = ReportPage::kTwipsPerInch / 600;
+        auto onGrid = [dot](double twips) { return qAbs(twips / dot - std::round(twips / dot)) < 1e-6; };
+        QVERIFY(onGrid(layout.moduleWidth()) && onGrid(layout.rowHeight()));
+        QVERIFY(onGrid(layout.symbolRect().left() + report.page().margin()));
+        QVERIFY(onGrid(layout.symbolRect().top() + report.page().margin()));
 
         RecordingPaintDevice device(report.page().width(), report.page().sectionHeight());
         const RecordingPaintEngine& drawn = paintRecorded(report, device);

@@ -33,6 +33,7 @@ Pdf417Symbol BarcodeControl::symbol()
     encoder.setColumns(m_columns);
     encoder.setMinimumRows(m_rows);
     encoder.setErrorCorrectionLevel(m_errorCorrectionLevel);
+    encoder.setRaiseToRecommendedLevel(true);
     Pdf417Encoder::Error error = Pdf417Encoder::Error::None;
     Pdf417Symbol result = encoder.encode(bytes, &error);
     m_errorString = Pdf417Encoder::errorString(error);

@@ -24,6 +24,8 @@ public:
     // Least number of rows.
     int Rows() const { return m_rows; }
     void setRows(int rows) { m_rows = rows; }
+    // The least level: a symbol gets the level recommended for its amount
+    // of data when that is higher (see Pdf417Encoder).
     int ErrorCorrectionLevel() const { return m_errorCorrectionLevel; }
     void setErrorCorrectionLevel(int level) { m_errorCorrectionLevel = level; }
     // Row height as a multiple of the module width.

@@ -181,7 +181,7 @@ ReportPage DeclarationLayout::page()
     p.add(text(u"主管税务机关（章）："_s, 8175, 11220, 1890, 300));
     p.add(text(u"本表一式二份（一车一表），一份由纳税人留存；一份由主管税务机关留存。"_s, 375, 11760, 9780,
                300));
-    ReportItem pageNumber = text(u"第 1 页"_s, 4800, 14933, 735, 255);
+    ReportItem pageNumber = text(u"第 1 页"_s, 9270, 15555, 735, 255);
     pageNumber.pointSize = 9;
     p.add(pageNumber);
 
@@ -221,7 +221,7 @@ ReportPage DeclarationLayout::page()
     ReportItem requestTable;
     requestTable.kind = ReportItem::Kind::Picture;
     requestTable.name = requestTableName();
-    requestTable.rect = QRect(660, 12150, 9345, 2643);
+    requestTable.rect = QRect(660, 12120, 9345, 3690);
     p.add(requestTable);
     return p;
 }
