@@ -63,10 +63,12 @@ bool DeclarationPrinter::fillReport()
     return true;
 }
 
-bool DeclarationPrinter::printDeclaration()
+bool DeclarationPrinter::printDeclaration(bool* printed)
 {
     if (!prepare())
         return false;
-    m_presenter.preview(*m_report);
+    const bool sent = m_presenter.preview(*m_report);
+    if (printed)
+        *printed = sent;
     return true;
 }
