@@ -101,7 +101,8 @@ ReportPage DeclarationLayout::page()
     carType.italic = true;
     carType.alignment = right;
     p.add(carType);
-    p.add(wrapped(label(u"scqymc"_s, 1920, 3195, 2880, 435)));
+    // The whole cell: at its limit the name takes four lines of 6 pt.
+    p.add(wrapped(label(u"scqymc"_s, 1800, 3120, 3060, 560)));
     p.add(label(u"jshj"_s, 7095, 3285, 3105, 225));
     p.add(label(u"cpxh"_s, 1920, 3750, 2880, 195));
     p.add(label(u"fdjhm"_s, 1920, 4125, 2880, 240));
