@@ -85,7 +85,7 @@ int main(int argc, char** argv)
     auto takePicture = [&] {
         BarcodePicture holder;
         holder.picture = control.GetImage();
-        holder.symbol = control.symbol();
+        holder.symbol = control.lastSymbol();
         holder.moduleWidthMm = control.NarrowBarWidth() * 10.0;
         holder.rowRatio = control.XtoYRatio();
         return holder;

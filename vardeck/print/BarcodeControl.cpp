@@ -39,6 +39,7 @@ Pdf417Symbol BarcodeControl::symbol()
     m_errorString = Pdf417Encoder::errorString(error);
     if (!result.isNull())
         m_columns = result.columns();
+    m_lastSymbol = result;
     return result;
 }
 

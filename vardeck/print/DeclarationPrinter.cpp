@@ -51,7 +51,7 @@ bool DeclarationPrinter::fillReport()
     m_barcode.setData(BarcodeControl::barcodeText(payload));
 
     m_barcodePicture.picture = m_barcode.GetImage();
-    m_barcodePicture.symbol = m_barcode.symbol();
+    m_barcodePicture.symbol = m_barcode.lastSymbol();
     m_barcodePicture.moduleWidthMm = double(m_barcode.NarrowBarWidth()) * 10.0;
     m_barcodePicture.rowRatio = double(m_barcode.XtoYRatio());
     rpt.RequestTablePicture(m_barcodePicture);

@@ -2,6 +2,7 @@
 
 #include "Pdf417Symbol.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -64,6 +65,12 @@ void Pdf417Painter::paint(QPainter& painter, const Pdf417Symbol& symbol, const Q
     // renderer snaps each one's edges to its pixels on its own, so bars of one
     // width come out a pixel wider or narrower by where they fall, and
     // anti-aliased seams show between rows; a single fill keeps the geometry.
+    // Into a bitmap without anti-aliasing each edge is rounded where it
+    // falls anyway, and rectangles fill much faster than a path.
+    const QPaintEngine* engine = painter.paintEngine();
+    const bool bitmap = engine && engine->type() == QPaintEngine::Raster &&
+                        !painter.testRenderHint(QPainter::Antialiasing);
+    QList<QRectF> rects;
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
     for (int row = 0; row < symbol.rows(); ++row) {
@@ -77,8 +84,20 @@ void Pdf417Painter::paint(QPainter& painter, const Pdf417Symbol& symbol, const Q
             const int start = x;
             while (x < symbol.moduleWidth() && symbol.module(row, x))
                 ++x;
-            path.addRect(QRectF(target.left() + start * moduleWidth, y, (x - start) * moduleWidth, rowHeight));
+            const QRectF bar(target.left() + start * moduleWidth, y, (x - start) * moduleWidth, rowHeight);
+            if (bitmap)
+                rects.append(bar);
+            else
+                path.addRect(bar);
         }
     }
-    painter.fillPath(path, Qt::black);
+    if (!bitmap) {
+        painter.fillPath(path, Qt::black);
+        return;
+    }
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    painter.drawRects(rects.constData(), int(rects.size()));
+    painter.restore();
 }
