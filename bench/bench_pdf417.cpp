@@ -1,5 +1,6 @@
 // Time to encode and draw the symbol of the longest declaration the field
-// limits allow (929 bytes of GBK, 79 rows of 10 columns).
+// limits allow (929 bytes of GBK, 85 rows of 10 columns at the recommended
+// error correction level 5).
 #include "BarcodeControl.h"
 #include "GbkCodec.h"
 #include "Pdf417Encoder.h"
@@ -41,11 +42,13 @@ int main()
     const QByteArray bytes = file.readAll();
     const QString text = GbkCodec::decode(bytes);
 
-    const Pdf417Symbol symbol = Pdf417Encoder().encode(bytes);
-    std::printf("longest declaration: %d bytes, %d rows x %d columns\n", int(bytes.size()), symbol.rows(),
-                symbol.columns());
+    Pdf417Encoder encoder;
+    encoder.setRaiseToRecommendedLevel(true);
+    const Pdf417Symbol symbol = encoder.encode(bytes);
+    std::printf("longest declaration: %d bytes, %d rows x %d columns, error correction level %d\n",
+                int(bytes.size()), symbol.rows(), symbol.columns(), symbol.errorCorrectionLevel());
 
-    const double encode = microsecondsPerRun([&] { Pdf417Encoder().encode(bytes); });
+    const double encode = microsecondsPerRun([&] { encoder.encode(bytes); });
     std::printf("encode, bytes to modules:                   %8.1f us per symbol\n", encode);
 
     BarcodeControl control;
@@ -55,12 +58,12 @@ int main()
     const double picture = microsecondsPerRun([&] { control.GetImage(); });
     std::printf("GetImage, GBK + encode + 96 dpi picture:    %8.1f us per symbol\n", picture);
 
-    // The report's box (9345 x 2643 twips) at 600 dpi, modules as rectangles.
+    // A box as wide as the report's (9345 x 2643 twips) at 600 dpi, modules as one path.
     const double dotsPerMm = 600 / 25.4;
     const QRectF box(0, 0, 9345 * 25.4 / 1440 * dotsPerMm, 2643 * 25.4 / 1440 * dotsPerMm);
     QImage page(box.size().toSize(), QImage::Format_RGB32);
     const double report = microsecondsPerRun([&] {
-        const Pdf417Symbol s = Pdf417Encoder().encode(bytes);
+        const Pdf417Symbol s = encoder.encode(bytes);
         const Pdf417Layout layout = Pdf417Layout::fit(s, box, dotsPerMm, 0.4, 3.0);
         page.fill(Qt::white);
         QPainter painter(&page);

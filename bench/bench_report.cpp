@@ -6,6 +6,7 @@
 #include "CjkFonts.h"
 #include "Clock.h"
 #include "DataReport1.h"
+#include "DeclarationLayout.h"
 #include "DeclarationFields.h"
 #include "GbkCodec.h"
 #include "Pdf417Painter.h"
@@ -84,7 +85,7 @@ int main(int argc, char** argv)
     auto takePicture = [&] {
         BarcodePicture holder;
         holder.picture = control.GetImage();
-        holder.symbol = control.symbol();
+        holder.symbol = control.lastSymbol();
         holder.moduleWidthMm = control.NarrowBarWidth() * 10.0;
         holder.rowRatio = control.XtoYRatio();
         return holder;
@@ -104,12 +105,13 @@ int main(int argc, char** argv)
 
     // The symbol's box alone, at 600 dpi, modules as rectangles.
     const double dotsPerTwip = 600.0 / 1440.0;
-    QImage box(int(9345 * dotsPerTwip), int(2643 * dotsPerTwip), QImage::Format_RGB32);
+    const QRect boxRect = report.page().find(DeclarationLayout::requestTableName())->rect;
+    QImage box(QSizeF(boxRect.size() * dotsPerTwip).toSize(), QImage::Format_RGB32);
     const double draw = millisecondsPerRun([&] {
         box.fill(Qt::white);
         QPainter painter(&box);
         painter.scale(dotsPerTwip, dotsPerTwip);
-        painter.translate(-660, -12150);
+        painter.translate(-boxRect.topLeft());
         Pdf417Painter::paint(painter, report.requestTablePicture().symbol, layout.symbolRect());
     });
     std::printf("symbol: draw into its box at 600 dpi:             %8.3f ms\n", draw);

@@ -24,8 +24,10 @@ namespace {
 class NoPreview : public ReportPresenter
 {
 public:
-    void preview(const PrintableReport&) override {}
+    bool preview(const PrintableReport&) override { return false; }
     bool print(const PrintableReport&) override { return false; }
+    bool printsBothSides() const override { return false; }
+    bool printBothSides(const PrintableReport&, const PrintableReport&) override { return false; }
 };
 
 } // namespace

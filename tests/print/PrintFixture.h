@@ -53,6 +53,33 @@ struct PrintDesk
         m.setText(QStringLiteral("jshj"), QStringLiteral("150000"));
     }
 
+    // Every value empty, no list item chosen, no date: the smallest symbol.
+    void fillEmpty()
+    {
+        DeclarationModel& m = model();
+        m.fillLists();
+        for (const DeclarationFields::Field& f : DeclarationFields::fields()) {
+            if (f.isText())
+                m.setText(f.name, QString());
+            else if (f.isList())
+                m.setListIndex(f.name, -1);
+        }
+        m.setInvoiceDate(QDate());
+    }
+
+    // One of "empty", "typical" (a declaration that passes the check) or
+    // "largest" (every field at its limit).
+    bool fill(const QString& which, QString* error)
+    {
+        if (which == QStringLiteral("largest"))
+            return fillLongest(error);
+        if (which == QStringLiteral("typical"))
+            fillValidDeclaration(model());
+        else
+            fillEmpty();
+        return true;
+    }
+
     // Every field at its limit, Chinese wherever the field takes it.
     bool fillLongest(QString* error)
     {

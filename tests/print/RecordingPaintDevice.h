@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPaintDevice>
 #include <QPaintEngine>
+#include <QPainterPath>
 #include <QRectF>
 #include <QString>
 #include <QTextItem>
@@ -68,7 +69,12 @@ public:
         pictures.append(m_transform.mapRect(r));
     }
     void drawPolygon(const QPointF*, int, PolygonDrawMode) override { ++others; }
-    void drawPath(const QPainterPath&) override { ++others; }
+    // A filled path is kept as the rectangles of its closed parts.
+    void drawPath(const QPainterPath& path) override
+    {
+        for (const QPolygonF& part : m_transform.map(path).toSubpathPolygons())
+            rects.append(part.boundingRect());
+    }
 
     QList<Text> texts;
     QList<QRectF> rects;

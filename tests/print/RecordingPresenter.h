@@ -28,10 +28,20 @@ public:
     {
     }
 
-    void preview(const PrintableReport& report) override { record(QStringLiteral("preview"), report); }
+    bool preview(const PrintableReport& report) override
+    {
+        record(QStringLiteral("preview"), {&report});
+        return previewPrinted;
+    }
     bool print(const PrintableReport& report) override
     {
-        record(QStringLiteral("print"), report);
+        record(QStringLiteral("print"), {&report});
+        return printAccepted;
+    }
+    bool printsBothSides() const override { return bothSides; }
+    bool printBothSides(const PrintableReport& front, const PrintableReport& back) override
+    {
+        record(QStringLiteral("both sides"), {&front, &back});
         return printAccepted;
     }
 
@@ -44,16 +54,20 @@ public:
     }
 
     QList<Shown> shown;
+    // The clerk's answers: the print dialog accepted, printed from the
+    // preview, and the printer's sides.
     bool printAccepted = true;
+    bool previewPrinted = true;
+    bool bothSides = false;
 
 private:
-    void record(const QString& how, const PrintableReport& report)
+    void record(const QString& how, const QList<const PrintableReport*>& reports)
     {
-        Shown s{how, report.caption(), m_prompt ? m_prompt->shown.size() : 0, QString()};
+        Shown s{how, reports.first()->caption(), m_prompt ? m_prompt->shown.size() : 0, QString()};
         if (!m_folder.isEmpty()) {
             s.pdf = QDir(m_folder).filePath(QStringLiteral("shown-%1.pdf").arg(shown.size() + 1));
             ReportPdfWriter writer;
-            if (!writer.write(s.pdf, {&report}))
+            if (!writer.write(s.pdf, reports))
                 s.pdf.clear();
         }
         shown.append(s);

@@ -10,11 +10,15 @@ std::optional<QByteArray> ZxingReader::readPdf417(const QImage& image)
     ZXing::DecodeHints hints;
     hints.setFormats(ZXing::BarcodeFormat::PDF417);
     hints.setTryHarder(true);
-    const ZXing::Result result = ZXing::ReadBarcode(view, hints);
-    if (!result.isValid())
-        return std::nullopt;
-    // bytes() is the content as the symbol carries it; text() would guess
-    // a character set and convert.
-    const ZXing::ByteArray& bytes = result.bytes();
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    // Every symbol the detector finds, not only its first candidate: a text
+    // line near the symbol can pass for a start pattern.
+    for (const ZXing::Result& result : ZXing::ReadBarcodes(view, hints)) {
+        if (!result.isValid())
+            continue;
+        // bytes() is the content as the symbol carries it; text() would
+        // guess a character set and convert.
+        const ZXing::ByteArray& bytes = result.bytes();
+        return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    }
+    return std::nullopt;
 }

@@ -163,7 +163,7 @@ void TestBarcodeControl::picture()
     QCOMPARE(*read, '\b' + QByteArray(28, '\n') + '\r');
 }
 
-// 79 rows of 4 pixels do not fit the 192-pixel area: the picture grows to
+// 85 rows of 4 pixels do not fit the 192-pixel area: the picture grows to
 // show the whole symbol with a quiet zone instead of cutting it off.
 void TestBarcodeControl::pictureOfTheLongestDeclaration()
 {
@@ -172,8 +172,10 @@ void TestBarcodeControl::pictureOfTheLongestDeclaration()
     setUpAsMainWindow(control);
     control.setData(GbkCodec::decode(bytes));
     const QImage picture = control.GetImage();
-    QCOMPARE(picture.size(), QSize(357, 79 * 4 + 2 * 2));
-    QCOMPARE(darkBounds(picture), QRect(59, 2, 239, 79 * 4));
+    // 777 data codewords get error correction level 5 (64 codewords): 85 rows.
+    QCOMPARE(control.symbol().errorCorrectionLevel(), 5);
+    QCOMPARE(picture.size(), QSize(357, 85 * 4 + 2 * 2));
+    QCOMPARE(darkBounds(picture), QRect(59, 2, 239, 85 * 4));
     const auto read = scan(picture);
     QVERIFY(read.has_value());
     QCOMPARE(read->toHex(), bytes.toHex());

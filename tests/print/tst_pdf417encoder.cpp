@@ -1,7 +1,9 @@
 #include "Pdf417Encoder.h"
 #include "Pdf417ErrorCorrection.h"
+#include "Pdf417Painter.h"
 #include "Pdf417Patterns.h"
 #include "SymbolFixtures.h"
+#include "ZxingReader.h"
 
 #include <QFile>
 #include <QtTest>
@@ -53,6 +55,8 @@ private slots:
     void correctionCodewordsAreRoots();
     void rowIndicators();
     void moduleRows();
+    void recommendedLevel_data();
+    void recommendedLevel();
 };
 
 void TestPdf417Encoder::byteCompaction_data()
@@ -279,6 +283,49 @@ void TestPdf417Encoder::moduleRows()
         QCOMPARE(bitsAt(row, 34 + 102, 17), Pdf417Patterns::modules(cluster, symbol.rightRowIndicator(row)));
         QCOMPARE(bitsAt(row, 34 + 119, 18), Pdf417Patterns::stopModules());
     }
+}
+
+// The least level is raised to the one recommended for the amount of data,
+// as far as the symbol can hold it; the level asked for is never lowered.
+void TestPdf417Encoder::recommendedLevel_data()
+{
+    QTest::addColumn<int>("byteCount");
+    QTest::addColumn<int>("leastLevel");
+    QTest::addColumn<int>("level");
+
+    // Data codewords: the length descriptor, the latch, 5 per 6 bytes.
+    QTest::newRow("30 bytes: 27 codewords") << 30 << 2 << 2;
+    QTest::newRow("48 bytes: 42 codewords") << 48 << 2 << 3;
+    QTest::newRow("186 bytes: 157 codewords") << 186 << 2 << 3;
+    QTest::newRow("192 bytes: 162 codewords") << 192 << 2 << 4;
+    QTest::newRow("384 bytes: 322 codewords") << 384 << 2 << 5;
+    QTest::newRow("929 bytes, the largest declaration") << 929 << 2 << 5;
+    QTest::newRow("level asked above the recommendation") << 30 << 6 << 6;
+    // 1044 bytes: 872 codewords; 64 more would pass 928, 32 do not.
+    QTest::newRow("too full for level 5") << 1044 << 2 << 4;
+}
+
+void TestPdf417Encoder::recommendedLevel()
+{
+    QFETCH(int, byteCount);
+    QFETCH(int, leastLevel);
+    QFETCH(int, level);
+
+    Pdf417Encoder encoder;
+    encoder.setErrorCorrectionLevel(leastLevel);
+    encoder.setRaiseToRecommendedLevel(true);
+    const Pdf417Symbol symbol = encoder.encode(allByteValues(byteCount));
+    QVERIFY(!symbol.isNull());
+    QCOMPARE(symbol.errorCorrectionLevel(), level);
+    QCOMPARE(symbol.codewords().size(), symbol.rows() * symbol.columns());
+    // A reader takes the symbol at that level.
+    const auto read = ZxingReader::readPdf417(Pdf417Painter::toImage(symbol, 2, 6));
+    QVERIFY(read.has_value());
+    QCOMPARE(read->toHex(), allByteValues(byteCount).toHex());
+
+    // Without raising, the level asked for is kept.
+    encoder.setRaiseToRecommendedLevel(false);
+    QCOMPARE(encoder.encode(allByteValues(byteCount)).errorCorrectionLevel(), leastLevel);
 }
 
 QTEST_GUILESS_MAIN(TestPdf417Encoder)

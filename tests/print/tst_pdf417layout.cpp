@@ -10,7 +10,8 @@
 
 namespace {
 
-// The report's barcode box, 9345 x 2643 twips, in millimetres.
+// A box as wide as the report's and lower than it, 9345 x 2643 twips, in
+// millimetres: low enough to make the largest symbols give way.
 const QSizeF kReportBoxMm(9345 * 25.4 / 1440, 2643 * 25.4 / 1440);
 constexpr double kNarrowBarWidthMm = 0.4;
 
@@ -28,6 +29,7 @@ class TestPdf417Layout : public QObject
 private slots:
     void fitReportBox_data();
     void fitReportBox();
+    void fitOnAGrid();
     void printedSymbolReads_data();
     void printedSymbolReads();
 };
@@ -39,16 +41,16 @@ void TestPdf417Layout::fitReportBox_data()
     QTest::addColumn<double>("moduleWidth");
     QTest::addColumn<double>("rowRatio");
 
+    const double height = kReportBoxMm.height();
     // Small symbols keep the control's module width and 3:1 rows.
     QTest::newRow("empty declaration") << ('\b' + QByteArray(28, '\n') + '\r') << 10 << 0.4 << 3.0;
-    // 48 rows at 3:1 fill the height with 0.315 mm modules.
-    QTest::newRow("560-byte declaration") << fixture(QStringLiteral("declaration-medium.gbk")) << 48
-                                          << kReportBoxMm.height() / (48 * 3 + 4) << 3.0;
-    // 79 rows at 3:1 would give 0.193 mm modules: the rows flatten to keep 0.254 mm.
-    QTest::newRow("longest declaration") << fixture(QStringLiteral("declaration-longest.gbk")) << 79 << 0.254
-                                         << (kReportBoxMm.height() / 0.254 - 4) / 79;
-    // 90 rows: even 2:1 rows leave the modules just under 0.254 mm.
-    QTest::newRow("90 rows") << QByteArray(1068, 'x') << 90 << kReportBoxMm.height() / (90 * 2 + 4) << 2.0;
+    // 48 rows at 3:1 would need narrower modules: the rows flatten instead.
+    QTest::newRow("560-byte declaration") << fixture(QStringLiteral("declaration-medium.gbk")) << 48 << 0.4
+                                          << (height - 4 * 0.4) / 48 / 0.4;
+    // 79 rows even at 1.5:1 do not fit 0.4 mm modules: the modules narrow.
+    QTest::newRow("longest declaration") << fixture(QStringLiteral("declaration-longest.gbk")) << 79
+                                         << height / (79 * 1.5 + 4) << 1.5;
+    QTest::newRow("90 rows") << QByteArray(1068, 'x') << 90 << height / (90 * 1.5 + 4) << 1.5;
 }
 
 void TestPdf417Layout::fitReportBox()
@@ -75,6 +77,30 @@ void TestPdf417Layout::fitReportBox()
     const double quiet = 2 * layout.moduleWidth() - 1e-9;
     QVERIFY(rect.left() - box.left() >= quiet && box.right() - rect.right() >= quiet);
     QVERIFY(rect.top() - box.top() >= quiet && box.bottom() - rect.bottom() >= quiet);
+}
+
+// On a grid, lengths are whole steps and the corner is a grid point, as
+// near the centre as the grid allows; the symbol still fits with its quiet zone.
+void TestPdf417Layout::fitOnAGrid()
+{
+    const Pdf417Symbol symbol = symbolOf(fixture(QStringLiteral("declaration-longest.gbk")));
+    const QRectF box(QPointF(10.3, 20.7), kReportBoxMm);
+    Pdf417Layout::Grid grid;
+    grid.step = 25.4 / 600;
+    grid.origin = QPointF(-3.1, -5.2);
+    const Pdf417Layout layout = Pdf417Layout::fit(symbol, box, 1.0, kNarrowBarWidthMm, 3.0, grid);
+    QVERIFY(!layout.isNull());
+    auto steps = [&](double length) { return length / grid.step; };
+    auto whole = [](double n) { return qAbs(n - std::round(n)) < 1e-6; };
+    QVERIFY(whole(steps(layout.moduleWidth())));
+    QVERIFY(whole(steps(layout.rowHeight())));
+    QVERIFY(whole(steps(layout.symbolRect().left() - grid.origin.x())));
+    QVERIFY(whole(steps(layout.symbolRect().top() - grid.origin.y())));
+    QVERIFY(layout.rowRatio() >= Pdf417Layout::kMinimumRowRatio - 1e-9);
+    const double quiet = 2 * layout.moduleWidth() - grid.step;
+    QVERIFY(box.contains(layout.symbolRect().adjusted(-quiet, -quiet, quiet, quiet)));
+    QVERIFY(qAbs(layout.symbolRect().center().x() - box.center().x()) <= grid.step);
+    QVERIFY(qAbs(layout.symbolRect().center().y() - box.center().y()) <= grid.step);
 }
 
 void TestPdf417Layout::printedSymbolReads_data()

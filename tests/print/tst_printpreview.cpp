@@ -3,7 +3,9 @@
 #include "CjkFonts.h"
 #include "DataReport1.h"
 #include "PdfRaster.h"
+#include "rptReport.h"
 #include "PrintPreviewPresenter.h"
+#include "mock/MockClock.h"
 #include "mock/MockFileChooser.h"
 #include "mock/MockUserPrompt.h"
 
@@ -12,6 +14,9 @@
 #include <QDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -38,6 +43,14 @@ private:
         });
         presenter.preview(report);
         QVERIFY(seen);
+    }
+
+    static QString pdfText(const QString& pdf, int page)
+    {
+        QProcess p;
+        p.start(u"pdftotext"_s, {u"-f"_s, QString::number(page), u"-l"_s, QString::number(page), pdf, u"-"_s});
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput());
     }
 
 private slots:
@@ -97,6 +110,62 @@ private slots:
                 QVERIFY(dialog.isVisible());
             }
         });
+    }
+
+    // The whole page in view, the window within the screen's available area.
+    void previewFitsTheScreen_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::newRow("1366 x 768, taskbar below") << QRect(0, 0, 1366, 728);
+        QTest::newRow("1280 x 1024") << QRect(0, 0, 1280, 984);
+        QTest::newRow("1920 x 1080, second screen") << QRect(1920, 0, 1920, 1040);
+        QTest::newRow("800 x 600") << QRect(0, 0, 800, 600);
+    }
+    void previewFitsTheScreen()
+    {
+        QFETCH(QRect, available);
+        const QRect geometry = PrintPreviewPresenter::previewGeometry(available);
+        // With its title bar and frame, too.
+        QVERIFY(available.contains(geometry.adjusted(-8, -40, 8, 8)));
+        // As large as the screen allows, up to a comfortable 900 x 1000.
+        QCOMPARE(geometry.height(), std::min(1000, available.height() - 48));
+        QCOMPARE(geometry.width(), std::min(900, available.width() - 16));
+    }
+    void previewOpensOnTheScreenWithTheWholePage()
+    {
+        MockFileChooser files;
+        MockUserPrompt prompt;
+        PrintPreviewPresenter presenter(files, prompt);
+        const DataReport1 sheet;
+        withOpenPreview(presenter, sheet, [](QDialog& dialog) {
+            const QRect available = dialog.screen()->availableGeometry();
+            QVERIFY(available.contains(dialog.geometry()));
+            auto* page = dialog.findChild<QPrintPreviewWidget*>();
+            QVERIFY(page);
+            QCOMPARE(page->zoomMode(), QPrintPreviewWidget::FitInView);
+        });
+    }
+
+    // One job of two pages for a printer that prints both sides: the
+    // declaration's side first. Printed here to a PDF printer (which has
+    // one side, and keeps the pages).
+    void bothSidesAreOneJob()
+    {
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(u"sheet.pdf"_s);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        const DataReport1 back;
+        rptReport front(MockClock(QDate(2026, 12, 13)));
+        front.SetReportLabel(u"ghdw"_s, u"王五"_s);
+        QVERIFY(PrintPreviewPresenter::paintBothSides(printer, front, back));
+        QVERIFY(!rasterisePdfPage(pdf, 30, 1).isNull());
+        QVERIFY(!rasterisePdfPage(pdf, 30, 2).isNull());
+        QVERIFY(rasterisePdfPage(pdf, 30, 3).isNull());
+        // The form's title on the first side, the instructions' on the second.
+        QVERIFY(pdfText(pdf, 1).contains(u"纳 税 申 报 表"_s));
+        QVERIFY(pdfText(pdf, 2).contains(u"填表说明"_s));
     }
 
     void unwritableFileIsReported()

@@ -1,8 +1,10 @@
 // The print button, the two print choices and the two flags that govern
 // them, driven without the window.
 #include "CjkFonts.h"
+#include "PdfRaster.h"
 #include "PrintFixture.h"
 #include "PrintSequence.h"
+#include "SymbolScanner.h"
 
 #include <QTest>
 
@@ -183,15 +185,131 @@ private slots:
         QCOMPARE(desk.prompt.texts(), QStringList{PrintSequence::askInstructionsText()});
     }
 
-    void cancelledPrintDialogStillLeadsToTheFront()
+    // A print that was cancelled is not reported as done: nothing is said,
+    // nothing further is printed, and what may be printed stays printable.
+    void cancelledPrintingSaysNothingAndStops_data()
+    {
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("dialogAccepted");
+        QTest::addColumn<bool>("previewPrinted");
+        QTest::addColumn<QStringList>("hows");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<bool>("canPrintFrontAfter");
+        QTest::addColumn<bool>("choicesShownAfter");
+
+        const QString ask = PrintSequence::askInstructionsText();
+        QTest::newRow("instructions' dialog cancelled")
+            << u"instructions"_s << true << false << true << QStringList{u"print"_s} << QStringList{} << false
+            << true;
+        QTest::newRow("print button, Yes, instructions' dialog cancelled")
+            << u"printButton"_s << true << false << true << QStringList{u"print"_s} << QStringList{ask} << false
+            << true;
+        QTest::newRow("front's preview closed unprinted")
+            << u"front"_s << true << true << false << QStringList{u"preview"_s} << QStringList{} << true << true;
+        QTest::newRow("print button, Yes, front closed unprinted")
+            << u"printButton"_s << true << true << false << QStringList{u"print"_s, u"preview"_s}
+            << QStringList{ask, PrintSequence::instructionsMessage()} << true << true;
+    }
+    void cancelledPrintingSaysNothingAndStops()
+    {
+        QFETCH(QString, event);
+        QFETCH(bool, answer);
+        QFETCH(bool, dialogAccepted);
+        QFETCH(bool, previewPrinted);
+        QFETCH(QStringList, hows);
+        QFETCH(QStringList, messages);
+        QFETCH(bool, canPrintFrontAfter);
+        QFETCH(bool, choicesShownAfter);
+
+        SequenceDesk desk;
+        desk.form.Open();
+        fillValidDeclaration(desk.model());
+        desk.storeWindowPayload();
+        desk.presenter.printAccepted = dialogAccepted;
+        desk.presenter.previewPrinted = previewPrinted;
+        desk.prompt.setNextAnswers({answer});
+        if (event == u"printButton"_s) {
+            desk.sequence.onPrintClicked();
+        } else {
+            desk.sequence.togglePrintChoices();
+            if (event == u"front"_s) {
+                desk.model().setCanPrintFront(true);
+                desk.sequence.printFront();
+            } else {
+                desk.sequence.printInstructions();
+            }
+        }
+        QCOMPARE(desk.presenter.hows(), hows);
+        QCOMPARE(desk.prompt.texts(), messages);
+        QCOMPARE(desk.model().canPrintFront(), canPrintFrontAfter);
+        QCOMPARE(desk.model().printChoicesShown(), choicesShownAfter);
+    }
+
+    // A printer that prints both sides: one job, the declaration on the
+    // first side and the instructions on the second; otherwise two passes.
+    void bothSidesInOneJob_data()
+    {
+        QTest::addColumn<bool>("bothSides");
+        QTest::addColumn<QList<bool>>("answers");
+        QTest::addColumn<QStringList>("hows");
+        QTest::addColumn<QStringList>("messages");
+
+        const QString both = PrintSequence::askBothSidesText();
+        const QString ask = PrintSequence::askInstructionsText();
+        QTest::newRow("two-sided printer, Yes")
+            << true << QList<bool>{true} << QStringList{u"both sides"_s} << QStringList{both};
+        QTest::newRow("two-sided printer, No: the two passes")
+            << true << QList<bool>{false, true} << QStringList{u"print"_s, u"preview"_s}
+            << QStringList{both, ask, PrintSequence::instructionsMessage()};
+        QTest::newRow("one-sided printer: not offered")
+            << false << QList<bool>{true} << QStringList{u"print"_s, u"preview"_s}
+            << QStringList{ask, PrintSequence::instructionsMessage()};
+    }
+    void bothSidesInOneJob()
+    {
+        QFETCH(bool, bothSides);
+        QFETCH(QList<bool>, answers);
+        QFETCH(QStringList, hows);
+        QFETCH(QStringList, messages);
+
+        SequenceDesk desk;
+        desk.form.Open();
+        fillValidDeclaration(desk.model());
+        desk.storeWindowPayload();
+        desk.presenter.bothSides = bothSides;
+        desk.prompt.answers.clear();
+        for (bool answer : answers)
+            desk.prompt.answers.enqueue(answer);
+        desk.sequence.onPrintClicked();
+        QCOMPARE(desk.presenter.hows(), hows);
+        QCOMPARE(desk.prompt.texts(), messages);
+        QVERIFY(!desk.model().canPrintFront());
+        if (hows.first() != u"both sides"_s)
+            return;
+        QVERIFY(!desk.model().printChoicesShown());
+        // The job's pages: the form with its symbol, then the instructions.
+        const QString pdf = desk.presenter.shown.first().pdf;
+        QCOMPARE(desk.presenter.shown.first().caption, u"VardeckV2.0-打印申报表"_s);
+        QVERIFY(!rasterisePdfPage(pdf, 30, 2).isNull());
+        QVERIFY(rasterisePdfPage(pdf, 30, 3).isNull());
+        SymbolScanner scanner;
+        QCOMPARE(scanner.scanFile(pdf), SymbolScanner::Outcome::Declaration);
+        QCOMPARE(scanner.values().join(u'\n'), desk.form.BuildEncodeFromForm());
+    }
+
+    void bothSidesWithAFailingCheckPrintsNothing()
     {
         SequenceDesk desk;
         desk.form.Open();
         fillValidDeclaration(desk.model());
-        desk.presenter.printAccepted = false;
-        desk.sequence.printInstructions();
-        QCOMPARE(desk.presenter.hows(), (QStringList{u"print"_s, u"preview"_s}));
-        QVERIFY(!desk.model().canPrintFront());
+        desk.model().setText(u"ghdw"_s, QString());
+        desk.storeWindowPayload();
+        desk.presenter.bothSides = true;
+        desk.prompt.setNextAnswers({true});
+        desk.sequence.onPrintClicked();
+        QVERIFY(desk.presenter.shown.isEmpty());
+        QCOMPARE(desk.prompt.texts(), (QStringList{PrintSequence::askBothSidesText(), kCheckFailed}));
     }
 
     void storeThatCannotBeAskedIsReportedNotTakenForUnsaved()

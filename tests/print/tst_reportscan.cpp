@@ -1,11 +1,12 @@
 // The printed declaration read back as the tax office reads it: the front
-// page rendered to PDF, rasterised at 300 dpi, the symbol decoded by an
-// independent reader; the bytes must be the GBK barcode text exactly.
+// page rendered to PDF, rasterised, the symbol decoded by an independent
+// reader; the bytes must be the GBK barcode text exactly.
 #include "BarcodeControl.h"
 #include "CjkFonts.h"
 #include "DeclarationLayout.h"
 #include "GbkCodec.h"
 #include "PdfRaster.h"
+#include "PrintDamage.h"
 #include "PrintFixture.h"
 #include "ReportPdfWriter.h"
 #include "ZxingReader.h"
@@ -59,7 +60,70 @@ private slots:
         checkSymbol(desk.presenter.shown[0].pdf, text);
     }
 
+    // Every declaration at every resolution a scanner or a test may use, with
+    // what printing and scanning do to it: each cell must give the exact bytes.
+    void everyPrintedSymbolScans_data()
+    {
+        QTest::addColumn<QString>("declaration");
+        QTest::addColumn<int>("dpi");
+        for (const QString& declaration : {u"empty"_s, u"typical"_s, u"largest"_s}) {
+            for (int dpi = 150; dpi <= 600; dpi += 50)
+                QTest::addRow("%s, %d dpi", qPrintable(declaration), dpi) << declaration << dpi;
+            QTest::addRow("%s, 1200 dpi", qPrintable(declaration)) << declaration << 1200;
+        }
+    }
+    void everyPrintedSymbolScans()
+    {
+        QFETCH(QString, declaration);
+        QFETCH(int, dpi);
+
+        PrintDesk desk;
+        QString error;
+        QVERIFY2(desk.fill(declaration, &error), qPrintable(error));
+        // The empty declaration does not pass the window's check; its page
+        // is made the same way.
+        QVERIFY(desk.printer.fillReport());
+        const QByteArray expected =
+            GbkCodec::encode(BarcodeControl::barcodeText(desk.form.BuildEncodeFromForm()));
+        if (declaration == u"empty"_s)
+            QCOMPARE(expected.size(), 30);
+        if (declaration == u"largest"_s)
+            QVERIFY2(expected.size() >= 920, QByteArray::number(expected.size()).constData());
+        const QString pdf = desk.dir.filePath(u"front.pdf"_s);
+        ReportPdfWriter writer;
+        QVERIFY2(writer.write(pdf, {&desk.printer.report()}), qPrintable(writer.errorString()));
+
+        const QImage view = rasterisePdfPage(pdf, dpi, 1, handScannerView(dpi));
+        QVERIFY2(!view.isNull(), "pdftoppm could not rasterise the page");
+        QStringList failed;
+        for (const QString& damage : PrintDamage::kinds()) {
+            const std::optional<QByteArray> read =
+                ZxingReader::readPdf417(PrintDamage::apply(view, damage, kSpecklePerThousand));
+            if (!read)
+                failed.append(damage + u": not read"_s);
+            else if (*read != expected)
+                failed.append(damage + u": read wrong"_s);
+        }
+        QVERIFY2(failed.isEmpty(), qPrintable(failed.join(u", "_s)));
+    }
+
 private:
+    // Pixels in a thousand that speckle turns black or white (half each).
+    static constexpr int kSpecklePerThousand = 4;
+
+    // What a hand scanner aimed at the symbol's box sees: the box and a tenth
+    // of an inch around it, in pixels of the page at dpi. (On the whole page
+    // zxing's detector can settle on the form's ruling and give up.)
+    static QRect handScannerView(int dpi)
+    {
+        const ReportPage layout = DeclarationLayout::page();
+        const QRect box = layout.find(DeclarationLayout::requestTableName())->rect;
+        const double scale = dpi / ReportPage::kTwipsPerInch;
+        const QRectF onPage =
+            QRectF(box.translated(layout.margin(), layout.margin())).adjusted(-144, -144, 144, 144);
+        return QRect(QPointF(onPage.topLeft() * scale).toPoint(), QPointF(onPage.bottomRight() * scale).toPoint());
+    }
+
     void checkSymbol(const QString& pdf, const QByteArray& expected)
     {
         QFile file(pdf);
@@ -73,16 +137,7 @@ private:
         const int dpi = 300;
         const QImage page = rasterisePdfPage(pdf, dpi);
         QVERIFY2(!page.isNull(), "pdftoppm could not rasterise the page");
-        // What a hand scanner aimed at the symbol's box sees: the box and a
-        // tenth of an inch around it. (On the whole page zxing's detector
-        // can settle on the form's ruling and give up.)
-        const ReportPage layout = DeclarationLayout::page();
-        const QRect box = layout.find(DeclarationLayout::requestTableName())->rect;
-        const double scale = dpi / ReportPage::kTwipsPerInch;
-        const QRectF onPage =
-            QRectF(box.translated(layout.margin(), layout.margin())).adjusted(-144, -144, 144, 144);
-        const QRect view(QPointF(onPage.topLeft() * scale).toPoint(),
-                         QPointF(onPage.bottomRight() * scale).toPoint());
+        const QRect view = handScannerView(dpi);
         QVERIFY(page.rect().contains(view));
         const std::optional<QByteArray> read = ZxingReader::readPdf417(page.copy(view));
         QVERIFY2(read.has_value(), "no PDF417 symbol found on the page");

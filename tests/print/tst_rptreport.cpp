@@ -6,11 +6,13 @@
 #include "InstructionLayout.h"
 #include "PrintFixture.h"
 #include "RecordingPaintDevice.h"
+#include "ReportPdfWriter.h"
 #include "ReportText.h"
 #include "rptReport.h"
 
 #include <QFontInfo>
 #include <QPainter>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -40,6 +42,16 @@ QStringList drawnTexts(const RecordingPaintEngine& engine)
 class TestRptReport : public QObject
 {
     Q_OBJECT
+
+private:
+    static QString pdfText(const QString& pdf, const QStringList& options)
+    {
+        QProcess p;
+        p.start(u"pdftotext"_s, options + QStringList{u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, pdf, u"-"_s});
+        if (!p.waitForFinished(60000))
+            return QString();
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
 
 private slots:
     void initTestCase() { QVERIFY(CjkFonts::install()); }
@@ -201,8 +213,9 @@ private slots:
         QTest::addColumn<bool>("longest");
         QTest::addColumn<double>("minModuleMm");
         QTest::addColumn<double>("maxModuleMm");
-        QTest::newRow("short declaration: the control's 0.4 mm") << false << 0.4 << 0.4;
-        QTest::newRow("longest declaration: still 10 mil") << true << 0.254 << 0.4;
+        // Modules are whole dots of 600 dpi: the control's 0.4 mm becomes 9 dots.
+        QTest::newRow("short declaration: the control's 0.4 mm") << false << 9 * 25.4 / 600 << 9 * 25.4 / 600;
+        QTest::newRow("longest declaration: wider than 10 mil") << true << 0.254 << 0.4;
     }
     void symbolIsDrawnInsideItsBox()
     {
@@ -223,9 +236,15 @@ private slots:
         const double moduleMm = layout.moduleWidth() / ReportPage::kTwipsPerMm;
         QVERIFY2(moduleMm >= minModuleMm - 1e-6 && moduleMm <= maxModuleMm + 1e-6,
                  qPrintable(QString::number(moduleMm)));
-        QVERIFY(layout.rowRatio() >= 2.0 - 1e-9 && layout.rowRatio() <= 3.0 + 1e-9);
+        QVERIFY(layout.rowRatio() >= Pdf417Layout::kMinimumRowRatio - 1e-9 && layout.rowRatio() <= 3.0 + 1e-9);
         if (!longest)
             QCOMPARE(layout.rowRatio(), 3.0);
+        // On the 600 dpi grid of the paper: whole dots, the corner on a dot.
+        const double dot = ReportPage::kTwipsPerInch / 600;
+        auto onGrid = [dot](double twips) { return qAbs(twips / dot - std::round(twips / dot)) < 1e-6; };
+        QVERIFY(onGrid(layout.moduleWidth()) && onGrid(layout.rowHeight()));
+        QVERIFY(onGrid(layout.symbolRect().left() + report.page().margin()));
+        QVERIFY(onGrid(layout.symbolRect().top() + report.page().margin()));
 
         RecordingPaintDevice device(report.page().width(), report.page().sectionHeight());
         const RecordingPaintEngine& drawn = paintRecorded(report, device);
@@ -241,6 +260,70 @@ private slots:
         QCOMPARE(modules.width(), symbol.moduleWidth() * layout.moduleWidth());
         QVERIFY(qAbs(modules.height() - symbol.rows() * layout.rowHeight()) < 1e-6);
         QVERIFY(drawn.pictures.isEmpty());
+    }
+
+    // The PDF's text layer: what a reader copies or searches is what the
+    // form shows, ideographs and all digits included.
+    void pdfTextIsTheDeclaration_data()
+    {
+        QTest::addColumn<QString>("declaration");
+        QTest::newRow("typical") << u"typical"_s;
+        QTest::newRow("largest") << u"largest"_s;
+    }
+    void pdfTextIsTheDeclaration()
+    {
+        QFETCH(QString, declaration);
+        PrintDesk desk;
+        QString error;
+        QVERIFY2(desk.fill(declaration, &error), qPrintable(error));
+        QVERIFY(desk.printer.prepare());
+        const rptReport& report = desk.printer.report();
+        const QString pdf = desk.dir.filePath(u"front.pdf"_s);
+        ReportPdfWriter writer;
+        QVERIFY(writer.write(pdf, {&report}));
+
+        // In drawing order, so that a wrapped value reads on; blanks aside.
+        QString text = pdfText(pdf, {u"-raw"_s});
+        text.remove(QRegularExpression(u"\\s"_s));
+        QVERIFY2(!text.contains(QRegularExpression(u"[\\x{2E80}-\\x{2FDF}]"_s)), qPrintable(text));
+        QVERIFY(text.contains(u"V2.0"_s));
+        QVERIFY(text.contains(u"车辆购置税纳税申报表"_s));
+        QVERIFY(text.contains(u"填表日期：2007年05月01日"_s));
+        for (const ReportItem& item : report.page().items()) {
+            if (item.kind != ReportItem::Kind::DataLabel || !item.printed)
+                continue;
+            QString value = report.label(item.name);
+            value.remove(QRegularExpression(u"\\s"_s));
+            QVERIFY2(text.contains(value), qPrintable(item.name + u": "_s + value));
+        }
+        if (declaration == u"typical"_s) {
+            QCOMPARE(report.label(u"nsrzjzlmc"_s), u"身份证"_s);
+            QVERIFY(text.contains(u"LSVAU033612345678"_s) && text.contains(u"E123456"_s));
+        }
+    }
+
+    // Long values wrap and shrink, but no word on the page is set below
+    // 6 pt: pdftotext's word boxes are about 1.44 times the size high.
+    void nothingPrintsBelowSixPoints()
+    {
+        PrintDesk desk;
+        QString error;
+        QVERIFY2(desk.fillLongest(&error), qPrintable(error));
+        QVERIFY(desk.printer.prepare());
+        const QString pdf = desk.dir.filePath(u"front.pdf"_s);
+        ReportPdfWriter writer;
+        QVERIFY(writer.write(pdf, {&desk.printer.report()}));
+        const QString boxes = pdfText(pdf, {u"-bbox"_s});
+        static const QRegularExpression word(
+            u"<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"_s);
+        int words = 0;
+        for (auto it = word.globalMatch(boxes); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const double height = m.captured(4).toDouble() - m.captured(2).toDouble();
+            QVERIFY2(height >= 6 * 1.44 - 0.05, qPrintable(m.captured(5) + u" " + QString::number(height)));
+            ++words;
+        }
+        QVERIFY(words > 100);
     }
 
     void longValuesStayInTheirBoxes()
@@ -266,7 +349,9 @@ private slots:
                 QVERIFY2(QRectF(item.rect)
                              .adjusted(-1, -1, 1, 1)
                              .contains(ink.adjusted(0, 0, 0, -t.pixelSize * 0.12)),
-                         qPrintable(item.name + u": "_s + t.text));
+                         qPrintable(item.name + u": "_s + t.text + u" "_s +
+                                    QString::number(ink.x()) + u","_s + QString::number(ink.y()) + u" "_s +
+                                    QString::number(ink.width()) + u"x"_s + QString::number(ink.height())));
             }
         }
     }

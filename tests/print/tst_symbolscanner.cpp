@@ -6,6 +6,7 @@
 #include "Pdf417Encoder.h"
 #include "Pdf417Painter.h"
 #include "PdfRaster.h"
+#include "DataReport1.h"
 #include "PrintFixture.h"
 #include "ReportPdfWriter.h"
 #include "SymbolScanner.h"
@@ -100,6 +101,31 @@ private slots:
         }
         SymbolScanner scanner;
         QCOMPARE(scanner.scanFile(file), SymbolScanner::Outcome::Declaration);
+        QCOMPARE(scanner.values().join(u'\n'), desk.form.BuildEncodeFromForm());
+    }
+
+    // What `vardeck-cli print-pdf` writes, `scan` reads back whole, from
+    // the smallest declaration to the largest.
+    void everyPrintedDeclarationScansFromItsPdf_data()
+    {
+        QTest::addColumn<QString>("declaration");
+        QTest::newRow("empty") << u"empty"_s;
+        QTest::newRow("typical") << u"typical"_s;
+        QTest::newRow("largest") << u"largest"_s;
+    }
+    void everyPrintedDeclarationScansFromItsPdf()
+    {
+        QFETCH(QString, declaration);
+        PrintDesk desk;
+        QString error;
+        QVERIFY2(desk.fill(declaration, &error), qPrintable(error));
+        QVERIFY(desk.printer.fillReport());
+        const QString pdf = desk.dir.filePath(u"front.pdf"_s);
+        ReportPdfWriter writer;
+        DataReport1 back;
+        QVERIFY(writer.write(pdf, {&desk.printer.report(), &back}));
+        SymbolScanner scanner;
+        QCOMPARE(scanner.scanFile(pdf), SymbolScanner::Outcome::Declaration);
         QCOMPARE(scanner.values().join(u'\n'), desk.form.BuildEncodeFromForm());
     }
 

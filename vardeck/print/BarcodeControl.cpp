@@ -33,11 +33,13 @@ Pdf417Symbol BarcodeControl::symbol()
     encoder.setColumns(m_columns);
     encoder.setMinimumRows(m_rows);
     encoder.setErrorCorrectionLevel(m_errorCorrectionLevel);
+    encoder.setRaiseToRecommendedLevel(true);
     Pdf417Encoder::Error error = Pdf417Encoder::Error::None;
     Pdf417Symbol result = encoder.encode(bytes, &error);
     m_errorString = Pdf417Encoder::errorString(error);
     if (!result.isNull())
         m_columns = result.columns();
+    m_lastSymbol = result;
     return result;
 }
 

@@ -24,6 +24,8 @@ public:
     // Least number of rows.
     int Rows() const { return m_rows; }
     void setRows(int rows) { m_rows = rows; }
+    // The least level: a symbol gets the level recommended for its amount
+    // of data when that is higher (see Pdf417Encoder).
     int ErrorCorrectionLevel() const { return m_errorCorrectionLevel; }
     void setErrorCorrectionLevel(int level) { m_errorCorrectionLevel = level; }
     // Row height as a multiple of the module width.
@@ -36,6 +38,8 @@ public:
     // columns are raised, and the raised count stays for later symbols.
     // Null when Data does not fit; errorString() says why.
     Pdf417Symbol symbol();
+    // The symbol the last symbol() or GetImage() made, without encoding again.
+    const Pdf417Symbol& lastSymbol() const { return m_lastSymbol; }
     // The picture of symbol() at screenDpi(): the control's area
     // (357 x 192 pixels at 96 dpi) in white, the symbol centred in it with
     // whole-pixel modules. A symbol too large for the area gets a picture
@@ -64,4 +68,5 @@ private:
     int m_screenDpi = 96;
     QString m_errorString;
     QString m_unencodable;
+    Pdf417Symbol m_lastSymbol;
 };

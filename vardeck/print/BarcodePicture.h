@@ -4,10 +4,10 @@
 
 #include <QImage>
 
-// The picture holder between the barcode control and the report (the main
-// window's pic2DCode). Besides the control's bitmap it keeps the symbol the
-// bitmap shows, so that the report can print the modules as filled
-// rectangles: sharp at the printer's resolution and never recompressed.
+// The picture holder between the barcode control and the report. Besides
+// the control's bitmap it keeps the symbol the bitmap shows, so that the
+// report can print the modules as filled rectangles: sharp at the printer's
+// resolution and never recompressed.
 struct BarcodePicture
 {
     QImage picture;

@@ -101,7 +101,8 @@ ReportPage DeclarationLayout::page()
     carType.italic = true;
     carType.alignment = right;
     p.add(carType);
-    p.add(wrapped(label(u"scqymc"_s, 1920, 3195, 2880, 435)));
+    // The whole cell: at its limit the name takes four lines of 6 pt.
+    p.add(wrapped(label(u"scqymc"_s, 1800, 3120, 3060, 560)));
     p.add(label(u"jshj"_s, 7095, 3285, 3105, 225));
     p.add(label(u"cpxh"_s, 1920, 3750, 2880, 195));
     p.add(label(u"fdjhm"_s, 1920, 4125, 2880, 240));
@@ -181,7 +182,7 @@ ReportPage DeclarationLayout::page()
     p.add(text(u"主管税务机关（章）："_s, 8175, 11220, 1890, 300));
     p.add(text(u"本表一式二份（一车一表），一份由纳税人留存；一份由主管税务机关留存。"_s, 375, 11760, 9780,
                300));
-    ReportItem pageNumber = text(u"第 1 页"_s, 4800, 14933, 735, 255);
+    ReportItem pageNumber = text(u"第 1 页"_s, 9270, 15555, 735, 255);
     pageNumber.pointSize = 9;
     p.add(pageNumber);
 
@@ -221,7 +222,7 @@ ReportPage DeclarationLayout::page()
     ReportItem requestTable;
     requestTable.kind = ReportItem::Kind::Picture;
     requestTable.name = requestTableName();
-    requestTable.rect = QRect(660, 12150, 9345, 2643);
+    requestTable.rect = QRect(660, 12120, 9345, 3690);
     p.add(requestTable);
     return p;
 }

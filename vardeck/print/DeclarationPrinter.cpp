@@ -51,7 +51,7 @@ bool DeclarationPrinter::fillReport()
     m_barcode.setData(BarcodeControl::barcodeText(payload));
 
     m_barcodePicture.picture = m_barcode.GetImage();
-    m_barcodePicture.symbol = m_barcode.symbol();
+    m_barcodePicture.symbol = m_barcode.lastSymbol();
     m_barcodePicture.moduleWidthMm = double(m_barcode.NarrowBarWidth()) * 10.0;
     m_barcodePicture.rowRatio = double(m_barcode.XtoYRatio());
     rpt.RequestTablePicture(m_barcodePicture);
@@ -63,10 +63,12 @@ bool DeclarationPrinter::fillReport()
     return true;
 }
 
-bool DeclarationPrinter::printDeclaration()
+bool DeclarationPrinter::printDeclaration(bool* printed)
 {
     if (!prepare())
         return false;
-    m_presenter.preview(*m_report);
+    const bool sent = m_presenter.preview(*m_report);
+    if (printed)
+        *printed = sent;
     return true;
 }

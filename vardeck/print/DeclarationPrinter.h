@@ -46,8 +46,9 @@ public:
     // prepare() without the input check: the payload, the report's labels
     // and the symbol of the declaration on the window.
     bool fillReport();
-    // prepare(), then the modal preview; true once the preview has closed.
-    bool printDeclaration();
+    // prepare(), then the modal preview; true once the preview has closed,
+    // with printed telling whether the clerk printed from it.
+    bool printDeclaration(bool* printed = nullptr);
 
 private:
     DeclarationModel& m_model;

@@ -51,12 +51,20 @@ Pdf417Symbol Pdf417Encoder::encode(const QByteArray& bytes, Error* error) const
 
     // Guard before building anything: a text far too long must not cost
     // a full compaction.
-    const int correction = Pdf417ErrorCorrection::codewordCount(m_errorCorrectionLevel);
     const qsizetype n = bytes.size();
     if (n > 6 * kMaxCodewords)
         return fail(Error::TooManyCodewords);
     const QList<int> compacted = byteCompaction(bytes);
     const int dataCount = 1 + int(compacted.size()); // with the length descriptor
+    int level = m_errorCorrectionLevel;
+    if (m_raiseToRecommendedLevel) {
+        // As high as recommended, as far as the symbol still holds the data.
+        level = std::max(level, recommendedErrorCorrectionLevel(dataCount));
+        while (level > m_errorCorrectionLevel &&
+               dataCount + Pdf417ErrorCorrection::codewordCount(level) > kMaxCodewords)
+            --level;
+    }
+    const int correction = Pdf417ErrorCorrection::codewordCount(level);
     if (dataCount + correction > kMaxCodewords)
         return fail(Error::TooManyCodewords);
 
@@ -78,10 +86,22 @@ Pdf417Symbol Pdf417Encoder::encode(const QByteArray& bytes, Error* error) const
     codewords.append(lengthDescriptor);
     codewords.append(compacted);
     codewords.append(QList<int>(lengthDescriptor - dataCount, kPadCodeword));
-    codewords.append(Pdf417ErrorCorrection::compute(codewords, m_errorCorrectionLevel));
+    codewords.append(Pdf417ErrorCorrection::compute(codewords, level));
     if (error)
         *error = Error::None;
-    return Pdf417Symbol(rows, columns, m_errorCorrectionLevel, codewords);
+    return Pdf417Symbol(rows, columns, level, codewords);
+}
+
+int Pdf417Encoder::recommendedErrorCorrectionLevel(int dataCodewords)
+{
+    // The recommended minimum levels of ISO/IEC 15438 (Table 3 there).
+    if (dataCodewords <= 40)
+        return 2;
+    if (dataCodewords <= 160)
+        return 3;
+    if (dataCodewords <= 320)
+        return 4;
+    return 5;
 }
 
 QString Pdf417Encoder::errorString(Error error)

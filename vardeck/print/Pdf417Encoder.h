@@ -7,8 +7,9 @@
 #include <QString>
 
 // Turns bytes into a PDF417 symbol the way the declaration's barcode needs:
-// byte compaction of everything, a fixed error correction level and a fixed
-// number of data columns, raised only when the rows would exceed 90.
+// byte compaction of everything, an error correction level (fixed, or at
+// least the recommended one for the amount of data) and a fixed number of
+// data columns, raised only when the rows would exceed 90.
 class Pdf417Encoder
 {
 public:
@@ -30,6 +31,16 @@ public:
     void setMinimumRows(int rows) { m_minimumRows = rows; }
     int errorCorrectionLevel() const { return m_errorCorrectionLevel; }
     void setErrorCorrectionLevel(int level) { m_errorCorrectionLevel = level; }
+    // With this set, errorCorrectionLevel() is the least level: a symbol
+    // whose data asks for more correction gets the recommended level.
+    bool raisesToRecommendedLevel() const { return m_raiseToRecommendedLevel; }
+    void setRaiseToRecommendedLevel(bool raise) { m_raiseToRecommendedLevel = raise; }
+
+    // The least error correction level recommended for a symbol of that
+    // many data codewords (length descriptor included): 2 up to 40, 3 up to
+    // 160, 4 up to 320, 5 above. Fewer correction codewords let a damaged
+    // read be "corrected" into wrong data.
+    static int recommendedErrorCorrectionLevel(int dataCodewords);
 
     // Returns a null symbol and sets error when the bytes do not fit.
     Pdf417Symbol encode(const QByteArray& bytes, Error* error = nullptr) const;
@@ -44,4 +55,5 @@ private:
     int m_columns = 10;
     int m_minimumRows = 10;
     int m_errorCorrectionLevel = 2;
+    bool m_raiseToRecommendedLevel = false;
 };

@@ -44,11 +44,15 @@ QList<int> Pdf417ErrorCorrection::compute(const QList<int>& data, int level)
     // Long division of data(x) * x^k by g(x); r holds the running remainder,
     // r[k - 1] its highest-degree coefficient.
     QList<int> r(k, 0);
+    int* rr = r.data();
+    const int* gg = g.constData();
+    // One reduction a step: factor * g[j] is below kModulus squared.
+    constexpr int square = kModulus * kModulus;
     for (int d : data) {
-        const int factor = (d + r[k - 1]) % kModulus;
+        const int factor = (d + rr[k - 1]) % kModulus;
         for (int j = k - 1; j > 0; --j)
-            r[j] = (r[j - 1] + kModulus - factor * g[j] % kModulus) % kModulus;
-        r[0] = (kModulus - factor * g[0] % kModulus) % kModulus;
+            rr[j] = (rr[j - 1] + square - factor * gg[j]) % kModulus;
+        rr[0] = (square - factor * gg[0]) % kModulus;
     }
     QList<int> result;
     result.reserve(k);

@@ -2,7 +2,9 @@
 
 #include "Pdf417Symbol.h"
 
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
 #include <cstring>
@@ -59,9 +61,18 @@ void Pdf417Painter::paint(QPainter& painter, const Pdf417Symbol& symbol, const Q
         return;
     const double moduleWidth = target.width() / symbol.moduleWidth();
     const double rowHeight = target.height() / symbol.rows();
-    painter.save();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::black);
+    // One path for the whole symbol. Filled rectangle by rectangle, a PDF
+    // renderer snaps each one's edges to its pixels on its own, so bars of one
+    // width come out a pixel wider or narrower by where they fall, and
+    // anti-aliased seams show between rows; a single fill keeps the geometry.
+    // Into a bitmap without anti-aliasing each edge is rounded where it
+    // falls anyway, and rectangles fill much faster than a path.
+    const QPaintEngine* engine = painter.paintEngine();
+    const bool bitmap = engine && engine->type() == QPaintEngine::Raster &&
+                        !painter.testRenderHint(QPainter::Antialiasing);
+    QList<QRectF> rects;
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
     for (int row = 0; row < symbol.rows(); ++row) {
         const double y = target.top() + row * rowHeight;
         int x = 0;
@@ -73,9 +84,20 @@ void Pdf417Painter::paint(QPainter& painter, const Pdf417Symbol& symbol, const Q
             const int start = x;
             while (x < symbol.moduleWidth() && symbol.module(row, x))
                 ++x;
-            painter.drawRect(
-                QRectF(target.left() + start * moduleWidth, y, (x - start) * moduleWidth, rowHeight));
+            const QRectF bar(target.left() + start * moduleWidth, y, (x - start) * moduleWidth, rowHeight);
+            if (bitmap)
+                rects.append(bar);
+            else
+                path.addRect(bar);
         }
     }
+    if (!bitmap) {
+        painter.fillPath(path, Qt::black);
+        return;
+    }
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    painter.drawRects(rects.constData(), int(rects.size()));
     painter.restore();
 }

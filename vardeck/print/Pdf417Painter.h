@@ -20,6 +20,6 @@ public:
                          int rowPixels);
     // Fills the symbol's dark modules in black, stretched to cover target
     // exactly; the light modules are left unpainted. Each run of dark
-    // modules in a row becomes one rectangle.
+    // modules in a row becomes one rectangle of a single filled path.
     static void paint(QPainter& painter, const Pdf417Symbol& symbol, const QRectF& target);
 };

@@ -7,6 +7,7 @@
 #include "ReportPresenter.h"
 #include "StoredDeclarations.h"
 #include "UserPrompt.h"
+#include "rptReport.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -27,6 +28,11 @@ QString PrintSequence::saveFirstText()
 QString PrintSequence::askInstructionsText()
 {
     return u"是否打印“《车辆购置税纳税申报表》填表说明”吗？"_s;
+}
+
+QString PrintSequence::askBothSidesText()
+{
+    return u"所选打印机可以双面打印。是否在同一张纸上打印正面的《车辆购置税纳税申报表》和背面的填表说明？"_s;
 }
 
 QString PrintSequence::instructionsMessage()
@@ -65,6 +71,10 @@ void PrintSequence::onPrintClicked()
         return;
     }
     togglePrintChoices();
+    if (m_presenter.printsBothSides() && m_prompt.ask(askBothSidesText())) {
+        printBothSides();
+        return;
+    }
     if (!m_prompt.ask(askInstructionsText())) {
         m_model.setCanPrintFront(true);
         printFront();
@@ -78,9 +88,10 @@ void PrintSequence::onPrintClicked()
 
 void PrintSequence::printInstructions()
 {
-    // A cancelled print dialog does not stop the sequence: the clerk still
-    // gets the front, and can print the back again from its choice.
-    m_presenter.print(instructions());
+    // Cancelled: nothing was printed, so there is no paper to turn over and
+    // no back for a front; the choices stay as they are for another try.
+    if (!m_presenter.print(instructions()))
+        return;
     m_prompt.information(instructionsMessage());
     m_model.setCanPrintFront(true);
     printFront();
@@ -90,7 +101,19 @@ void PrintSequence::printFront()
 {
     if (!m_model.canPrintFront())
         return;
-    if (!m_printer.printDeclaration())
+    bool printed = false;
+    // Closed without printing: the front may still be printed.
+    if (!m_printer.printDeclaration(&printed) || !printed)
+        return;
+    m_model.setCanPrintFront(false);
+    m_model.setPrintChoicesShown(false);
+}
+
+void PrintSequence::printBothSides()
+{
+    if (!m_printer.prepare())
+        return;
+    if (!m_presenter.printBothSides(m_printer.report(), instructions()))
         return;
     m_model.setCanPrintFront(false);
     m_model.setPrintChoicesShown(false);

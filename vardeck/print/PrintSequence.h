@@ -33,17 +33,22 @@ public:
     // Shows the choices when they are hidden, hides them when shown.
     void togglePrintChoices();
 
-    // The print button: the declaration must be stored as shown; then the
-    // back (when the clerk wants it) and the front.
+    // The print button: the declaration must be stored as shown; then both
+    // sides in one job where the printer prints both sides and the clerk
+    // wants it, else the back (when the clerk wants it) and the front.
     void onPrintClicked();
     // The instruction sheet's choice: prints the back, tells the clerk to
-    // turn the paper, then the front.
+    // turn the paper, then the front. A cancelled print dialog ends it there.
     void printInstructions();
-    // The declaration's choice: the front, when it may be printed.
+    // The declaration's choice: the front, when it may be printed. Its
+    // permission ends once the clerk has printed it from the preview.
     void printFront();
+    // Front and back on one sheet, one job, on a printer that prints both sides.
+    void printBothSides();
 
     static QString saveFirstText();
     static QString askInstructionsText();
+    static QString askBothSidesText();
     static QString instructionsMessage();
 
 private:

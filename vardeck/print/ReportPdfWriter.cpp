@@ -1,7 +1,9 @@
 #include "ReportPdfWriter.h"
 
+#include "PdfTextMap.h"
 #include "PrintableReport.h"
 
+#include <QBuffer>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
@@ -15,13 +17,11 @@ bool ReportPdfWriter::write(const QString& fileName, const QList<const Printable
         m_errorString = u"没有可输出的报表！"_s;
         return false;
     }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        m_errorString = u"无法写入文件 "_s + fileName + u"："_s + file.errorString();
-        return false;
-    }
+    // Written in memory first: the text layer is mended before the file is.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
     {
-        QPdfWriter pdf(&file);
+        QPdfWriter pdf(&buffer);
         pdf.setResolution(kResolution);
         pdf.setTitle(reports.first()->caption());
         pdf.setCreator(u"Vardeck V2.0"_s);
@@ -29,7 +29,6 @@ bool ReportPdfWriter::write(const QString& fileName, const QList<const Printable
         QPainter painter;
         if (!painter.begin(&pdf)) {
             m_errorString = u"无法生成PDF文件 "_s + fileName;
-            file.cancelWriting();
             return false;
         }
         for (qsizetype i = 0; i < reports.size(); ++i) {
@@ -41,7 +40,11 @@ bool ReportPdfWriter::write(const QString& fileName, const QList<const Printable
         }
         painter.end();
     }
-    if (!file.commit()) {
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(PdfTextMap::withIdeographs(buffer.data(), PdfTextMap::reportRadicalIdeographs())) !=
+            buffer.size() ||
+        !file.commit()) {
         m_errorString = u"无法写入文件 "_s + fileName + u"："_s + file.errorString();
         return false;
     }

@@ -11,9 +11,17 @@ public:
     virtual ~ReportPresenter() = default;
 
     // The modal preview, titled with the report's caption, from which the
-    // user prints or saves a PDF as often as wanted; returns when it closes.
-    virtual void preview(const PrintableReport& report) = 0;
+    // user prints or saves a PDF as often as wanted; returns when it closes,
+    // true when the report was sent to a printer from it at least once.
+    virtual bool preview(const PrintableReport& report) = 0;
     // Prints all pages through the print dialog; false when the user
     // cancelled it or the printer could not be started.
     virtual bool print(const PrintableReport& report) = 0;
+
+    // Whether the printer the print dialog offers first prints on both
+    // sides of the paper.
+    virtual bool printsBothSides() const = 0;
+    // Through the print dialog, one job of one sheet: front on the first
+    // side, back on the second. False when cancelled or not started.
+    virtual bool printBothSides(const PrintableReport& front, const PrintableReport& back) = 0;
 };

@@ -3,7 +3,10 @@
 #include "ReportPage.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QRawFont>
 #include <QStringList>
 
 #include <cmath>
@@ -43,12 +46,47 @@ bool joinsWord(QChar c)
     return c.unicode() < 0x2E80 && !isBlank(c) && !c.isSpace() && !closes(c) && !opens(c);
 }
 
+// A run of text as the glyphs the face's character map gives, one per
+// character, unshaped. Shaping a Latin run swaps the face's digits for
+// alternates that no character maps to, and a PDF's text layer then loses
+// them ("ENG" for "ENG123456"). Empty when the face lacks a character.
+struct Glyphs
+{
+    QList<quint32> indexes;
+    QList<QPointF> advances;
+};
+
+Glyphs mappedGlyphs(const QRawFont& raw, const QString& run)
+{
+    Glyphs g;
+    if (!raw.isValid())
+        return g;
+    g.indexes = raw.glyphIndexesForString(run);
+    if (g.indexes.size() != run.size() || g.indexes.contains(0u)) {
+        g.indexes.clear();
+        return g;
+    }
+    g.advances = raw.advancesForGlyphIndexes(g.indexes, QRawFont::UseDesignMetrics);
+    return g;
+}
+
 // Widths as the form's face would give them: a space half an em, the
 // ideographic space a full em, the rest as the Song face draws it.
 class Measure
 {
 public:
-    Measure(const QFont& font, double em) : m_metrics(font), m_em(em) {}
+    Measure(const QFont& font, double em) : m_metrics(font), m_raw(QRawFont::fromFont(font)), m_em(em) {}
+    const QRawFont& rawFont() const { return m_raw; }
+    double runWidth(const QString& run) const
+    {
+        const Glyphs g = mappedGlyphs(m_raw, run);
+        if (g.indexes.isEmpty())
+            return m_metrics.horizontalAdvance(run);
+        double w = 0;
+        for (const QPointF& a : g.advances)
+            w += a.x();
+        return w;
+    }
     double width(const QString& s) const
     {
         double w = 0;
@@ -57,7 +95,7 @@ public:
             if (i < s.size() && !isBlank(s[i]))
                 continue;
             if (i > runStart)
-                w += m_metrics.horizontalAdvance(s.mid(runStart, i - runStart));
+                w += runWidth(s.mid(runStart, i - runStart));
             if (i < s.size())
                 w += s[i] == u' ' ? m_em / 2 : m_em;
             runStart = i + 1;
@@ -67,6 +105,7 @@ public:
 
 private:
     QFontMetricsF m_metrics;
+    QRawFont m_raw;
     double m_em;
 };
 
@@ -175,9 +214,36 @@ Laid layOut(const ReportItem& item, const QString& text, double pointSize)
 
 int linesHeld(const ReportItem& item, double pointSize)
 {
-    const double pitch = emTwips(pointSize) * item.linePitch;
-    // A box a little lower than one em still shows its one line.
-    return std::max(1, int(std::floor(item.rect.height() / pitch + 0.2)));
+    const double em = emTwips(pointSize);
+    const double pitch = em * item.linePitch;
+    // Every line's characters inside the box (they end a little above the
+    // em box's foot); one line shows even in a box a little lower than that.
+    return std::max(1, int(std::floor((item.rect.height() - ReportText::kEmBoxAscent * em) / pitch)) + 1);
+}
+
+void drawRun(QPainter& painter, const QRawFont& raw, const QPointF& baseline, const QString& run)
+{
+    // Only a PDF keeps a text layer; elsewhere the painter's own text
+    // drawing shows the same glyphs' shapes.
+    const QPaintEngine* engine = painter.paintEngine();
+    const Glyphs g = engine && engine->type() == QPaintEngine::Pdf ? mappedGlyphs(raw, run) : Glyphs();
+    if (g.indexes.isEmpty()) {
+        // Also where the face lacks a character: the painter finds it elsewhere.
+        painter.drawText(baseline, run);
+        return;
+    }
+    QList<QPointF> positions;
+    positions.reserve(g.advances.size());
+    QPointF at(0, 0);
+    for (const QPointF& advance : g.advances) {
+        positions.append(at);
+        at += advance;
+    }
+    QGlyphRun glyphs;
+    glyphs.setRawFont(raw);
+    glyphs.setGlyphIndexes(g.indexes);
+    glyphs.setPositions(positions);
+    painter.drawGlyphRun(baseline, glyphs);
 }
 
 } // namespace
@@ -199,13 +265,24 @@ bool ReportText::fits(const ReportItem& item, const QString& text, double pointS
     return laid.widest <= item.rect.width() + 0.5 && laid.lines.size() <= linesHeld(item, pointSize);
 }
 
+ReportText::Fit ReportText::fitting(const ReportItem& item, const QString& text)
+{
+    ReportItem wrapped = item;
+    wrapped.wrap = true;
+    // At each size the text may take more lines of its box before it gets
+    // smaller; never below the least size a reader reads.
+    for (double size = item.pointSize; size >= kMinimumPointSize - 1e-9; size -= 0.25) {
+        if (fits(item, text, size))
+            return {size, item.wrap};
+        if (!item.wrap && fits(wrapped, text, size))
+            return {size, true};
+    }
+    return {std::min(item.pointSize, kMinimumPointSize), true};
+}
+
 double ReportText::fittingPointSize(const ReportItem& item, const QString& text)
 {
-    for (double size = item.pointSize; size >= kMinimumPointSize; size -= 0.25) {
-        if (fits(item, text, size))
-            return size;
-    }
-    return kMinimumPointSize;
+    return fitting(item, text).pointSize;
 }
 
 QList<ReportText::Line> ReportText::lines(const ReportItem& item, const QString& text, double pointSize)
@@ -229,16 +306,20 @@ void ReportText::draw(QPainter& painter, const ReportItem& item, const QString& 
 {
     if (text.isEmpty())
         return;
-    const double size = shrinkToFit ? fittingPointSize(item, text) : item.pointSize;
+    ReportItem laid = item;
+    double size = item.pointSize;
+    if (shrinkToFit) {
+        const Fit fit = fitting(item, text);
+        size = fit.pointSize;
+        laid.wrap = fit.wrap;
+    }
     const double em = emTwips(size);
     const QFont font = ReportText::font(item, size);
     const Measure measure(font, em);
     painter.save();
-    if (shrinkToFit && !fits(item, text, size))
-        painter.setClipRect(item.rect, Qt::IntersectClip);
     painter.setFont(font);
     painter.setPen(Qt::black);
-    for (const Line& line : lines(item, text, size)) {
+    for (const Line& line : lines(laid, text, size)) {
         // Runs of text between the blanks, each at its measured place.
         const double baseline = line.box.top() + kEmBoxAscent * em;
         double x = line.box.left();
@@ -249,7 +330,7 @@ void ReportText::draw(QPainter& painter, const ReportItem& item, const QString& 
                 continue;
             if (i > runStart) {
                 const QString run = s.mid(runStart, i - runStart);
-                painter.drawText(QPointF(x, baseline), run);
+                drawRun(painter, measure.rawFont(), QPointF(x, baseline), run);
                 x += measure.width(run);
             }
             if (i < s.size())

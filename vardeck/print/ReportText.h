@@ -24,8 +24,17 @@ public:
     // Whether text fits the item's box at pointSize: no line wider than the
     // box, and no more lines than its height holds.
     static bool fits(const ReportItem& item, const QString& text, double pointSize);
+    struct Fit
+    {
+        double pointSize;
+        bool wrap; // the text takes more lines than the item's one
+    };
     // The item's own size, or the largest size down to kMinimumPointSize
-    // (in quarter points) at which text fits; kMinimumPointSize when none does.
+    // (in quarter points) at which text fits, on one line or, where that is
+    // too long, on as many lines as the box holds; at kMinimumPointSize and
+    // wrapped when nothing fits (the text then runs past its box rather
+    // than get unreadably small or lose its end).
+    static Fit fitting(const ReportItem& item, const QString& text);
     static double fittingPointSize(const ReportItem& item, const QString& text);
 
     struct Line
@@ -38,11 +47,12 @@ public:
     static QList<Line> lines(const ReportItem& item, const QString& text, double pointSize);
 
     // Draws text in the item's box. shrinkToFit: a data label whose value is
-    // longer than its box gets a smaller font instead of running into the
-    // next cell; what still does not fit is clipped to the box.
+    // longer than its box wraps and gets a smaller font instead of running
+    // into the next cell, down to kMinimumPointSize.
     static void draw(QPainter& painter, const ReportItem& item, const QString& text, bool shrinkToFit);
 
-    static constexpr double kMinimumPointSize = 4.0;
+    // Smaller print is not read reliably on a form.
+    static constexpr double kMinimumPointSize = 6.0;
     // Where the em box's top lies above the baseline, in ems.
     static constexpr double kEmBoxAscent = 0.88;
 };

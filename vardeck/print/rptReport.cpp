@@ -57,8 +57,13 @@ Pdf417Layout rptReport::symbolLayout() const
     const ReportItem* box = m_page.find(DeclarationLayout::requestTableName());
     if (!box)
         return Pdf417Layout();
+    // Module edges on the 600 dpi grid of the paper (the section starts at
+    // the margin), which 150, 200, 300 and 1200 dpi devices share.
+    Pdf417Layout::Grid grid;
+    grid.step = ReportPage::kTwipsPerInch / kSymbolGridDotsPerInch;
+    grid.origin = QPointF(-m_page.margin(), -m_page.margin());
     return Pdf417Layout::fit(m_requestTable.symbol, QRectF(box->rect), ReportPage::kTwipsPerMm,
-                             m_requestTable.moduleWidthMm, m_requestTable.rowRatio);
+                             m_requestTable.moduleWidthMm, m_requestTable.rowRatio, grid);
 }
 
 void rptReport::paintRequestTable(QPainter& painter, const QRect& box) const

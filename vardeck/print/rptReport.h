@@ -20,6 +20,9 @@ class DeclarationModel;
 class rptReport : public PrintableReport, public ReportLabelSink
 {
 public:
+    // The symbol's modules are whole dots of this resolution on paper.
+    static constexpr double kSymbolGridDotsPerInch = 600.0;
+
     explicit rptReport(const Clock& clock);
 
     const ReportPage& page() const override { return m_page; }

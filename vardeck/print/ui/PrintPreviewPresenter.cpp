@@ -7,12 +7,17 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QScreen>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -32,7 +37,21 @@ void PrintPreviewPresenter::paintOn(QPrinter& printer, const PrintableReport& re
     painter.end();
 }
 
-void PrintPreviewPresenter::preview(const PrintableReport& report)
+QRect PrintPreviewPresenter::previewGeometry(const QRect& available)
+{
+    // Room for the window's frame and title bar, which the geometry excludes.
+    constexpr int frameWidth = 16;
+    constexpr int frameHeight = 48;
+    const QSize preferred(900, 1000);
+    const QSize size(std::max(1, std::min(preferred.width(), available.width() - frameWidth)),
+                     std::max(1, std::min(preferred.height(), available.height() - frameHeight)));
+    QRect geometry(QPoint(0, 0), size);
+    geometry.moveCenter(available.center());
+    geometry.moveTop(std::max(geometry.top(), available.top() + frameHeight - frameWidth / 2));
+    return geometry;
+}
+
+bool PrintPreviewPresenter::preview(const PrintableReport& report)
 {
     QPrinter printer(QPrinter::HighResolution);
     report.preparePage(printer);
@@ -53,10 +72,13 @@ void PrintPreviewPresenter::preview(const PrintableReport& report)
     QObject::connect(page, &QPrintPreviewWidget::paintRequested, &dialog,
                      [this, &report](QPrinter* target) { paintOn(*target, report); });
 
+    bool printed = false;
     QAction* printAction = toolbar->addAction(printActionText());
     printAction->setObjectName(u"actionPrint"_s);
-    QObject::connect(printAction, &QAction::triggered, &dialog,
-                     [this, &report, &dialog] { print(report, &dialog); });
+    QObject::connect(printAction, &QAction::triggered, &dialog, [this, &report, &dialog, &printed] {
+        if (print(report, &dialog))
+            printed = true;
+    });
     QAction* save = toolbar->addAction(saveActionText());
     save->setObjectName(u"actionSavePdf"_s);
     QObject::connect(save, &QAction::triggered, &dialog, [this, &report] { saveAsPdf(report); });
@@ -70,8 +92,13 @@ void PrintPreviewPresenter::preview(const PrintableReport& report)
     close->setObjectName(u"actionClose"_s);
     QObject::connect(close, &QAction::triggered, &dialog, &QDialog::reject);
 
-    dialog.resize(900, 1000);
+    // The whole page in view, the window within the screen's available area.
+    page->setZoomMode(QPrintPreviewWidget::FitInView);
+    const QScreen* screen = m_parent ? m_parent->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        dialog.setGeometry(previewGeometry(screen->availableGeometry()));
     dialog.exec();
+    return printed;
 }
 
 bool PrintPreviewPresenter::print(const PrintableReport& report)
@@ -90,12 +117,56 @@ bool PrintPreviewPresenter::print(const PrintableReport& report, QWidget* parent
     if (dialog.exec() != QDialog::Accepted)
         return false;
     QPainter painter;
-    if (!painter.begin(&printer)) {
-        m_prompt.error(u"打印机无法开始打印！"_s);
+    if (!started(painter, printer))
         return false;
-    }
     report.render(painter);
     return painter.end();
+}
+
+bool PrintPreviewPresenter::started(QPainter& painter, QPrinter& printer)
+{
+    if (painter.begin(&printer))
+        return true;
+    m_prompt.error(u"打印机无法开始打印！"_s);
+    return false;
+}
+
+bool PrintPreviewPresenter::printsBothSides() const
+{
+    const QList<QPrinter::DuplexMode> modes = QPrinterInfo::defaultPrinter().supportedDuplexModes();
+    return modes.contains(QPrinter::DuplexLongSide) || modes.contains(QPrinter::DuplexAuto);
+}
+
+bool PrintPreviewPresenter::paintBothSides(QPrinter& printer, const PrintableReport& front,
+                                           const PrintableReport& back)
+{
+    front.preparePage(printer);
+    printer.setDuplex(QPrinter::DuplexLongSide);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    front.render(painter);
+    back.preparePage(printer);
+    printer.newPage();
+    back.render(painter);
+    return painter.end();
+}
+
+bool PrintPreviewPresenter::printBothSides(const PrintableReport& front, const PrintableReport& back)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    front.preparePage(printer);
+    printer.setDocName(front.caption());
+    printer.setPrintRange(QPrinter::AllPages);
+    printer.setDuplex(QPrinter::DuplexLongSide);
+    QPrintDialog dialog(&printer, m_parent);
+    dialog.setWindowTitle(front.caption());
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    if (paintBothSides(printer, front, back))
+        return true;
+    m_prompt.error(u"打印机无法开始打印！"_s);
+    return false;
 }
 
 bool PrintPreviewPresenter::saveAsPdf(const PrintableReport& report)

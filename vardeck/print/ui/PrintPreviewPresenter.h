@@ -2,9 +2,11 @@
 
 #include "ReportPresenter.h"
 
+#include <QRect>
 #include <QString>
 
 class FileChooser;
+class QPainter;
 class QPrinter;
 class QWidget;
 class UserPrompt;
@@ -17,8 +19,19 @@ class PrintPreviewPresenter : public ReportPresenter
 public:
     PrintPreviewPresenter(FileChooser& files, UserPrompt& prompt, QWidget* parent = nullptr);
 
-    void preview(const PrintableReport& report) override;
+    bool preview(const PrintableReport& report) override;
     bool print(const PrintableReport& report) override;
+    bool printsBothSides() const override;
+    bool printBothSides(const PrintableReport& front, const PrintableReport& back) override;
+
+    // Paints front and back as the two sides of one sheet, one job, on a
+    // printer already chosen; false when the printer could not be started.
+    static bool paintBothSides(QPrinter& printer, const PrintableReport& front, const PrintableReport& back);
+
+    // Where the preview opens on a screen with that available area: as
+    // large as comfortable but within the area, centred in it, so that the
+    // whole page is in view on a 1366 x 768 desk screen too.
+    static QRect previewGeometry(const QRect& available);
 
     // Asks for a file name and writes the report there; false when
     // cancelled or the file could not be written (the clerk is told).
@@ -29,6 +42,7 @@ public:
 
 private:
     bool print(const PrintableReport& report, QWidget* parent);
+    bool started(QPainter& painter, QPrinter& printer);
     void paintOn(QPrinter& printer, const PrintableReport& report);
 
     FileChooser& m_files;
