@@ -8,11 +8,6 @@
 
 namespace {
 
-bool isRadical(char32_t c)
-{
-    return c >= 0x2E80 && c <= 0x2FDF;
-}
-
 QString ideographs()
 {
     QString all;
