@@ -4,7 +4,6 @@
 #include "DBClass.h"
 #include "DeclarationFields.h"
 #include "FieldTable.h"
-#include "TaxValuesRow.h"
 #include "InputCheck.h"
 #include "MainForm.h"
 #include "OwnerChooser.h"
@@ -204,10 +203,18 @@ void StoredDeclarations::AddDeclaration()
     if (!m_form.prompt().ask(u"是否要增加记录？"_s))
         return;
 
-    const FieldTable row =
-        TaxValuesRow::forInsert(m_form.BuildEncodeFromForm(), m_form.clock().today(), m_form.dealerId());
+    // Tested again under the write lock: another program may have stored it
+    // while the clerk was asked.
     qint64 newId = 0;
-    if (!m_form.business().InsertRecRID(kTable, row, u"ID"_s, newId).isEmpty()) {
+    switch (m_form.business().addDeclaration(m_form.BuildEncodeFromForm(), m_form.clock().today(),
+                                             m_form.dealerId(), &newId)) {
+    case DBClass::StoreOutcome::Stored:
+        break;
+    case DBClass::StoreOutcome::Duplicate:
+        m_form.prompt().warning(u"此申报信息已经存在，不能重复增加！"_s);
+        return;
+    case DBClass::StoreOutcome::NoSuchRow:
+    case DBClass::StoreOutcome::Failed:
         // The clerk must know the declaration was not stored.
         reportStoreError();
         return;
@@ -253,8 +260,17 @@ void StoredDeclarations::ModifyDeclaration()
     if (!m_form.prompt().ask(u"是否要修改记录？"_s))
         return;
 
-    const FieldTable row = TaxValuesRow::forUpdate(m_form.BuildEncodeFromForm(), m_form.clock().today());
-    if (!m_form.business().UpdateRec(kTable, row, u"ID"_s, QString::number(model.curRecId())).isEmpty()) {
+    switch (m_form.business().modifyDeclaration(model.curRecId(), m_form.BuildEncodeFromForm(),
+                                                m_form.clock().today())) {
+    case DBClass::StoreOutcome::Stored:
+        break;
+    case DBClass::StoreOutcome::Duplicate:
+        m_form.prompt().warning(u"您没有做任何修改！"_s);
+        return;
+    case DBClass::StoreOutcome::NoSuchRow:
+        m_form.prompt().warning(u"当前记录已不存在，不能修改！"_s);
+        return;
+    case DBClass::StoreOutcome::Failed:
         reportStoreError();
         return;
     }

@@ -2,9 +2,11 @@
 
 #include "PrintableReport.h"
 
+#include "SafeFileWriter.h"
+
+#include <QBuffer>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -15,13 +17,12 @@ bool ReportPdfWriter::write(const QString& fileName, const QList<const Printable
         m_errorString = u"没有可输出的报表！"_s;
         return false;
     }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        m_errorString = u"无法写入文件 "_s + fileName + u"："_s + file.errorString();
-        return false;
-    }
+    // Drawn in memory, then written whole: the old file stays until the new
+    // one is complete on the disk.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
     {
-        QPdfWriter pdf(&file);
+        QPdfWriter pdf(&buffer);
         pdf.setResolution(kResolution);
         pdf.setTitle(reports.first()->caption());
         pdf.setCreator(u"Vardeck V2.0"_s);
@@ -29,7 +30,6 @@ bool ReportPdfWriter::write(const QString& fileName, const QList<const Printable
         QPainter painter;
         if (!painter.begin(&pdf)) {
             m_errorString = u"无法生成PDF文件 "_s + fileName;
-            file.cancelWriting();
             return false;
         }
         for (qsizetype i = 0; i < reports.size(); ++i) {
@@ -41,8 +41,9 @@ bool ReportPdfWriter::write(const QString& fileName, const QList<const Printable
         }
         painter.end();
     }
-    if (!file.commit()) {
-        m_errorString = u"无法写入文件 "_s + fileName + u"："_s + file.errorString();
+    const QString error = SafeFileWriter::write(fileName, buffer.data());
+    if (!error.isEmpty()) {
+        m_errorString = u"无法写入文件 "_s + fileName + u"："_s + error;
         return false;
     }
     return true;

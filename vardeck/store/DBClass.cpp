@@ -2,6 +2,7 @@
 
 #include "BizDataSchema.h"
 #include "JetDialect.h"
+#include "TaxValuesRow.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -20,14 +21,14 @@ QString DBClass::DeleteRec(const QString& table, const QString& whereColumn, con
 QString DBClass::payloadSearchStatement()
 {
     // The index gives the payloads that hold the text's trigrams in a row,
-    // folding case more widely than LIKE does; the LIKE, with its wildcards
-    // escaped, keeps exactly what it finds. The LIKE is not asked of the
-    // index itself: SQLite 3.40 gives it a LIKE with an ESCAPE clause as a
-    // scan of every payload, and answers one without ESCAPE wrongly when the
-    // text has runs shorter than three characters but longer than three
-    // bytes (Chinese).
+    // folding case more widely than wanted; instr over the upper-cased
+    // payload keeps exactly those that hold the text, ASCII letters folded.
+    // instr, unlike LIKE, reads a text past a NUL; the index does not, so the
+    // payloads holding a NUL (their own partial index) are read one by one.
     return u"SELECT EXISTS (SELECT 1 FROM TaxValuesText WHERE TaxValuesText MATCH ? "
-           "AND TaxValues LIKE ? ESCAPE '\\')"_s;
+           "AND instr(upper(TaxValues), upper(?)) > 0) "
+           "OR EXISTS (SELECT 1 FROM TaxValues WHERE instr(TaxValues, char(0)) > 0 "
+           "AND instr(upper(TaxValues), upper(?)) > 0)"_s;
 }
 
 QString DBClass::payloadSearchQuery(const QString& text)
@@ -45,15 +46,75 @@ QString DBClass::likePattern(const QString& text)
 
 bool DBClass::PayloadContains(const QString& text, bool* ok)
 {
+    // An empty text is in every payload; bound as NULL it would be in none.
+    const QString bound = text.isNull() ? u""_s : text;
     std::optional<RecordSet> rs;
     if (text.toUcs4().size() >= 3) {
-        rs = select(payloadSearchStatement(), {payloadSearchQuery(text), likePattern(text)});
+        rs = select(payloadSearchStatement(), {payloadSearchQuery(text), bound, bound});
     } else {
         // No trigram to look up: every payload is read.
-        rs = select(u"SELECT EXISTS (SELECT 1 FROM TaxValues WHERE TaxValues LIKE ? ESCAPE '\\')"_s,
-                    {likePattern(text)});
+        rs = select(u"SELECT EXISTS (SELECT 1 FROM TaxValues WHERE instr(upper(TaxValues), upper(?)) > 0)"_s,
+                    {bound});
     }
     if (ok)
         *ok = rs.has_value();
     return rs && rs->value(0).toLongLong() != 0;
+}
+
+QString DBClass::payloadShapeError()
+{
+    return u"要保存的申报数据不是29项,没有保存!!"_s;
+}
+
+QString DBClass::refusal(const QString& table, const FieldTable& fields, int columns) const
+{
+    if (table.compare(u"TaxValues"_s, Qt::CaseInsensitive) != 0)
+        return {};
+    for (int i = 0; i < columns; ++i) {
+        if (fields.name(i).compare(u"TaxValues"_s, Qt::CaseInsensitive) != 0)
+            continue;
+        // A payload of any other length can never be shown, printed or exported again.
+        if (fields.value(i).count(u'\n') != PayloadValues - 1)
+            return payloadShapeError();
+    }
+    return {};
+}
+
+namespace {
+const QString samePayload = u"SELECT ID FROM TaxValues WHERE TaxValues = ? LIMIT 1"_s;
+}
+
+DBClass::StoreOutcome DBClass::addDeclaration(const QString& payload, const QDate& day, qint64 dealerId,
+                                              qint64* newId)
+{
+    const FieldTable row = TaxValuesRow::forInsert(payload, day, dealerId);
+    qint64 id = 0;
+    switch (writeUnlessFound(samePayload, {payload},
+                             [&] { return insertRow(u"TaxValues"_s, row, row.columnCount() - 1, &id); })) {
+    case GuardedWrite::Written:
+        if (newId)
+            *newId = id;
+        return StoreOutcome::Stored;
+    case GuardedWrite::Found:
+        return StoreOutcome::Duplicate;
+    case GuardedWrite::Failed:
+        break;
+    }
+    return StoreOutcome::Failed;
+}
+
+DBClass::StoreOutcome DBClass::modifyDeclaration(qint64 id, const QString& payload, const QDate& day)
+{
+    const FieldTable row = TaxValuesRow::forUpdate(payload, day);
+    int changed = 0;
+    switch (writeUnlessFound(samePayload, {payload},
+                             [&] { return updateRows(u"TaxValues"_s, row, u"ID"_s, id, &changed); })) {
+    case GuardedWrite::Written:
+        return changed > 0 ? StoreOutcome::Stored : StoreOutcome::NoSuchRow;
+    case GuardedWrite::Found:
+        return StoreOutcome::Duplicate;
+    case GuardedWrite::Failed:
+        break;
+    }
+    return StoreOutcome::Failed;
 }
