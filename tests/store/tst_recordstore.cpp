@@ -68,6 +68,7 @@ private slots:
     void refusedWritesChangeNothing();
     void updateRec();
     void insertRecRidGivesTheRowJustInserted();
+    void declarationAddAndModify();
     void deleteRecTakesALiteral();
     void jetStatementsRunAsWritten();
     void recordSetIsASnapshot();
@@ -318,6 +319,55 @@ void TestRecordStore::insertRecRidGivesTheRowJustInserted()
     const int before = db.SelectRec(u"Select count(*) From Keys"_s)->value(0).toInt();
     QCOMPARE(db.InsertRecRID(u"Keys"_s, e, u"Nope"_s, rid), u"no such column: Nope"_s);
     QCOMPARE(db.SelectRec(u"Select count(*) From Keys"_s)->value(0).toInt(), before);
+}
+
+void TestRecordStore::declarationAddAndModify()
+{
+    DBClass db(file());
+    DBClass other(file()); // another program on the same file
+    const QString first = whole(u"20070430\n111001071001\n00012345\n王五"_s);
+    const QString second = whole(u"20070430\n111001071001\n00012346\n赵六"_s);
+    const QDate day(2007, 5, 1);
+
+    qint64 id = 0;
+    QCOMPARE(db.addDeclaration(first, day, 3, &id), DBClass::StoreOutcome::Stored);
+    QCOMPARE(id, qint64(1));
+    // The same payload, by any dealer and from any program, is a duplicate.
+    qint64 untouched = -7;
+    QCOMPARE(other.addDeclaration(first, day, 4, &untouched), DBClass::StoreOutcome::Duplicate);
+    QCOMPARE(untouched, qint64(-7));
+    QCOMPARE(other.addDeclaration(second, day.addDays(1), 4, &id), DBClass::StoreOutcome::Stored);
+    QCOMPARE(id, qint64(2));
+
+    // A change to what another row holds, or to what the row holds already, is no change.
+    QCOMPARE(db.modifyDeclaration(1, second, day), DBClass::StoreOutcome::Duplicate);
+    QCOMPARE(db.modifyDeclaration(2, second, day), DBClass::StoreOutcome::Duplicate);
+    QCOMPARE(db.modifyDeclaration(99, whole(u"x"_s), day), DBClass::StoreOutcome::NoSuchRow);
+    const QString changed = whole(u"20070430\n111001071001\n00012345\n王五五"_s);
+    QCOMPARE(db.modifyDeclaration(1, changed, QDate(2008, 1, 2)), DBClass::StoreOutcome::Stored);
+
+    // A payload of another length is refused by both, nothing written.
+    QCOMPARE(db.addDeclaration(changed + u'\n', day, 3, &id), DBClass::StoreOutcome::Failed);
+    QCOMPARE(db.GetErrInfo(), DBClass::payloadShapeError());
+    QCOMPARE(db.modifyDeclaration(2, u"x"_s, day), DBClass::StoreOutcome::Failed);
+    QCOMPARE(db.GetErrInfo(), DBClass::payloadShapeError());
+
+    const auto rs = db.SelectRec(u"Select ID, TaxValues, FillDate, EID From TaxValues order by ID"_s);
+    QVERIFY(rs);
+    QCOMPARE(rs->recordCount(), 2);
+    QCOMPARE(rs->text(u"TaxValues"_s), changed);
+    QCOMPARE(rs->value(u"FillDate"_s).toDate(), QDate(2008, 1, 2));
+    QCOMPARE(rs->value(u"EID"_s).toLongLong(), 3); // the dealer stays
+    RecordSet row = *rs;
+    row.moveNext();
+    QCOMPARE(row.text(u"TaxValues"_s), second);
+    QCOMPARE(row.value(u"EID"_s).toLongLong(), 4);
+
+    // Without a connection nothing is written and the cause is kept.
+    db.CloseDB();
+    QCOMPARE(db.addDeclaration(whole(u"y"_s), day, 3, &id), DBClass::StoreOutcome::Failed);
+    QCOMPARE(db.GetErrInfo(), db.connectionError());
+    QCOMPARE(db.modifyDeclaration(1, whole(u"y"_s), day), DBClass::StoreOutcome::Failed);
 }
 
 void TestRecordStore::deleteRecTakesALiteral()
