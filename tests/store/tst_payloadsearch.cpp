@@ -206,7 +206,7 @@ void TestPayloadSearch::vinUsesTheIndex()
     // A plan without the MATCH constraint would read every payload.
     const QString vin = u"LSVAB4187E2012345"_s;
     auto plan = m_db->SelectRec(u"EXPLAIN QUERY PLAN "_s + DBClass::payloadSearchStatement(),
-                                {DBClass::payloadSearchQuery(vin), vin, vin});
+                                {DBClass::payloadSearchQuery(vin), DBClass::likePattern(vin), vin});
     QVERIFY(plan);
     QStringList details;
     for (; !plan->atEnd(); plan->moveNext())

@@ -18,17 +18,26 @@ QString DBClass::DeleteRec(const QString& table, const QString& whereColumn, con
     return deleteRows(table, whereColumn, *value);
 }
 
+namespace {
+// LIKE stops reading a text at a NUL, and the index does not see past one
+// either; the few payloads that hold one (stored before values were checked
+// for it) are found through their own partial index and read whole.
+const QString behindANul = u"OR EXISTS (SELECT 1 FROM TaxValues WHERE instr(TaxValues, char(0)) > 0 "
+                           "AND instr(upper(TaxValues), upper(?)) > 0)"_s;
+} // namespace
+
 QString DBClass::payloadSearchStatement()
 {
     // The index gives the payloads that hold the text's trigrams in a row,
-    // folding case more widely than wanted; instr over the upper-cased
-    // payload keeps exactly those that hold the text, ASCII letters folded.
-    // instr, unlike LIKE, reads a text past a NUL; the index does not, so the
-    // payloads holding a NUL (their own partial index) are read one by one.
+    // folding case more widely than LIKE does; the LIKE, with its wildcards
+    // escaped, keeps exactly what it finds. The LIKE is not asked of the
+    // index itself: SQLite 3.40 gives it a LIKE with an ESCAPE clause as a
+    // scan of every payload, and answers one without ESCAPE wrongly when the
+    // text has runs shorter than three characters but longer than three
+    // bytes (Chinese).
     return u"SELECT EXISTS (SELECT 1 FROM TaxValuesText WHERE TaxValuesText MATCH ? "
-           "AND instr(upper(TaxValues), upper(?)) > 0) "
-           "OR EXISTS (SELECT 1 FROM TaxValues WHERE instr(TaxValues, char(0)) > 0 "
-           "AND instr(upper(TaxValues), upper(?)) > 0)"_s;
+           "AND TaxValues LIKE ? ESCAPE '\\') "_s +
+           behindANul;
 }
 
 QString DBClass::payloadSearchQuery(const QString& text)
@@ -47,14 +56,14 @@ QString DBClass::likePattern(const QString& text)
 bool DBClass::PayloadContains(const QString& text, bool* ok)
 {
     // An empty text is in every payload; bound as NULL it would be in none.
-    const QString bound = text.isNull() ? u""_s : text;
+    const QString whole = text.isNull() ? u""_s : text;
     std::optional<RecordSet> rs;
     if (text.toUcs4().size() >= 3) {
-        rs = select(payloadSearchStatement(), {payloadSearchQuery(text), bound, bound});
+        rs = select(payloadSearchStatement(), {payloadSearchQuery(text), likePattern(text), whole});
     } else {
         // No trigram to look up: every payload is read.
-        rs = select(u"SELECT EXISTS (SELECT 1 FROM TaxValues WHERE instr(upper(TaxValues), upper(?)) > 0)"_s,
-                    {bound});
+        rs = select(u"SELECT EXISTS (SELECT 1 FROM TaxValues WHERE TaxValues LIKE ? ESCAPE '\\') "_s + behindANul,
+                    {likePattern(text), whole});
     }
     if (ok)
         *ok = rs.has_value();

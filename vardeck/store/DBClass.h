@@ -20,7 +20,8 @@ public:
     // GetErrInfo tells why.
     bool PayloadContains(const QString& text, bool* ok = nullptr);
     // Its statement for texts of three characters or more: the index query
-    // (payloadSearchQuery) and the text itself bound to it.
+    // (payloadSearchQuery), the pattern (likePattern) and the text itself
+    // bound to it.
     static QString payloadSearchStatement();
     static QString payloadSearchQuery(const QString& text);
     // '%text%' with \, % and _ escaped by a backslash.
