@@ -34,6 +34,18 @@ QString CliContext::dealerFile()
     return DataFolder::dealerFile();
 }
 
+std::optional<qint64> CliContext::parseId(const QString& text)
+{
+    if (text.isEmpty() || text.size() > 18)
+        return std::nullopt;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+    }
+    const qint64 id = text.toLongLong();
+    return id > 0 ? std::optional<qint64>(id) : std::nullopt;
+}
+
 int CliContext::refuse(const QString& message)
 {
     m_prompt.error(message);

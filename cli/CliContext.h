@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class QTextStream;
 
 // What a subcommand works with: the output and message streams, the prompt
@@ -26,6 +28,10 @@ public:
     // missing, as the windows do.
     QString bizDataFile();
     QString dealerFile();
+
+    // A declaration's or dealer's ID as every subcommand takes it: decimal
+    // digits only, greater than 0. No value for anything else.
+    static std::optional<qint64> parseId(const QString& text);
 
     // Writes the message on standard error and gives Refused.
     int refuse(const QString& message);

@@ -4,6 +4,7 @@
 #include "DeclarationTextFile.h"
 
 #include <QFile>
+#include <QStringDecoder>
 #include <QTextStream>
 
 using namespace Qt::Literals::StringLiterals;
@@ -17,22 +18,25 @@ DeclarationSession::DeclarationSession(CliContext& context, qint64 dealerId)
 std::unique_ptr<DeclarationSession> DeclarationSession::open(CliContext& context, const QString& dealerArg,
                                                              int* status)
 {
-    bool ok = false;
-    const qint64 id = dealerArg.toLongLong(&ok);
-    if (!ok) {
+    const std::optional<qint64> id = CliContext::parseId(dealerArg);
+    if (!id) {
         *status = context.wrongUsage();
         return nullptr;
     }
-    std::unique_ptr<DeclarationSession> session(new DeclarationSession(context, id));
-    if (!session->m_dealers.isConnected()) {
-        *status = context.refuse(session->m_dealers.GetErrInfo());
-        return nullptr;
+    std::unique_ptr<DeclarationSession> session(new DeclarationSession(context, *id));
+    // A data folder that cannot be opened is named with its cause.
+    for (const RecordStore* store : {static_cast<const RecordStore*>(&session->m_business),
+                                     static_cast<const RecordStore*>(&session->m_dealers)}) {
+        if (!store->isConnected()) {
+            *status = context.refuse(store->connectionError());
+            return nullptr;
+        }
     }
     session->m_form.Open();
     // The window of a dealer that does not exist cannot be opened: start-up
     // refuses it with this message.
     std::optional<RecordSet> rs =
-        session->m_dealers.SelectRec(u"Select * From Enterprise Where id = "_s + QString::number(id));
+        session->m_dealers.SelectRec(u"Select * From Enterprise Where id = "_s + QString::number(*id));
     if (!rs || rs->atEnd()) {
         *status = context.refuse(u"当前企业信息已经被破坏，请重初始化设置中重新设置企业信息！"_s);
         return nullptr;
@@ -60,7 +64,13 @@ bool DeclarationSession::applyFile(CliContext& context, const QString& path, int
         *status = context.refuse(u"无法读取文件 "_s + path + u"："_s + file.errorString());
         return false;
     }
-    const QString content = QString::fromUtf8(file.readAll());
+    const QByteArray bytes = file.readAll();
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString content = utf8(bytes);
+    if (utf8.hasError()) {
+        *status = context.refuse(u"文件 "_s + path + u" 不是UTF-8文字，没有读取！"_s);
+        return false;
+    }
     QString error;
     if (!DeclarationTextFile::apply(content, m_form.model(), &error)) {
         context.err() << error << '\n';

@@ -57,10 +57,10 @@ int ImportCommands::importInvoices(CliContext& context, const QStringList& args)
         else
             return context.wrongUsage();
     }
-    bool ok = false;
-    const qint64 dealerId = dealerArg.toLongLong(&ok);
-    if (!ok)
+    const std::optional<qint64> parsedId = CliContext::parseId(dealerArg);
+    if (!parsedId)
         return context.wrongUsage();
+    const qint64 dealerId = *parsedId;
 
     EDBClass dealers(context.dealerFile());
     if (!dealers.isConnected())

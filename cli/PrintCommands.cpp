@@ -44,10 +44,10 @@ int PrintCommands::printPdf(CliContext& context, const QStringList& args)
     const bool instructions = positional.removeAll(u"--instructions"_s) > 0;
     if (positional.size() != 2 || positional.at(1).startsWith(u"--"_s))
         return context.wrongUsage();
-    bool ok = false;
-    const qint64 id = positional.at(0).toLongLong(&ok);
-    if (!ok)
+    const std::optional<qint64> recordId = CliContext::parseId(positional.at(0));
+    if (!recordId)
         return context.wrongUsage();
+    const qint64 id = *recordId;
     // Fonts and the PDF writer need the GUI side of Qt (on the offscreen
     // platform when there is no display).
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))

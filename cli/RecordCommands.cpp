@@ -13,13 +13,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-std::optional<qint64> recordId(const QString& arg)
-{
-    bool ok = false;
-    const qint64 id = arg.toLongLong(&ok);
-    return ok && id > 0 ? std::optional<qint64>(id) : std::nullopt;
-}
-
 QString notFound(qint64 id)
 {
     return u"没有找到编号为 %1 的申报信息！"_s.arg(id);
@@ -71,11 +64,10 @@ int RecordCommands::list(CliContext& context, const QStringList& args)
 {
     std::optional<qint64> dealer;
     if (!args.isEmpty()) {
-        bool ok = false;
         if (args.size() != 2 || args.at(0) != u"--enterprise"_s)
             return context.wrongUsage();
-        dealer = args.at(1).toLongLong(&ok);
-        if (!ok)
+        dealer = CliContext::parseId(args.at(1));
+        if (!dealer)
             return context.wrongUsage();
     }
     DBClass business(context.bizDataFile());
@@ -97,7 +89,7 @@ int RecordCommands::list(CliContext& context, const QStringList& args)
 
 int RecordCommands::show(CliContext& context, const QStringList& args)
 {
-    const std::optional<qint64> id = args.size() == 1 ? recordId(args.at(0)) : std::nullopt;
+    const std::optional<qint64> id = args.size() == 1 ? CliContext::parseId(args.at(0)) : std::nullopt;
     if (!id)
         return context.wrongUsage();
     DBClass business(context.bizDataFile());
@@ -116,7 +108,7 @@ int RecordCommands::show(CliContext& context, const QStringList& args)
 
 int RecordCommands::exportXml(CliContext& context, const QStringList& args)
 {
-    const std::optional<qint64> id = args.size() == 2 ? recordId(args.at(0)) : std::nullopt;
+    const std::optional<qint64> id = args.size() == 2 ? CliContext::parseId(args.at(0)) : std::nullopt;
     if (!id || args.at(1).isEmpty())
         return context.wrongUsage();
     int status = CliContext::Done;

@@ -10,8 +10,10 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QStringDecoder>
 #include <QTextStream>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -59,6 +61,19 @@ int main(int argc, char* argv[])
     QTextStream err(stderr);
     out.setEncoding(QStringConverter::Utf8);
     err.setEncoding(QStringConverter::Utf8);
+
+    // A byte sequence that is not UTF-8 would become U+FFFD and be stored so.
+    for (int i = 1; i < argc; ++i) {
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        const QString decoded = utf8(QByteArrayView(argv[i]));
+        if (utf8.hasError()) {
+            err << QStringLiteral("命令行的第%1项不是UTF-8文字，没有执行！").arg(i) << '\n';
+            return 1;
+        }
+    }
+    // A file-size limit ends a write with an error the command reports,
+    // instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     CommandDispatcher dispatcher;
     DealerCommands::registerIn(dispatcher);

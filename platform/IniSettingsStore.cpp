@@ -1,11 +1,11 @@
 #include "IniSettingsStore.h"
 
+#include "SafeFileWriter.h"
 #include "UnixOdbcDataSources.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 using namespace Qt::Literals::StringLiterals;
@@ -206,32 +206,40 @@ QString IniSettingsStore::getString(Hive hive, const QString& key, const QString
 
 template <typename Change> bool IniSettingsStore::modify(Hive hive, Change change)
 {
+    m_lastError.clear();
     const QString path = fileName(hive);
-    if (path.isEmpty() || !QDir().mkpath(m_folder))
+    if (path.isEmpty())
         return false;
+    if (!QDir().mkpath(m_folder)) {
+        m_lastError = u"无法建立文件夹 "_s + m_folder;
+        return false;
+    }
 
     // The lock spans read, change and write so that two programs writing at
     // once do not lose each other's values.
     QLockFile lock(path + u".lock"_s);
-    if (!lock.tryLock(kLockTimeoutMs))
+    if (!lock.tryLock(kLockTimeoutMs)) {
+        m_lastError = u"无法锁定文件 "_s + path;
         return false;
+    }
 
     Sections sections;
     QFile current(path);
     if (current.exists()) {
-        if (!current.open(QIODevice::ReadOnly))
+        if (!current.open(QIODevice::ReadOnly)) {
+            m_lastError = u"无法读取文件 "_s + path + u"："_s + current.errorString();
             return false;
+        }
         sections = parse(current.readAll());
         current.close();
     }
     if (!change(sections))
         return false;
 
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    out.write(serialise(hiveName(hive), sections));
-    return out.commit();
+    const QString error = SafeFileWriter::write(path, serialise(hiveName(hive), sections));
+    if (!error.isEmpty())
+        m_lastError = u"无法写入文件 "_s + path + u"："_s + error;
+    return error.isEmpty();
 }
 
 bool IniSettingsStore::setString(Hive hive, const QString& key, const QString& name, const QString& text)

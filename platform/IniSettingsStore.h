@@ -11,7 +11,8 @@
 // only the type "sz" is a string. Names and data are percent-escaped where the
 // format would otherwise break (%, =, [, ], ;, #, control characters, spaces
 // at either end). Several programs may use the files at once: writers take a
-// lock file and replace the file whole, so readers never see half a file.
+// lock file and replace the file whole, synced to the disk first, so readers
+// never see half a file and a full disk leaves the old one.
 //
 // Reads of the user ODBC data source key answer from the ODBC driver
 // manager's list instead of the file; writes there are refused.
@@ -29,6 +30,7 @@ public:
     bool deleteValue(Hive hive, const QString& key, const QString& name) override;
     bool createKey(Hive hive, const QString& key) override;
     bool deleteKey(Hive hive, const QString& key) override;
+    QString lastError() const override { return m_lastError; }
 
     // The desktop's configuration folder + "/vardeck".
     static QString defaultFolder();
@@ -41,4 +43,5 @@ private:
 
     QString m_folder;
     std::unique_ptr<OdbcDataSources> m_dataSources;
+    QString m_lastError;
 };

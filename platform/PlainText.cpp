@@ -13,4 +13,22 @@ QString trimBlanks(const QString& text)
     return text.mid(begin, end - begin);
 }
 
+qsizetype controlCharacterAt(const QString& text, bool lineBreaksAllowed)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.unicode() >= 0x20)
+            continue;
+        if (lineBreaksAllowed && (c == u'\n' || c == u'\r'))
+            continue;
+        return i;
+    }
+    return -1;
+}
+
+QString codePointName(QChar c)
+{
+    return QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+}
+
 } // namespace PlainText

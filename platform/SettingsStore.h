@@ -4,8 +4,9 @@
 
 // The programs' settings, addressed like the Windows registry: a hive, a key
 // path ("SOFTWARE\Norvik") and a value name. Key paths and value names compare
-// without regard to letter case. Every failure is quiet: a read gives an empty
-// text, a write leaves the store as it was and answers false.
+// without regard to letter case. A read that fails gives an empty text; a
+// write that fails leaves the store as it was, answers false and leaves its
+// cause in lastError() for the caller to show.
 class SettingsStore
 {
 public:
@@ -27,6 +28,10 @@ public:
     virtual bool createKey(Hive hive, const QString& key) = 0;
     // Like the registry, a key that still has subkeys is not deleted.
     virtual bool deleteKey(Hive hive, const QString& key) = 0;
+
+    // Why the last write was not made; empty after one that was, or when
+    // there was nothing to change (no such value or key).
+    virtual QString lastError() const { return {}; }
 
     // Under CurrentUser: one value per user ODBC data source, named after it,
     // holding its driver's name.

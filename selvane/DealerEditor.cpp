@@ -1,5 +1,8 @@
 #include "DealerEditor.h"
 
+#include "DeclarationFields.h"
+#include "GbkCodec.h"
+#include "PlainText.h"
 #include "UserPrompt.h"
 
 #include <QRegularExpression>
@@ -144,10 +147,59 @@ bool DealerEditor::checkFieldLengths(int* focusIndex)
     return true;
 }
 
+int DealerEditor::declarationLimit(int index)
+{
+    const DealerColumn* column = DealerColumns::byIndex(index);
+    if (!column)
+        return 0;
+    for (const DeclarationFields::DealerField& d : DeclarationFields::dealerFields()) {
+        if (d.column.compare(column->column, Qt::CaseInsensitive) == 0)
+            return DeclarationFields::field(d.name)->limit;
+    }
+    return 0;
+}
+
+bool DealerEditor::checkDeclarable(int* focusIndex)
+{
+    auto refuse = [&](const QString& text, int index) {
+        m_prompt.warning(text);
+        if (focusIndex)
+            *focusIndex = index;
+        return false;
+    };
+    if (focusIndex)
+        *focusIndex = -1;
+    for (const Field& f : fields()) {
+        const QString value = m_values.at(f.index);
+        QString label = f.label;
+        label.chop(1); // the colon
+        // Every value reaches the declaration, its file or the invoice
+        // software's matching as GBK text without control characters.
+        const qsizetype at = PlainText::controlCharacterAt(value);
+        if (at >= 0) {
+            return refuse(label + u"中含有不可见的控制字符("_s + PlainText::codePointName(value.at(at)) +
+                              u")，请删除后再保存！"_s,
+                          f.index);
+        }
+        const QString unencodable = GbkCodec::unencodableCharacters(value);
+        if (!unencodable.isEmpty()) {
+            return refuse(label + u"中含有系统无法处理的字符“"_s + unencodable + u"”，请删除或改用其他字符！"_s,
+                          f.index);
+        }
+        const int limit = declarationLimit(f.index);
+        if (limit > 0 && GbkCodec::byteCount(value) > limit) {
+            return refuse(label + u"超过要求最长"_s + QString::number(limit) +
+                              u"个字符！\r\n(一个汉字占两个字符)"_s,
+                          f.index);
+        }
+    }
+    return true;
+}
+
 bool DealerEditor::addDealer(int* focusIndex, qint64* newId)
 {
     m_storeRan = false;
-    if (!checkInput(focusIndex))
+    if (!checkInput(focusIndex) || !checkDeclarable(focusIndex))
         return false;
     m_storeRan = true;
     const QStringList v = columnValues();
@@ -157,7 +209,7 @@ bool DealerEditor::addDealer(int* focusIndex, qint64* newId)
 bool DealerEditor::modifyDealer(int* focusIndex)
 {
     m_storeRan = false;
-    if (!checkInput(focusIndex))
+    if (!checkInput(focusIndex) || !checkDeclarable(focusIndex))
         return false;
     m_storeRan = true;
     const QStringList v = columnValues();

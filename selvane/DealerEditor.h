@@ -57,6 +57,13 @@ public:
     // The boxes stop typing at their limits; input from elsewhere is held to
     // the same limits here.
     bool checkFieldLengths(int* focusIndex = nullptr);
+    // What a declaration can carry: no control character, only characters
+    // GBK holds, and no more GBK bytes than the declaration takes for the
+    // field the value fills. Shows the first fault.
+    bool checkDeclarable(int* focusIndex = nullptr);
+    // GBK bytes the declaration takes from the column of box index; 0 when
+    // no declaration field is filled from it.
+    static int declarationLimit(int index);
     bool addDealer(int* focusIndex = nullptr, qint64* newId = nullptr);
     bool modifyDealer(int* focusIndex = nullptr);
     // After a failed addDealer or modifyDealer: shows the database's

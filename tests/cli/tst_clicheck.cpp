@@ -68,6 +68,14 @@ private slots:
             << u"fkfs=银行转帐\nzh=622202\n"_s << 1 << QStringList{u"khyh"_s, u"zh"_s} << u"黄色背景为必填项！"_s;
         QTest::newRow("bad check digit") << u"cjhm=LSVAU033712345678\n"_s << 1 << QStringList{u"cjhm"_s}
                                          << u"车辆识别代号校验未通过!"_s;
+        QTest::newRow("NUL inside a value, as a file can hold it")
+            << QString(u"ghdw=王"_s + QChar(0) + u"五\n"_s) << 1 << QStringList{u"ghdw"_s}
+            << u"黄色背景中含有不可见的控制字符(U+0000)，请删除后再保存！"_s;
+        QTest::newRow("backspace in the VIN")
+            << u"cjhm=LSVAU0336123456\b8\n"_s << 1 << QStringList{u"cjhm"_s}
+            << u"黄色背景中含有不可见的控制字符(U+0008)，请删除后再保存！"_s;
+        QTest::newRow("line ends of another system pass")
+            << u"cpxh=SVW7182\r\nfdjhm=E123456\r\n"_s << 0 << QStringList{u"OK"_s} << QString();
         QTest::newRow("value untrimmed as typed")
             << u"ghdw=   \n"_s << 1 << QStringList{u"ghdw"_s} << u"黄色背景为必填项！"_s;
     }
@@ -95,6 +103,7 @@ private slots:
         QTest::newRow("code 80 is not a kind") << QStringList{u"--enterprise"_s, u"1"_s, u"@nsrzjzlmc=80"_s} << 2;
         QTest::newRow("unknown field") << QStringList{u"--enterprise"_s, u"1"_s, u"@zgswjgdm=1"_s} << 2;
         QTest::newRow("no file") << QStringList{u"--enterprise"_s, u"1"_s} << 2;
+        QTest::newRow("file not UTF-8") << QStringList{u"--enterprise"_s, u"1"_s, u"#gbk"_s} << 1;
     }
 
     void refusals()
@@ -105,6 +114,13 @@ private slots:
             args.append(writeDeclaration(QString()));
         if (args.size() == 3 && args.at(2).startsWith(u'@'))
             args[2] = writeDeclaration(args.at(2).mid(1) + u'\n');
+        if (args.size() == 3 && args.at(2) == u"#gbk"_s) {
+            // 王五 in GBK, as a file saved by a Chinese Windows editor would hold it.
+            args[2] = m_dir.filePath(u"gbk.txt"_s);
+            QFile f(args[2]);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("ghdw=\xcd\xf5\xce\xe5\n");
+        }
         const Result r = cli(QStringList{u"check"_s} + args);
         QCOMPARE(r.status, status);
         QVERIFY(!r.err.isEmpty());

@@ -1,3 +1,4 @@
+#include "DBClass.h"
 #include "EDBClass.h"
 #include "CliRunner.h"
 
@@ -9,6 +10,7 @@
 #include <QTest>
 
 #include <memory>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -37,8 +39,16 @@ private slots:
     void refusals();
     void wrongUsage_data();
     void wrongUsage();
+    void unusableDataFolder_data();
     void unusableDataFolder();
+    void idsParseAlike_data();
+    void idsParseAlike();
+    void invalidUtf8IsRefused_data();
+    void invalidUtf8IsRefused();
     void twoProcessesLoseNothing();
+    void simultaneousAddsStoreOnce();
+    void filesAreWrittenWholeOrNotAtAll_data();
+    void filesAreWrittenWholeOrNotAtAll();
 
 private:
     int dealers() const
@@ -113,6 +123,14 @@ void TestVardeckCli::refusals_data()
     QTest::newRow("tax office code of 8") << 4 << u"15301020"_s << u"主管税务机关代码必须为9位！"_s;
     QTest::newRow("taxpayer number of 21") << 3 << QString(21, u'1') << u"纳税人识别号不能超过20个字符！"_s;
     QTest::newRow("name taken, other case and blanks") << 0 << u" LI'S MOTORS "_s << u"该企业已存在！"_s;
+    // The declaration takes 30 GBK bytes of the address: 22 Chinese
+    // characters fit the editor's box but no declaration.
+    QTest::newRow("address longer in GBK bytes than the declaration takes")
+        << 1 << QString(22, u'路') << u"企业地址超过要求最长30个字符！\n(一个汉字占两个字符)"_s;
+    QTest::newRow("backspace in the address")
+        << 1 << u"长江路\b1号"_s << u"企业地址中含有不可见的控制字符(U+0008)，请删除后再保存！"_s;
+    QTest::newRow("name outside GBK")
+        << 0 << u"华丰😀"_s << u"企业名称中含有系统无法处理的字符“😀”，请删除或改用其他字符！"_s;
 }
 
 void TestVardeckCli::refusals()
@@ -164,19 +182,96 @@ void TestVardeckCli::wrongUsage()
     QVERIFY(!QFile::exists(folder + u"/Enterprise.dbf"_s));
 }
 
+void TestVardeckCli::unusableDataFolder_data()
+{
+    QTest::addColumn<QStringList>("args");
+    const QString declaration = u"declaration.txt"_s;
+    QTest::newRow("enterprises") << QStringList{u"enterprises"_s};
+    QTest::newRow("add-enterprise") << QStringList{u"add-enterprise"_s} + dealer(u"A"_s);
+    QTest::newRow("list") << QStringList{u"list"_s};
+    QTest::newRow("show") << QStringList{u"show"_s, u"1"_s};
+    QTest::newRow("check") << QStringList{u"check"_s, u"--enterprise"_s, u"1"_s, declaration};
+    QTest::newRow("add") << QStringList{u"add"_s, u"--enterprise"_s, u"1"_s, declaration};
+}
+
 void TestVardeckCli::unusableDataFolder()
 {
+    QFETCH(QStringList, args);
+    QFile declaration(m_dir->filePath(u"declaration.txt"_s));
+    QVERIFY(declaration.open(QIODevice::WriteOnly));
+    declaration.write("ghdw=x\n");
+    declaration.close();
+    if (args.last() == u"declaration.txt"_s)
+        args.last() = declaration.fileName();
+
+    // A plain file where the data folder should be: every refusal names the cause.
     const QString file = m_dir->filePath(u"plain-file"_s);
     QFile f(file);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.close();
-    CliResult r = runCli({}, {u"--data"_s, file, u"enterprises"_s});
-    QCOMPARE(r.status, 1);
-    QVERIFY(!r.err.trimmed().isEmpty());
-    r = runCli({}, QStringList{u"--data"_s, file, u"add-enterprise"_s} + dealer(u"A"_s));
+    const CliResult r = runCli(file, args);
     QCOMPARE(r.status, 1);
     QCOMPARE(r.out, QString());
-    QVERIFY(!r.err.trimmed().isEmpty());
+    QVERIFY2(r.err.contains(u".dbf"_s), qPrintable(r.err));
+}
+
+void TestVardeckCli::idsParseAlike_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::newRow("negative") << u"-1"_s;
+    QTest::newRow("zero") << u"0"_s;
+    QTest::newRow("plus sign") << u"+1"_s;
+    QTest::newRow("blank before") << u" 1"_s;
+    QTest::newRow("letters after") << u"1x"_s;
+    QTest::newRow("full-width digit") << u"１"_s;
+    QTest::newRow("beyond 64 bits") << u"99999999999999999999"_s;
+    QTest::newRow("empty") << QString();
+}
+
+void TestVardeckCli::idsParseAlike()
+{
+    QFETCH(QString, id);
+    const QString out = m_dir->filePath(u"out"_s);
+    const QString file = m_dir->filePath(u"declaration.txt"_s);
+    const QList<QStringList> commands{
+        {u"show"_s, id},
+        {u"export-xml"_s, id, out},
+        {u"print-pdf"_s, id, out},
+        {u"list"_s, u"--enterprise"_s, id},
+        {u"check"_s, u"--enterprise"_s, id, file},
+        {u"add"_s, u"--enterprise"_s, id, file},
+        {u"import-invoices"_s, u"--enterprise"_s, id},
+    };
+    for (const QStringList& args : commands) {
+        const CliResult r = runCli(m_dir->path(), args);
+        QVERIFY2(r.status == 2, qPrintable(args.join(u' ') + u" exits "_s + QString::number(r.status)));
+        QVERIFY2(r.err.startsWith(u"usage: vardeck-cli [--data DIR] "_s + args.first()), qPrintable(r.err));
+        QVERIFY(!QFile::exists(out));
+    }
+}
+
+void TestVardeckCli::invalidUtf8IsRefused_data()
+{
+    QTest::addColumn<QString>("value"); // printf's notation
+    QTest::newRow("byte FF") << u"\\377"_s;
+    QTest::newRow("GBK bytes") << u"\\326\\320\\316\\304"_s;
+    QTest::newRow("cut-off sequence") << u"\\344\\270"_s;
+    QTest::newRow("encoded surrogate") << u"\\355\\240\\200"_s;
+}
+
+void TestVardeckCli::invalidUtf8IsRefused()
+{
+    QFETCH(QString, value);
+    // Bytes that are not UTF-8 only get onto a command line through a shell.
+    const QString script =
+        u"exec \"$0\" --data \"$1\" add-enterprise \"$(printf '%1')\" addr 08886666 530102123456789 "
+        "153010200 bank 6222 5261 173"_s.arg(value);
+    QProcess p;
+    p.start(u"sh"_s, {u"-c"_s, script, cliProgram(), m_dir->path()});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 1);
+    QCOMPARE(QString::fromUtf8(p.readAllStandardError()), u"命令行的第4项不是UTF-8文字，没有执行！\n"_s);
+    QCOMPARE(dealers(), 0);
 }
 
 void TestVardeckCli::twoProcessesLoseNothing()
@@ -230,6 +325,112 @@ done)sh"_s;
     QCOMPARE(refused.size(), 40);
     for (const QString& line : refused)
         QCOMPARE(line, u"该企业已存在！"_s);
+}
+
+void TestVardeckCli::simultaneousAddsStoreOnce()
+{
+    // Four clerks' programs saving the same declaration at the same moment:
+    // the duplicate test and the insert hold one write lock, so one stores
+    // it and the others are refused. Several rounds give the race its chances.
+    QCOMPARE(runCli(m_dir->path(), QStringList{u"add-enterprise"_s} + dealer(u"甲汽车销售公司"_s)).status, 0);
+    constexpr int Rounds = 3;
+    constexpr int Writers = 4;
+    for (int round = 0; round < Rounds; ++round) {
+        const QString file = m_dir->filePath(u"declaration%1.txt"_s.arg(round));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(u"kprq=20070430\nfpdm=111001071001\nfphm=0001234%1\nghdw=王五\n"
+                "sfzhm=110108197001011234\nfdjhm=E123456\ncjhm=LSVAU033612345678\n"
+                "jshj=150000\ncpxh=SVW7182\n"_s.arg(round)
+                    .toUtf8());
+        f.close();
+        std::vector<std::unique_ptr<QProcess>> writers;
+        for (int i = 0; i < Writers; ++i) {
+            writers.push_back(std::make_unique<QProcess>());
+            writers.back()->start(cliProgram(), {u"--data"_s, m_dir->path(), u"add"_s, u"--enterprise"_s,
+                                                 u"1"_s, file});
+        }
+        int stored = 0;
+        for (const auto& p : writers) {
+            QVERIFY(p->waitForFinished(60000));
+            const QString err = QString::fromUtf8(p->readAllStandardError());
+            if (p->exitCode() == 0) {
+                ++stored;
+                QCOMPARE(err, u"增加成功！\n"_s);
+            } else {
+                QCOMPARE(p->exitCode(), 1);
+                QCOMPARE(err, u"此申报信息已经存在，不能重复增加！\n"_s);
+            }
+        }
+        QCOMPARE(stored, 1);
+    }
+    const CliResult r = runCli(m_dir->path(), {u"list"_s});
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.outLines().size(), Rounds);
+}
+
+void TestVardeckCli::filesAreWrittenWholeOrNotAtAll_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("fullDevice"); // else: the disk fills after 1 KB
+    QTest::addColumn<QString>("message");
+    QTest::newRow("export-xml to a full device") << u"export-xml"_s << true << u"导出文件失败"_s;
+    QTest::newRow("export-xml to a full disk") << u"export-xml"_s << false << u"导出文件失败"_s;
+    QTest::newRow("print-pdf to a full device") << u"print-pdf"_s << true << u"无法写入文件"_s;
+    QTest::newRow("print-pdf to a full disk") << u"print-pdf"_s << false << u"无法写入文件"_s;
+}
+
+void TestVardeckCli::filesAreWrittenWholeOrNotAtAll()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, fullDevice);
+    QFETCH(QString, message);
+    if (fullDevice && !QFile::exists(u"/dev/full"_s))
+        QSKIP("no /dev/full on this system");
+
+    QCOMPARE(runCli(m_dir->path(), QStringList{u"add-enterprise"_s} + dealer(u"甲汽车销售公司"_s)).status, 0);
+    const QString declaration = m_dir->filePath(u"declaration.txt"_s);
+    QFile f(declaration);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(u"kprq=20070430\nfpdm=111001071001\nfphm=00012345\nghdw=王五\nsfzhm=110108197001011234\n"
+            "fdjhm=E123456\ncjhm=LSVAU033612345678\njshj=150000\ncpxh=SVW7182\n"_s.toUtf8());
+    // Long enough that every file written is over the 1 KB limit.
+    f.write(u"scqymc=%1\nzypz=%1\n"_s.arg(QString(100, u'配')).toUtf8());
+    f.close();
+    QCOMPARE(runCli(m_dir->path(), {u"add"_s, u"--enterprise"_s, u"1"_s, declaration}).out, u"1\n"_s);
+
+    QString out = u"/dev/full"_s;
+    CliResult r;
+    if (fullDevice) {
+        r = runCli(m_dir->path(), {command, u"1"_s, out});
+    } else {
+        out = m_dir->filePath(u"previous"_s);
+        QFile previous(out);
+        QVERIFY(previous.open(QIODevice::WriteOnly));
+        previous.write("the previous file");
+        previous.close();
+        // Held open here, the stores' shared-memory files need not grow
+        // under the limit; only the file the command writes does.
+        DBClass business(m_dir->filePath(u"BizData.dbf"_s));
+        EDBClass dealers(m_dir->filePath(u"Enterprise.dbf"_s));
+        QVERIFY(business.SelectRec(u"Select count(*) From TaxValues"_s));
+        QVERIFY(dealers.SelectRec(u"Select count(*) From Enterprise"_s));
+        QProcess p;
+        p.start(u"bash"_s, {u"-c"_s, u"ulimit -f 1; exec \"$@\""_s, u"bash"_s, cliProgram(), u"--data"_s,
+                            m_dir->path(), command, u"1"_s, out});
+        QVERIFY(p.waitForFinished(60000));
+        r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+    }
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    if (!fullDevice) {
+        QFile previous(out);
+        QVERIFY(previous.open(QIODevice::ReadOnly));
+        QCOMPARE(previous.readAll(), QByteArray("the previous file"));
+        QCOMPARE(QDir(m_dir->path()).entryList({u".previous*"_s}, QDir::Files | QDir::Hidden), QStringList());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestVardeckCli)

@@ -50,19 +50,17 @@ struct RecordsFixture
         return model().curRecId();
     }
 
-    // A row put straight into the store, as an import or another program would.
+    // A row put straight into the file, as an import, another program or an
+    // earlier version may have left it: the store's own inserts refuse a
+    // payload that is not 29 values.
     qint64 storeRow(const QString& payload, qint64 eid = 1)
     {
-        FieldTable row;
-        row.append(u"TaxValues"_s, payload);
-        row.append(u"FillDate"_s, u"2007-01-01"_s);
-        row.append(u"EID"_s, QString::number(eid));
-        row.appendSpare();
-        qint64 id = 0;
-        const QString error = business.InsertRecRID(u"TaxValues"_s, row, u"ID"_s, id);
+        const QString error = business.ExecNoQuery(
+            u"Insert Into TaxValues (TaxValues, FillDate, EID) Values (?, '2007-01-01', ?)"_s, {payload, eid});
         if (!error.isEmpty())
             qWarning("storeRow: %s", qPrintable(error));
-        return id;
+        const std::optional<RecordSet> rs = business.SelectRec(u"Select max(ID) From TaxValues"_s);
+        return rs ? rs->value(0).toLongLong() : 0;
     }
 
     int rowCount()

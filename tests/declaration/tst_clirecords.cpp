@@ -148,9 +148,11 @@ private slots:
         qint64 id = 0;
         {
             DBClass business(m_dir.filePath(u"BizData.dbf"_s));
-            FieldTable row{{u"TaxValues"_s, u"x\ny"_s}, {u"FillDate"_s, u"2007-05-01"_s}, {u"EID"_s, u"1"_s}};
-            row.appendSpare();
-            QVERIFY(business.InsertRecRID(u"TaxValues"_s, row, u"ID"_s, id).isEmpty());
+            // As an earlier version could leave it; the store now refuses it.
+            QCOMPARE(business.ExecNoQuery(u"Insert Into TaxValues (TaxValues, FillDate, EID) "
+                                          "Values ('x' || char(10) || 'y', '2007-05-01', 1)"_s),
+                     QString());
+            id = business.SelectRec(u"Select max(ID) From TaxValues"_s)->value(0).toLongLong();
         }
         const QString out = m_dir.filePath(u"unreadable.xml"_s);
         QStringList args{command, QString::number(id)};

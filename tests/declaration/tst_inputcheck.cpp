@@ -76,6 +76,25 @@ private slots:
         QTest::newRow("text outside GBK is refused and marked")
             << false << u"ghdw=王五😀"_s << false << u"黄色背景中含有系统无法处理的字符“😀”，请删除或改用其他字符！"_s
             << QStringList{u"ghdw"_s};
+        // The payload is framed and split by control characters; NUL hides a
+        // VIN from the store's search.
+        auto control = [](const char* code) -> QString {
+            return u"黄色背景中含有不可见的控制字符("_s + QLatin1String(code) + u")，请删除后再保存！"_s;
+        };
+        QTest::newRow("NUL in the buyer's name")
+            << false << QString(u"ghdw=王五"_s + QChar(0)) << false << control("U+0000") << QStringList{u"ghdw"_s};
+        QTest::newRow("backspace in the VIN")
+            << false << u"cjhm=LSVAU03361234567\b"_s << false << control("U+0008") << QStringList{u"cjhm"_s};
+        QTest::newRow("tab in the address") << false << u"nsrdz=长江路\t1号"_s << false << control("U+0009")
+                                            << QStringList{u"nsrdz"_s};
+        QTest::newRow("escape in a hidden field")
+            << false << u"sbslswjgDm=\x1b"_s << false << control("U+001B") << QStringList{u"sbslswjgDm"_s};
+        QTest::newRow("control in a dealer field")
+            << false << u"dh=0888\a666"_s << false << control("U+0007") << QStringList{u"dh"_s};
+        QTest::newRow("first field in window order is reported, of controls")
+            << false << u"ghdw=a\x01|scqymc=b\x02"_s << false << control("U+0002") << QStringList{u"scqymc"_s};
+        // The form's values drop line breaks, so they are no fault.
+        QTest::newRow("line breaks pass") << false << u"cpxh=SVW\r\n7182"_s << true << QString() << QStringList();
     }
 
     void checkInput()

@@ -272,12 +272,11 @@ void TestBackupImport::threeRecordsWithOneVinStoreOne()
 
 void TestBackupImport::vinInsideAStoredPayloadIsNotStored()
 {
-    FieldTable d{{u"TaxValues"_s, u"a\nxxLSVAA49J132047951yy\nb"_s},
-                 {u"FillDate"_s, u"2026-01-01"_s},
-                 {u"EID"_s, u"99"_s}};
-    d.appendSpare();
-    qint64 id = 0;
-    QCOMPARE(m_business->InsertRecRID(u"TaxValues"_s, d, u"ID"_s, id), QString());
+    // Straight into the file: the text around the VIN need not be a whole payload.
+    QCOMPARE(m_business->ExecNoQuery(u"Insert Into TaxValues (TaxValues, FillDate, EID) "
+                                     "Values ('a' || char(10) || 'xxLSVAA49J132047951yy' || char(10) || 'b', "
+                                     "'2026-01-01', 99)"_s),
+             QString());
     const BackupImport::Result r =
         import({line(u"LSVAA49J132047951"_s, NumberA), line(u"LSVAA49J13204'952"_s, NumberA)});
     QCOMPARE(r.stored, 1);

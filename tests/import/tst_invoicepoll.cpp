@@ -252,10 +252,10 @@ void TestInvoicePoll::duplicateVin()
     QFETCH(QString, storedPayload);
     QFETCH(QString, vin);
     QFETCH(bool, imported);
-    FieldTable d{{u"TaxValues"_s, storedPayload}, {u"FillDate"_s, u"2026-01-01"_s}, {u"EID"_s, u"99"_s}};
-    d.appendSpare();
-    qint64 id = 0;
-    QCOMPARE(m_business->InsertRecRID(u"TaxValues"_s, d, u"ID"_s, id), QString());
+    // Straight into the file: the text around the VIN need not be a whole payload.
+    QCOMPARE(m_business->ExecNoQuery(
+                 u"Insert Into TaxValues (TaxValues, FillDate, EID) Values (?, '2026-01-01', 99)"_s, {storedPayload}),
+             QString());
     addInvoice(Today, vin);
 
     auto poll = makePoll(m_prompt);

@@ -4,7 +4,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <thread>
+
+#include <sys/resource.h>
 
 using namespace Qt::Literals::StringLiterals;
 using Hive = SettingsStore::Hive;
@@ -44,6 +47,7 @@ private slots:
     void createAndDeleteKey();
     void odbcKeyAnswersFromDataSources();
     void unwritableFolderFailsQuietly();
+    void aWriteCutShortKeepsTheOldFile();
     void concurrentWritersLoseNothing();
 
 private:
@@ -297,6 +301,7 @@ void TestIniSettingsStore::unwritableFolderFailsQuietly()
 
     IniSettingsStore store(blocker + u"/vardeck"_s, nullptr);
     QVERIFY(!store.setString(Hive::LocalMachine, kNorvik, u"info"_s, u"1"_s));
+    QVERIFY(!store.lastError().isEmpty());
     QVERIFY(!store.createKey(Hive::LocalMachine, kNorvik));
     QCOMPARE(store.getString(Hive::LocalMachine, kNorvik, u"info"_s), QString());
 
@@ -305,6 +310,34 @@ void TestIniSettingsStore::unwritableFolderFailsQuietly()
     QVERIFY(QDir(m_dir->path()).mkdir(u"HKEY_LOCAL_MACHINE.ini"_s));
     QVERIFY(!odd.setString(Hive::LocalMachine, kNorvik, u"info"_s, u"1"_s));
     QCOMPARE(odd.getString(Hive::LocalMachine, kNorvik, u"info"_s), QString());
+}
+
+void TestIniSettingsStore::aWriteCutShortKeepsTheOldFile()
+{
+    IniSettingsStore store(m_dir->path(), nullptr);
+    QVERIFY(store.setString(Hive::LocalMachine, kNorvik, u"dataSource"_s, u"jdcxs_invoice21"_s));
+    QCOMPARE(store.lastError(), QString());
+    QFile file(hiveFile(Hive::LocalMachine));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    // The disk fills after 1,000 bytes of the new file.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old = {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit limit = old;
+    limit.rlim_cur = 1000;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const bool written = store.setString(Hive::LocalMachine, kNorvik, u"info"_s, QString(2000, u'1'));
+    setrlimit(RLIMIT_FSIZE, &old);
+
+    QVERIFY(!written);
+    QVERIFY2(store.lastError().contains(hiveFile(Hive::LocalMachine)), qPrintable(store.lastError()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    QCOMPARE(store.getString(Hive::LocalMachine, kNorvik, u"dataSource"_s), u"jdcxs_invoice21"_s);
+    QCOMPARE(store.getString(Hive::LocalMachine, kNorvik, u"info"_s), QString());
 }
 
 void TestIniSettingsStore::concurrentWritersLoseNothing()

@@ -49,6 +49,17 @@ inline const QList<Case>& cases()
         {"brackets", QStringLiteral("[Name]")},
         {"pipe and amp", QStringLiteral("a|b&c")},
         {"nul inside", QStringLiteral("甲") + QChar(0) + QStringLiteral("乙")},
+        {"nul first", QChar(0) + QStringLiteral("LSVAU033612345678")},
+        {"nul last", QStringLiteral("LSVAU033612345678") + QChar(0)},
+        {"every C0 control", [] {
+             QString all;
+             for (char16_t c = 0; c < 0x20; ++c)
+                 all += QChar(c);
+             return all;
+         }()},
+        {"unit separator", QStringLiteral("甲\x1f乙")},
+        {"vertical tab and form feed", QStringLiteral("a\x0b\x0c b")},
+        {"barcode framing", QStringLiteral("\b甲\r")},
         {"control characters", QStringLiteral("a\x01\x02\x1b[31mb\x7f")},
         {"tab", QStringLiteral("a\tb")},
         {"line feed", QStringLiteral("a\nb")},
@@ -59,6 +70,8 @@ inline const QList<Case>& cases()
         {"outside gbk", QStringLiteral("Ǆ😀𠀋")},
         {"lone high surrogate", QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b")},
         {"lone low surrogate", QStringLiteral("a") + QChar(0xDC00)},
+        {"lone high surrogate last", QStringLiteral("甲") + QChar(0xDBFF)},
+        {"surrogates reversed", QString(QChar(0xDC00)) + QChar(0xD800)},
         {"right-to-left mark", QStringLiteral("\u202Eabc\u200F")},
         {"zero width", QStringLiteral("a\u200Bb\uFEFF")},
         {"markup", QStringLiteral("<ghdw>x</ghdw>&amp;")},

@@ -11,9 +11,15 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+// A payload of 29 values that begins with start; the store takes no other.
+QString whole(const QString& start)
+{
+    return start + QString(DBClass::PayloadValues - 1 - start.count(u'\n'), u'\n');
+}
+
 FieldTable declaration(const QString& payload)
 {
-    FieldTable d{{u"TaxValues"_s, payload}, {u"FillDate"_s, u"2007-05-01"_s}, {u"EID"_s, u"1"_s}};
+    FieldTable d{{u"TaxValues"_s, whole(payload)}, {u"FillDate"_s, u"2007-05-01"_s}, {u"EID"_s, u"1"_s}};
     d.appendSpare();
     return d;
 }
@@ -63,6 +69,8 @@ private slots:
     void agreesWithAPlainScan();
     void followsUpdatesAndDeletes();
     void vinUsesTheIndex();
+    void foundBehindAControlCharacter_data();
+    void foundBehindAControlCharacter();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -140,7 +148,7 @@ void TestPayloadSearch::agreesWithAPlainScan()
     };
     QStringList stored;
     for (int i = 0; i < 150; ++i) {
-        stored.append(randomText(10));
+        stored.append(whole(randomText(10)));
         QCOMPARE(m_db->InsertRec(u"TaxValues"_s, declaration(stored.last())), QString());
     }
     int hits = 0, misses = 0;
@@ -170,7 +178,7 @@ void TestPayloadSearch::followsUpdatesAndDeletes()
     QCOMPARE(m_db->InsertRec(u"TaxValues"_s, declaration(u"LFV3A21K8D3000001"_s)), QString());
     QVERIFY(m_db->PayloadContains(u"4187E"_s));
 
-    QCOMPARE(m_db->UpdateRec(u"TaxValues"_s, FieldTable{{u"TaxValues"_s, u"LGBH52E02AY000777"_s}}, u"ID"_s,
+    QCOMPARE(m_db->UpdateRec(u"TaxValues"_s, FieldTable{{u"TaxValues"_s, whole(u"LGBH52E02AY000777"_s)}}, u"ID"_s,
                              u"1"_s),
              QString());
     QVERIFY(!m_db->PayloadContains(u"4187E"_s));
@@ -198,13 +206,40 @@ void TestPayloadSearch::vinUsesTheIndex()
     // A plan without the MATCH constraint would read every payload.
     const QString vin = u"LSVAB4187E2012345"_s;
     auto plan = m_db->SelectRec(u"EXPLAIN QUERY PLAN "_s + DBClass::payloadSearchStatement(),
-                                {DBClass::payloadSearchQuery(vin), DBClass::likePattern(vin)});
+                                {DBClass::payloadSearchQuery(vin), DBClass::likePattern(vin), vin});
     QVERIFY(plan);
     QStringList details;
     for (; !plan->atEnd(); plan->moveNext())
         details.append(plan->text(u"detail"_s));
     QVERIFY2(details.join(u'|').contains(u"TaxValuesText VIRTUAL TABLE INDEX 0:M"_s),
              qPrintable(details.join(u'|')));
+}
+
+void TestPayloadSearch::foundBehindAControlCharacter_data()
+{
+    // Rows an earlier version stored: a buyer's name with a control
+    // character in it, the VIN further on. LIKE stops at the NUL.
+    QTest::addColumn<QString>("buyer");
+    QTest::newRow("NUL") << u"张三"_s + QChar(0) + u"李"_s;
+    QTest::newRow("NUL first") << QString(QChar(0));
+    QTest::newRow("backspace") << u"张三\b"_s;
+    QTest::newRow("unit separator") << u"张\x1f三"_s;
+}
+
+void TestPayloadSearch::foundBehindAControlCharacter()
+{
+    QFETCH(QString, buyer);
+    const QString vin = u"LSVAU033612345678"_s;
+    QStringList values(DBClass::PayloadValues);
+    values[3] = buyer;
+    values[10] = vin;
+    QCOMPARE(m_db->InsertRec(u"TaxValues"_s, declaration(values.join(u'\n'))), QString());
+    for (const QString& text : {vin, vin.toLower(), vin.right(2), vin.mid(3, 8)}) {
+        bool ok = false;
+        QVERIFY2(m_db->PayloadContains(text, &ok), qPrintable(text));
+        QVERIFY(ok);
+    }
+    QVERIFY(!m_db->PayloadContains(u"LSVAU033612345679"_s));
 }
 
 QTEST_GUILESS_MAIN(TestPayloadSearch)

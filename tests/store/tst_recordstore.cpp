@@ -37,9 +37,15 @@ public:
     int current = -1;
 };
 
+// A payload of 29 values that begins with start; the store takes no other.
+QString whole(const QString& start)
+{
+    return start + QString(DBClass::PayloadValues - 1 - start.count(u'\n'), u'\n');
+}
+
 FieldTable declaration(const QString& payload, const QString& date, const QString& eid)
 {
-    FieldTable d{{u"TaxValues"_s, payload}, {u"FillDate"_s, date}, {u"EID"_s, eid}};
+    FieldTable d{{u"TaxValues"_s, whole(payload)}, {u"FillDate"_s, date}, {u"EID"_s, eid}};
     d.appendSpare();
     return d;
 }
@@ -62,6 +68,7 @@ private slots:
     void refusedWritesChangeNothing();
     void updateRec();
     void insertRecRidGivesTheRowJustInserted();
+    void declarationAddAndModify();
     void deleteRecTakesALiteral();
     void jetStatementsRunAsWritten();
     void recordSetIsASnapshot();
@@ -118,7 +125,7 @@ void TestRecordStore::newFileHasTablesAndColumnClasses()
 
     rs = db.SelectRec(u"PRAGMA user_version"_s);
     QVERIFY(rs);
-    QCOMPARE(rs->value(0).toInt(), 2);
+    QCOMPARE(rs->value(0).toInt(), 3);
     rs = db.SelectRec(u"Select name From sqlite_master Where type='index' And tbl_name='TaxValues'"_s);
     QVERIFY(rs && !rs->atEnd());
     rs = db.SelectRec(u"PRAGMA journal_mode"_s);
@@ -134,7 +141,7 @@ void TestRecordStore::insertWritesExactlyThePairs()
     auto rs = db.SelectRec(u"Select * From TaxValues"_s);
     QVERIFY(rs);
     QCOMPARE(rs->recordCount(), 1);
-    QCOMPARE(rs->value(u"TaxValues"_s).toString(), u"A\nB"_s);
+    QCOMPARE(rs->value(u"TaxValues"_s).toString(), whole(u"A\nB"_s));
     QCOMPARE(rs->value(u"FillDate"_s).toDate(), QDate(2007, 5, 1));
     QCOMPARE(rs->value(u"EID"_s).toLongLong(), 3);
     // The columns not named stay NULL.
@@ -148,7 +155,7 @@ void TestRecordStore::valuesFollowTheColumnClass_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QVariant>("stored");
 
-    QTest::newRow("apostrophe as typed") << u"TaxValues"_s << u"Li's car"_s << QVariant(u"Li's car"_s);
+    QTest::newRow("apostrophe as typed") << u"TaxValues"_s << whole(u"Li's car"_s) << QVariant(whole(u"Li's car"_s));
     QTest::newRow("statement text as typed")
         << u"NSRMC"_s << u"x'); DROP TABLE TaxValues; --"_s << QVariant(u"x'); DROP TABLE TaxValues; --"_s);
     QTest::newRow("empty text stays text") << u"NSRMC"_s << QString() << QVariant(u""_s);
@@ -168,7 +175,7 @@ void TestRecordStore::valuesFollowTheColumnClass()
     QFETCH(QVariant, stored);
 
     DBClass db(file());
-    FieldTable d{{u"TaxValues"_s, u"p"_s}};
+    FieldTable d{{u"TaxValues"_s, whole(u"p"_s)}};
     if (column == u"TaxValues"_s)
         d = FieldTable();
     d.append(column, typed);
@@ -204,6 +211,13 @@ void TestRecordStore::refusedWritesChangeNothing_data()
                                          << u"datatype mismatch: column EID does not take '12a'"_s;
     QTest::newRow("no such day") << u"TaxValues"_s << u"FillDate"_s << u"2007-02-30"_s << true
                                  << u"datatype mismatch: column FillDate does not take '2007-02-30'"_s;
+    // A payload splits back into its 29 values or can never be shown again.
+    const QString shape = DBClass::payloadShapeError();
+    QTest::newRow("payload of one value") << u"TaxValues"_s << u"TaxValues"_s << u"x"_s << true << shape;
+    QTest::newRow("payload of 28 values")
+        << u"TaxValues"_s << u"TaxValues"_s << QString(27, u'\n') << true << shape;
+    QTest::newRow("payload of 30 values, a value holding a line feed")
+        << u"TaxValues"_s << u"taxvalues"_s << whole(u"张\n三"_s) + u'\n' << true << shape;
     // Without the spare column the last pair would be dropped unseen.
     QTest::newRow("spare column missing")
         << u"TaxValues"_s << u"EID"_s << u"1"_s << false
@@ -221,7 +235,7 @@ void TestRecordStore::refusedWritesChangeNothing()
     DBClass db(file());
     QCOMPARE(db.InsertRec(u"TaxValues"_s, declaration(u"first"_s, u"2007-05-01"_s, u"1"_s)), QString());
 
-    FieldTable d{{u"TaxValues"_s, u"second"_s}, {column, typed}};
+    FieldTable d{{u"TaxValues"_s, whole(u"second"_s)}, {column, typed}};
     if (spare)
         d.appendSpare();
     QCOMPARE(db.InsertRec(table, d), error);
@@ -238,7 +252,7 @@ void TestRecordStore::refusedWritesChangeNothing()
     QCOMPARE(rowCount(db), 1);
     const auto rs = db.SelectRec(u"Select * From TaxValues"_s);
     QVERIFY(rs);
-    QCOMPARE(rs->value(u"TaxValues"_s).toString(), u"first"_s);
+    QCOMPARE(rs->value(u"TaxValues"_s).toString(), whole(u"first"_s));
     QCOMPARE(rs->value(u"EID"_s).toLongLong(), 1);
     QCOMPARE(rs->value(u"FillDate"_s).toDate(), QDate(2007, 5, 1));
 }
@@ -250,26 +264,27 @@ void TestRecordStore::updateRec()
     QCOMPARE(db.InsertRec(u"TaxValues"_s, declaration(u"two"_s, u"2007-05-01"_s, u"1"_s)), QString());
 
     // UpdateRec's table holds exactly the pairs, no spare column.
-    const FieldTable d{{u"TaxValues"_s, u"O'Neil"_s}, {u"FillDate"_s, u"2008-01-02"_s}};
+    const FieldTable d{{u"TaxValues"_s, whole(u"O'Neil"_s)}, {u"FillDate"_s, u"2008-01-02"_s}};
     QCOMPARE(db.UpdateRec(u"TaxValues"_s, d, u"ID"_s, u"2"_s), QString());
     auto rs = db.SelectRec(u"Select * From TaxValues order by ID"_s);
     QVERIFY(rs);
-    QCOMPARE(rs->value(u"TaxValues"_s).toString(), u"one"_s);
+    QCOMPARE(rs->value(u"TaxValues"_s).toString(), whole(u"one"_s));
     QCOMPARE(rs->value(u"FillDate"_s).toDate(), QDate(2007, 5, 1));
     rs->moveNext();
-    QCOMPARE(rs->value(u"TaxValues"_s).toString(), u"O'Neil"_s);
+    QCOMPARE(rs->value(u"TaxValues"_s).toString(), whole(u"O'Neil"_s));
     QCOMPARE(rs->value(u"FillDate"_s).toDate(), QDate(2008, 1, 2));
 
     // The where value is one literal; anything more is refused, not run.
-    const FieldTable wipe{{u"TaxValues"_s, u"gone"_s}};
+    const QString gone = whole(u"gone"_s);
+    const FieldTable wipe{{u"TaxValues"_s, gone}};
     QVERIFY(!db.UpdateRec(u"TaxValues"_s, wipe, u"ID"_s, u"1 or 1=1"_s).isEmpty());
     QVERIFY(!db.UpdateRec(u"TaxValues"_s, wipe, u"ID = 1 or 1"_s, u"1"_s).isEmpty());
-    QCOMPARE(db.SelectRec(u"Select * From TaxValues Where TaxValues = 'gone'"_s)->recordCount(), 0);
+    QCOMPARE(db.SelectRec(u"Select * From TaxValues Where TaxValues = ?"_s, {gone})->recordCount(), 0);
 
     qint64 greatest = 0;
     QCOMPARE(db.UpdateRecRID(u"TaxValues"_s, wipe, u"ID"_s, u"1"_s, u"ID"_s, greatest), QString());
     QCOMPARE(greatest, qint64(2));
-    QCOMPARE(db.SelectRec(u"Select * From TaxValues Where TaxValues = 'gone'"_s)->recordCount(), 1);
+    QCOMPARE(db.SelectRec(u"Select * From TaxValues Where TaxValues = ?"_s, {gone})->recordCount(), 1);
 }
 
 void TestRecordStore::insertRecRidGivesTheRowJustInserted()
@@ -306,6 +321,55 @@ void TestRecordStore::insertRecRidGivesTheRowJustInserted()
     QCOMPARE(db.SelectRec(u"Select count(*) From Keys"_s)->value(0).toInt(), before);
 }
 
+void TestRecordStore::declarationAddAndModify()
+{
+    DBClass db(file());
+    DBClass other(file()); // another program on the same file
+    const QString first = whole(u"20070430\n111001071001\n00012345\n王五"_s);
+    const QString second = whole(u"20070430\n111001071001\n00012346\n赵六"_s);
+    const QDate day(2007, 5, 1);
+
+    qint64 id = 0;
+    QCOMPARE(db.addDeclaration(first, day, 3, &id), DBClass::StoreOutcome::Stored);
+    QCOMPARE(id, qint64(1));
+    // The same payload, by any dealer and from any program, is a duplicate.
+    qint64 untouched = -7;
+    QCOMPARE(other.addDeclaration(first, day, 4, &untouched), DBClass::StoreOutcome::Duplicate);
+    QCOMPARE(untouched, qint64(-7));
+    QCOMPARE(other.addDeclaration(second, day.addDays(1), 4, &id), DBClass::StoreOutcome::Stored);
+    QCOMPARE(id, qint64(2));
+
+    // A change to what another row holds, or to what the row holds already, is no change.
+    QCOMPARE(db.modifyDeclaration(1, second, day), DBClass::StoreOutcome::Duplicate);
+    QCOMPARE(db.modifyDeclaration(2, second, day), DBClass::StoreOutcome::Duplicate);
+    QCOMPARE(db.modifyDeclaration(99, whole(u"x"_s), day), DBClass::StoreOutcome::NoSuchRow);
+    const QString changed = whole(u"20070430\n111001071001\n00012345\n王五五"_s);
+    QCOMPARE(db.modifyDeclaration(1, changed, QDate(2008, 1, 2)), DBClass::StoreOutcome::Stored);
+
+    // A payload of another length is refused by both, nothing written.
+    QCOMPARE(db.addDeclaration(changed + u'\n', day, 3, &id), DBClass::StoreOutcome::Failed);
+    QCOMPARE(db.GetErrInfo(), DBClass::payloadShapeError());
+    QCOMPARE(db.modifyDeclaration(2, u"x"_s, day), DBClass::StoreOutcome::Failed);
+    QCOMPARE(db.GetErrInfo(), DBClass::payloadShapeError());
+
+    const auto rs = db.SelectRec(u"Select ID, TaxValues, FillDate, EID From TaxValues order by ID"_s);
+    QVERIFY(rs);
+    QCOMPARE(rs->recordCount(), 2);
+    QCOMPARE(rs->text(u"TaxValues"_s), changed);
+    QCOMPARE(rs->value(u"FillDate"_s).toDate(), QDate(2008, 1, 2));
+    QCOMPARE(rs->value(u"EID"_s).toLongLong(), 3); // the dealer stays
+    RecordSet row = *rs;
+    row.moveNext();
+    QCOMPARE(row.text(u"TaxValues"_s), second);
+    QCOMPARE(row.value(u"EID"_s).toLongLong(), 4);
+
+    // Without a connection nothing is written and the cause is kept.
+    db.CloseDB();
+    QCOMPARE(db.addDeclaration(whole(u"y"_s), day, 3, &id), DBClass::StoreOutcome::Failed);
+    QCOMPARE(db.GetErrInfo(), db.connectionError());
+    QCOMPARE(db.modifyDeclaration(1, whole(u"y"_s), day), DBClass::StoreOutcome::Failed);
+}
+
 void TestRecordStore::deleteRecTakesALiteral()
 {
     DBClass db(file());
@@ -313,7 +377,7 @@ void TestRecordStore::deleteRecTakesALiteral()
         QCOMPARE(db.InsertRec(u"TaxValues"_s, declaration(u"p%1"_s.arg(i), u"2007-05-01"_s, u"1"_s)),
                  QString());
     QCOMPARE(db.DeleteRec(u"TaxValues"_s, u"ID"_s, u"2"_s), QString());
-    QCOMPARE(db.DeleteRec(u"TaxValues"_s, u"TaxValues"_s, u"'p0'"_s), QString());
+    QCOMPARE(db.DeleteRec(u"TaxValues"_s, u"TaxValues"_s, u'\'' + whole(u"p0"_s) + u'\''), QString());
     QCOMPARE(rowCount(db), 1);
     QVERIFY(!db.DeleteRec(u"TaxValues"_s, u"ID"_s, u"3 or 1=1"_s).isEmpty());
     QCOMPARE(db.DeleteRec(u"TaxValues"_s, u"Nope"_s, u"3"_s), u"no such column: Nope"_s);
@@ -375,8 +439,8 @@ void TestRecordStore::recordSetIsASnapshot()
 
     QCOMPARE(rs->recordCount(), 2);
     QCOMPARE(rs->fieldName(1), u"TaxValues"_s);
-    QCOMPARE(rs->value(u"taxvalues"_s).toString(), u"first"_s);
-    QCOMPARE(rs->value(1).toString(), u"first"_s);
+    QCOMPARE(rs->value(u"taxvalues"_s).toString(), whole(u"first"_s));
+    QCOMPARE(rs->value(1).toString(), whole(u"first"_s));
     QCOMPARE(rs->text(u"FILLDATE"_s), u"2007-05-01"_s);
     QVERIFY(!rs->value(u"Nope"_s).isValid());
     rs->moveNext();
@@ -392,7 +456,7 @@ void TestRecordStore::recordSetIsASnapshot()
 void TestRecordStore::boundParameters()
 {
     DBClass db(file());
-    const QString payload = u"Li's\n'; DELETE FROM TaxValues; --"_s;
+    const QString payload = whole(u"Li's\n'; DELETE FROM TaxValues; --"_s);
     QCOMPARE(db.InsertRec(u"TaxValues"_s, declaration(payload, u"2007-05-01"_s, u"1"_s)), QString());
     auto rs = db.SelectRec(u"Select * From TaxValues Where TaxValues = ?"_s, {payload});
     QVERIFY(rs);
@@ -521,7 +585,8 @@ void TestRecordStore::olderFileIsMigrated()
         QVERIFY(q.exec(u"CREATE TABLE TaxValues (ID INTEGER PRIMARY KEY AUTOINCREMENT, TaxValues TEXT, "
                        "FillDate DATE, EID INTEGER)"_s));
         QVERIFY(q.exec(u"INSERT INTO TaxValues (TaxValues, FillDate, EID) VALUES "
-                       "('LSVAB4187E2012345', '2007-05-01', 1), ('LFV3A21K8D3000001', '2007-05-01', 2)"_s));
+                       "('LSVAB4187E2012345', '2007-05-01', 1), ('LFV3A21K8D3000001', '2007-05-01', 2), "
+                       "('AB' || char(0) || 'LGBH52E02AY000777', '2007-05-01', 3)"_s));
         QVERIFY(q.exec(u"PRAGMA user_version = 1"_s));
         q.finish();
         raw.close();
@@ -530,8 +595,9 @@ void TestRecordStore::olderFileIsMigrated()
 
     DBClass db(file());
     QVERIFY2(db.isConnected(), qPrintable(db.GetErrInfo()));
-    QCOMPARE(db.SelectRec(u"PRAGMA user_version"_s)->value(0).toInt(), 2);
+    QCOMPARE(db.SelectRec(u"PRAGMA user_version"_s)->value(0).toInt(), 3);
     QVERIFY(db.PayloadContains(u"AB4187E"_s));
+    QVERIFY(db.PayloadContains(u"AY000777"_s)); // behind a NUL
     QVERIFY(db.PayloadContains(u"3a21k8d"_s));
     QVERIFY(!db.PayloadContains(u"LSVAB4187E2099999"_s));
 }

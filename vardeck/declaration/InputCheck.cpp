@@ -87,7 +87,7 @@ bool InputCheck::fail(const QString& message)
 bool InputCheck::CheckInput()
 {
     return CheckRequired() && checkNumbers() && CheckExactLength(u"cjhm"_s, 17, u"车辆识别代号"_s)
-        && checkEncodable() && CheckAllMaxLength();
+        && checkControlCharacters() && checkEncodable() && CheckAllMaxLength();
 }
 
 bool InputCheck::CheckRequired()
@@ -131,6 +131,23 @@ bool InputCheck::CheckExactLength(const QString& field, int length, const QStrin
         return true;
     MarkField(field);
     return fail(caption + u"长度要等于"_s + QString::number(length) + u"位！"_s);
+}
+
+bool InputCheck::checkControlCharacters()
+{
+    // The payload is framed and split by control characters, and NUL hides
+    // what follows it from the store's searches. Line breaks are let through:
+    // the form's values drop them.
+    for (const DeclarationFields::Field* f : DeclarationFields::textFieldsInWindowOrder()) {
+        const QString text = m_model.text(f->name);
+        const qsizetype at = PlainText::controlCharacterAt(text, true);
+        if (at < 0)
+            continue;
+        MarkField(f->name);
+        return fail(u"黄色背景中含有不可见的控制字符("_s + PlainText::codePointName(text.at(at)) +
+                    u")，请删除后再保存！"_s);
+    }
+    return true;
 }
 
 bool InputCheck::checkEncodable()

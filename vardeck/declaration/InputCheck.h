@@ -21,6 +21,7 @@ public:
     bool CheckRequired();
     bool checkNumbers();
     bool CheckExactLength(const QString& field, int length, const QString& caption);
+    bool checkControlCharacters();
     bool checkEncodable();
     bool CheckAllMaxLength();
     bool CheckMaxLength(const QString& field);

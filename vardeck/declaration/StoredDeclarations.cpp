@@ -5,7 +5,6 @@
 #include "DBClass.h"
 #include "DeclarationFields.h"
 #include "FieldTable.h"
-#include "TaxValuesRow.h"
 #include "InputCheck.h"
 #include "DeclarationModel.h"
 #include "FormBinding.h"
@@ -242,9 +241,18 @@ void StoredDeclarations::AddDeclaration()
     if (!m_prompt.ask(u"是否要增加记录？"_s))
         return;
 
-    const FieldTable row = TaxValuesRow::forInsert(m_binding.BuildEncodeFromForm(), m_clock.today(), m_dealerId);
+    // Tested again under the write lock: another program may have stored it
+    // while the clerk was asked.
     qint64 newId = 0;
-    if (!m_business.InsertRecRID(kTable, row, u"ID"_s, newId).isEmpty()) {
+    switch (m_business.addDeclaration(m_binding.BuildEncodeFromForm(), m_clock.today(),
+                                             m_dealerId, &newId)) {
+    case DBClass::StoreOutcome::Stored:
+        break;
+    case DBClass::StoreOutcome::Duplicate:
+        m_prompt.warning(u"此申报信息已经存在，不能重复增加！"_s);
+        return;
+    case DBClass::StoreOutcome::NoSuchRow:
+    case DBClass::StoreOutcome::Failed:
         // The clerk must know the declaration was not stored.
         reportStoreError();
         return;
@@ -288,8 +296,17 @@ void StoredDeclarations::ModifyDeclaration()
     if (!m_prompt.ask(u"是否要修改记录？"_s))
         return;
 
-    const FieldTable row = TaxValuesRow::forUpdate(m_binding.BuildEncodeFromForm(), m_clock.today());
-    if (!m_business.UpdateRec(kTable, row, u"ID"_s, QString::number(m_model.curRecId())).isEmpty()) {
+    switch (m_business.modifyDeclaration(m_model.curRecId(), m_binding.BuildEncodeFromForm(),
+                                                m_clock.today())) {
+    case DBClass::StoreOutcome::Stored:
+        break;
+    case DBClass::StoreOutcome::Duplicate:
+        m_prompt.warning(u"您没有做任何修改！"_s);
+        return;
+    case DBClass::StoreOutcome::NoSuchRow:
+        m_prompt.warning(u"当前记录已不存在，不能修改！"_s);
+        return;
+    case DBClass::StoreOutcome::Failed:
         reportStoreError();
         return;
     }

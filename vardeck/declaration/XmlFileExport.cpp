@@ -5,9 +5,9 @@
 #include "GbkCodec.h"
 #include "FormBinding.h"
 #include "InputCheck.h"
+#include "SafeFileWriter.h"
 #include "UserPrompt.h"
 
-#include <QSaveFile>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -29,17 +29,7 @@ QString XmlFileExport::exchangeDocument(const CommonClass& common, const QString
 
 QString XmlFileExport::writeFile(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (file.write(bytes) != bytes.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return error;
-    }
-    if (!file.commit())
-        return file.errorString();
-    return {};
+    return SafeFileWriter::write(path, bytes);
 }
 
 bool XmlFileExport::ExportXMLFile()

@@ -46,8 +46,10 @@ QString BackupImport::changedFileText()
 bool BackupImport::matchDealer(EDBClass& dealers, const QString& number, Dealer* match)
 {
     *match = Dealer();
+    // instr, unlike LIKE, reads the number past a NUL: "\0…" would match every dealer.
     const std::optional<RecordSet> rs = dealers.SelectRec(
-        u"select * from Enterprise where TaxerNo like ? escape '\\'"_s, {DBClass::likePattern(number)});
+        u"select * from Enterprise where instr(upper(TaxerNo), upper(?)) > 0"_s,
+        {number.isNull() ? u""_s : number});
     if (!rs || rs->atEnd())
         return false;
     match->id = rs->value(u"ID"_s).toLongLong();

@@ -3,10 +3,11 @@
 #include "PdfTextMap.h"
 #include "PrintableReport.h"
 
+#include "SafeFileWriter.h"
+
 #include <QBuffer>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -17,7 +18,8 @@ bool ReportPdfWriter::write(const QString& fileName, const QList<const Printable
         m_errorString = u"没有可输出的报表！"_s;
         return false;
     }
-    // Written in memory first: the text layer is mended before the file is.
+    // Drawn in memory, then written whole: the text layer is mended first, and
+    // the old file stays until the new one is complete on the disk.
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {
@@ -40,12 +42,10 @@ bool ReportPdfWriter::write(const QString& fileName, const QList<const Printable
         }
         painter.end();
     }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(PdfTextMap::withIdeographs(buffer.data(), PdfTextMap::reportRadicalIdeographs())) !=
-            buffer.size() ||
-        !file.commit()) {
-        m_errorString = u"无法写入文件 "_s + fileName + u"："_s + file.errorString();
+    const QByteArray pdf = PdfTextMap::withIdeographs(buffer.data(), PdfTextMap::reportRadicalIdeographs());
+    const QString error = SafeFileWriter::write(fileName, pdf);
+    if (!error.isEmpty()) {
+        m_errorString = u"无法写入文件 "_s + fileName + u"："_s + error;
         return false;
     }
     return true;

@@ -35,5 +35,9 @@ QList<SchemaMigration> BizDataSchema::migrations()
           "INSERT INTO TaxValuesText(rowid, TaxValues) VALUES (new.ID, new.TaxValues); END"_s,
           // A file made before the index existed brings its rows along.
           u"INSERT INTO TaxValuesText(TaxValuesText) VALUES ('rebuild')"_s}},
+        // The index reads a payload only up to a NUL. The few payloads that
+        // hold one (stored before values were checked for it) are searched
+        // one by one, found through this index.
+        {3, {u"CREATE INDEX IF NOT EXISTS TaxValues_NUL ON TaxValues(ID) WHERE instr(TaxValues, char(0)) > 0"_s}},
     };
 }

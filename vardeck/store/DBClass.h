@@ -2,6 +2,8 @@
 
 #include "RecordStore.h"
 
+#include <QDate>
+
 // The declarations' store, over BizData.dbf. InsertRec and InsertRecRID take
 // fields with one empty spare column after the pairs.
 class DBClass : public RecordStore
@@ -13,13 +15,37 @@ public:
     QString DeleteRec(const QString& table, const QString& whereColumn, const QString& whereValue);
 
     // Whether any stored payload, of any dealer, contains text (ASCII letters
-    // without regard to case, as LIKE '%text%' would find it). ok is false
-    // when the question could not be asked; GetErrInfo tells why.
+    // without regard to case), wherever it stands: also behind a NUL, where
+    // LIKE stops looking. ok is false when the question could not be asked;
+    // GetErrInfo tells why.
     bool PayloadContains(const QString& text, bool* ok = nullptr);
     // Its statement for texts of three characters or more: the index query
-    // (payloadSearchQuery) and the pattern (likePattern) bound to it.
+    // (payloadSearchQuery), the pattern (likePattern) and the text itself
+    // bound to it.
     static QString payloadSearchStatement();
     static QString payloadSearchQuery(const QString& text);
     // '%text%' with \, % and _ escaped by a backslash.
     static QString likePattern(const QString& text);
+
+    // A payload holds exactly this many values, joined by line feeds; the
+    // store refuses to write any other into TaxValues.
+    static constexpr int PayloadValues = 29;
+    static QString payloadShapeError();
+
+    enum class StoreOutcome
+    {
+        Stored,    // written
+        Duplicate, // some row, of any dealer, holds exactly this payload; nothing written
+        NoSuchRow, // the row to change has gone; nothing written
+        Failed     // a database error, in GetErrInfo; nothing written
+    };
+    // The duplicate test and the insert of a new declaration of dealerId,
+    // under one write lock: programs adding the same declaration at once
+    // store it once. newId receives the new row's key.
+    StoreOutcome addDeclaration(const QString& payload, const QDate& day, qint64 dealerId, qint64* newId);
+    // The same for a change of row id; its dealer stays.
+    StoreOutcome modifyDeclaration(qint64 id, const QString& payload, const QDate& day);
+
+protected:
+    QString refusal(const QString& table, const FieldTable& fields, int columns) const override;
 };

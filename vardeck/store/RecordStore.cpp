@@ -196,6 +196,11 @@ void RecordStore::closeConnection()
     m_connectionName.clear();
 }
 
+QString RecordStore::refusal(const QString&, const FieldTable&, int) const
+{
+    return {};
+}
+
 QString RecordStore::fail(const QString& text)
 {
     m_errInfo = text;
@@ -354,6 +359,9 @@ QString RecordStore::insertRow(const QString& table, const FieldTable& fields, i
         return fail(error);
     if (columns <= 0)
         return fail(u"no column to insert into table "_s + info->name);
+    error = refusal(info->name, fields, columns);
+    if (!error.isEmpty())
+        return fail(error);
     QStringList names, marks;
     QVariantList values;
     for (int i = 0; i < columns; ++i) {
@@ -435,6 +443,9 @@ QString RecordStore::updateRows(const QString& table, const FieldTable& fields, 
         return fail(error);
     if (fields.columnCount() == 0)
         return fail(u"no column to update in table "_s + info->name);
+    error = refusal(info->name, fields, fields.columnCount());
+    if (!error.isEmpty())
+        return fail(error);
     const Column* where = info->column(whereField);
     if (!where)
         return fail(u"no such column: "_s + whereField);

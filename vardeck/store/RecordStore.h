@@ -88,6 +88,10 @@ protected:
     QString commit();
     void rollback();
 
+    // Why the first `columns` columns of fields may not be written to table;
+    // empty when they may. Asked before every insert and update.
+    virtual QString refusal(const QString& table, const FieldTable& fields, int columns) const;
+
     // Keeps the text as the last error and gives it back.
     QString fail(const QString& text);
 
