@@ -1,5 +1,6 @@
 #include "FormBinding.h"
 
+#include "PlainText.h"
 #include "CommonClass.h"
 #include "DeclarationModel.h"
 #include "DeclarationFields.h"
@@ -15,14 +16,14 @@ QString FormBinding::payloadText(const QString& typed)
     QString t = typed;
     t.remove(u'\n');
     t.remove(u'\r');
-    return InputCheck::trimSpaces(t).toUpper();
+    return PlainText::trimBlanks(t).toUpper();
 }
 
 QString FormBinding::formatAmount(const QString& text)
 {
     if (!InputCheck::isNumber(text))
         return text;
-    QString t = InputCheck::trimSpaces(text);
+    QString t = PlainText::trimBlanks(text);
     t.remove(u',');
     bool negative = false;
     if (t.startsWith(u'+') || t.startsWith(u'-')) {
@@ -105,11 +106,11 @@ void FormBinding::FillFormFromXML(const QString& xmlDoc, ReportLabelSink* report
                 m_model.setInvoiceDate(date);
         } else if (f->name == u"nsrzjzlmc"_s) {
             bool ok = false;
-            const double code = InputCheck::trimSpaces(value).toDouble(&ok);
+            const double code = PlainText::trimBlanks(value).toDouble(&ok);
             if (ok && code >= 0 && code < 1000 && code == double(int(code)))
                 m_model.selectCardCode(int(code));
         } else if (f->isList()) {
-            m_model.selectListText(f->name, InputCheck::trimSpaces(value));
+            m_model.selectListText(f->name, PlainText::trimBlanks(value));
         }
         if (report)
             report->SetReportLabel(f->name, value);

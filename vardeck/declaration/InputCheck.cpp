@@ -1,5 +1,6 @@
 #include "InputCheck.h"
 
+#include "PlainText.h"
 #include "DeclarationModel.h"
 #include "DeclarationFields.h"
 #include "GbkCodec.h"
@@ -15,7 +16,7 @@ const QString kZh = u"zh"_s;
 
 bool isBlank(const QString& text)
 {
-    return InputCheck::trimSpaces(text).isEmpty();
+    return PlainText::trimBlanks(text).isEmpty();
 }
 
 int vinValue(QChar c)
@@ -35,7 +36,7 @@ InputCheck::InputCheck(DeclarationModel& model, UserPrompt& prompt) : m_model(mo
 
 bool InputCheck::isNumber(const QString& text)
 {
-    const QString t = trimSpaces(text);
+    const QString t = PlainText::trimBlanks(text);
     qsizetype i = 0;
     if (i < t.size() && (t.at(i) == u'+' || t.at(i) == u'-'))
         ++i;
@@ -127,7 +128,7 @@ bool InputCheck::checkNumbers()
 
 bool InputCheck::CheckExactLength(const QString& field, int length, const QString& caption)
 {
-    if (trimSpaces(m_model.text(field)).size() == length)
+    if (PlainText::trimBlanks(m_model.text(field)).size() == length)
         return true;
     MarkField(field);
     return fail(caption + u"长度要等于"_s + QString::number(length) + u"位！"_s);

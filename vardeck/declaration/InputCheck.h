@@ -1,6 +1,5 @@
 #pragma once
 
-#include "PlainText.h"
 
 #include <QString>
 
@@ -38,7 +37,6 @@ public:
     // The check character of a 17-character VIN ('0'-'9' or 'X'); a null
     // character when the text is not 17 valid VIN characters.
     static QChar vinCheckCharacter(const QString& vin);
-    static QString trimSpaces(const QString& text) { return PlainText::trimBlanks(text); }
 
 private:
     bool fail(const QString& message);

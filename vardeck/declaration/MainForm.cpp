@@ -1,5 +1,6 @@
 #include "MainForm.h"
 
+#include "PlainText.h"
 #include "Clock.h"
 #include "DBClass.h"
 #include "EDBClass.h"
@@ -48,7 +49,7 @@ bool MainForm::CheckInput()
 
 bool MainForm::CheckVin()
 {
-    return m_check.CheckVin(InputCheck::trimSpaces(m_model.text(u"cjhm"_s)), u"cjhm"_s);
+    return m_check.CheckVin(PlainText::trimBlanks(m_model.text(u"cjhm"_s)), u"cjhm"_s);
 }
 
 QString MainForm::BuildEncodeFromForm() const

@@ -1,5 +1,6 @@
 #include "StoredDeclarations.h"
 
+#include "PlainText.h"
 #include "Clock.h"
 #include "CommonClass.h"
 #include "DBClass.h"
@@ -184,7 +185,7 @@ bool StoredDeclarations::showCurrentRecord()
     if (!payload)
         return false;
     const CommonClass& common = m_binding.common();
-    if (InputCheck::trimSpaces(common.Decode2DBarCodeToXMLDoc(*payload, 0)).isEmpty()) {
+    if (PlainText::trimBlanks(common.Decode2DBarCodeToXMLDoc(*payload, 0)).isEmpty()) {
         m_prompt.warning(u"错误的源数据信息,系统无法读取！"_s);
         return false;
     }
@@ -207,7 +208,7 @@ bool StoredDeclarations::prepareForStore()
 {
     if (!m_check.CheckInput())
         return false;
-    if (!m_check.CheckVin(InputCheck::trimSpaces(m_model.text(u"cjhm"_s)), u"cjhm"_s))
+    if (!m_check.CheckVin(PlainText::trimBlanks(m_model.text(u"cjhm"_s)), u"cjhm"_s))
         return false;
     // Cash: the bank fields are emptied before the payload is built, so no
     // stored declaration carries bank data with cash payment.
