@@ -30,7 +30,9 @@ cmake --build "$build" -j "$jobs"
 # Every report ends the process with a failure; leaks are looked for, with
 # the libraries' own one-time allocations (fontconfig, X, the ODBC driver
 # manager and drivers) suppressed by name.
-export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:detect_stack_use_after_return=0:strict_string_checks=1:check_initialization_order=1:detect_odr_violation=0:exitcode=86:verify_asan_link_order=0"
+# strict_string_checks stays off: libxkbcommon (every Qt window on X) calls
+# strndup on names that are not NUL-terminated, which is correct use.
+export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:detect_stack_use_after_return=0:check_initialization_order=1:detect_odr_violation=0:exitcode=86:verify_asan_link_order=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$suppressions/ubsan.supp"
 export LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0"
 # The ODBC driver manager loads its installer library for each connection

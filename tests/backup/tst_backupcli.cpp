@@ -10,7 +10,6 @@
 #include "StoreBackup.h"
 #include "StoreFixture.h"
 #include "StoreRestore.h"
-#include "robustness/Scale.h"
 #include "robustness/StoreCheck.h"
 
 #include <QTest>
@@ -22,8 +21,11 @@
 
 namespace {
 
-constexpr int WriterDeclarations = 1500 / ScaleDivisor;
-constexpr int WriterDealers = 300 / ScaleDivisor;
+// Not scaled down under the sanitizers: the writers must still be at work
+// while backups are taken, and the store large enough to fill the limited disk.
+constexpr int WriterDeclarations = 1500;
+constexpr int WriterDealers = 300;
+constexpr int FullDiskDeclarations = 300;
 
 QString program(const QString& name)
 {
@@ -151,7 +153,7 @@ void TestBackupCli::backupDuringWritesRestoresWhole()
 void TestBackupCli::fullDiskLeavesEarlierBackups()
 {
     std::unique_ptr<QProcess> writer =
-        startWriter({u"add-declarations"_s, data(), u"1"_s, u"0"_s, QString::number(300 / ScaleDivisor)});
+        startWriter({u"add-declarations"_s, data(), u"1"_s, u"0"_s, QString::number(FullDiskDeclarations)});
     QVERIFY(writer->waitForFinished(600000));
     QCOMPARE(writer->exitStatus(), QProcess::NormalExit);
     QCOMPARE(writer->exitCode(), 0);
@@ -183,7 +185,7 @@ void TestBackupCli::fullDiskLeavesEarlierBackups()
     QVERIFY(!backupNow().isEmpty());
     StoreCheck biz(data() + u"/BizData.dbf"_s);
     QCOMPARE(biz.integrity(), u"ok"_s);
-    QCOMPARE(biz.count(u"TaxValues"_s), 300 / ScaleDivisor);
+    QCOMPARE(biz.count(u"TaxValues"_s), FullDiskDeclarations);
 }
 
 void TestBackupCli::backupKeepSettingIsFollowed()
