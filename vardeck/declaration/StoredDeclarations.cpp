@@ -124,11 +124,7 @@ bool StoredDeclarations::reloadIfStoreChanged()
 
 bool StoredDeclarations::EncodeExists(bool* ok)
 {
-    const std::optional<RecordSet> rs = m_business.SelectRec(
-        u"Select top 1 ID From TaxValues Where TaxValues = ?"_s, {m_binding.BuildEncodeFromForm()});
-    if (ok)
-        *ok = rs.has_value();
-    return rs && !rs->atEnd();
+    return m_business.PayloadStored(m_binding.BuildEncodeFromForm(), ok);
 }
 
 bool StoredDeclarations::chooseRecord(const DeclarationList& list)

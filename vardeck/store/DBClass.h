@@ -16,6 +16,15 @@ public:
     // without regard to case, as LIKE '%text%' would find it). ok is false
     // when the question could not be asked; GetErrInfo tells why.
     bool PayloadContains(const QString& text, bool* ok = nullptr);
+    // Whether a declaration holds exactly this payload (compared as stored,
+    // letter case and all). ok as in PayloadContains.
+    bool PayloadStored(const QString& payload, bool* ok = nullptr);
+    // The text upper-cased when it is 17 ASCII letters and digits, the shape
+    // the window table answers; a null text for any other shape.
+    static QString vinWindowKey(const QString& text);
+    // The distinct windows of the payload's runs of 17 or more ASCII letters
+    // and digits, upper-cased, as the window table holds them.
+    static QStringList vinWindows(const QString& payload);
     // Its statement for texts of three characters or more: the index query
     // (payloadSearchQuery) and the pattern (likePattern) bound to it.
     static QString payloadSearchStatement();
