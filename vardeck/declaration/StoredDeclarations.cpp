@@ -55,7 +55,7 @@ QString StoredDeclarations::payloadValue(const QByteArray& payload, int position
     return QString::fromUtf8(payload.constData() + start, (end < 0 ? payload.size() : end) - start);
 }
 
-bool StoredDeclarations::loadList(int limit, DeclarationList& into)
+bool StoredDeclarations::loadList(int limit, DeclarationList& into) const
 {
     // Only the two columns the lists need; the (EID, ID) index gives the rows
     // newest first without sorting. The payload comes as its stored bytes
@@ -92,7 +92,15 @@ bool StoredDeclarations::LoadRecentList()
 
 bool StoredDeclarations::LoadAllList()
 {
-    return loadList(0, m_allDeclarations);
+    m_allLoaded = loadList(0, m_allDeclarations);
+    return m_allLoaded;
+}
+
+const DeclarationList& StoredDeclarations::allDeclarations() const
+{
+    if (!m_allLoaded)
+        m_allLoaded = loadList(0, m_allDeclarations);
+    return m_allDeclarations;
 }
 
 bool StoredDeclarations::reloadLists()
@@ -100,10 +108,44 @@ bool StoredDeclarations::reloadLists()
     // Read before the lists: a change committed in between shows at the next check.
     const std::optional<qint64> version = storeVersion();
     const bool recent = LoadRecentList();
-    const bool all = LoadAllList();
-    if (recent && all)
+    m_allLoaded = false;
+    if (recent)
         m_loadedVersion = version;
-    return recent && all;
+    return recent;
+}
+
+void StoredDeclarations::followOwnWrite(qint64 id, const QString& payload)
+{
+    // This connection's own commits leave the data version as it was; a
+    // change by another program since the last reload is not in the lists,
+    // which are then read again.
+    const std::optional<qint64> version = storeVersion();
+    if (!version || !m_loadedVersion || *version != *m_loadedVersion) {
+        reloadLists();
+        return;
+    }
+    if (!LoadRecentList()) {
+        m_allLoaded = false;
+        return;
+    }
+    if (!m_allLoaded)
+        return;
+    const QByteArray bytes = payload.toUtf8();
+    const int index = m_allDeclarations.indexOfId(id);
+    // As loadList: a payload without a line feed stays out of the lists.
+    if (!bytes.contains('\n')) {
+        if (index >= 0)
+            m_allDeclarations.removeAt(index);
+        return;
+    }
+    const QString name = payloadValue(bytes, kBuyerPosition);
+    const QString vin = payloadValue(bytes, kVinPosition);
+    if (index >= 0)
+        m_allDeclarations.replace(index, name, vin);
+    else if (m_allDeclarations.isEmpty() || id > m_allDeclarations.id(0))
+        m_allDeclarations.prepend(name, id, vin);
+    else
+        m_allLoaded = false; // not where a new row goes: read it all when wanted
 }
 
 std::optional<qint64> StoredDeclarations::storeVersion()
@@ -191,6 +233,10 @@ bool StoredDeclarations::showCurrentRecord()
 
 void StoredDeclarations::QueryRecord()
 {
+    if (!m_allLoaded && !LoadAllList()) {
+        reportStoreError();
+        return;
+    }
     if (!chooseRecord(m_allDeclarations))
         return;
     const std::optional<QString> payload = readCurrentPayload();
@@ -238,7 +284,8 @@ void StoredDeclarations::AddDeclaration()
     if (!m_prompt.ask(u"是否要增加记录？"_s))
         return;
 
-    const FieldTable row = TaxValuesRow::forInsert(m_binding.BuildEncodeFromForm(), m_clock.today(), m_dealerId);
+    const QString payload = m_binding.BuildEncodeFromForm();
+    const FieldTable row = TaxValuesRow::forInsert(payload, m_clock.today(), m_dealerId);
     qint64 newId = 0;
     if (!m_business.InsertRecRID(kTable, row, u"ID"_s, newId).isEmpty()) {
         // The clerk must know the declaration was not stored.
@@ -247,7 +294,7 @@ void StoredDeclarations::AddDeclaration()
     }
     m_model.setCurRecId(newId);
     m_prompt.information(u"增加成功！"_s);
-    reloadLists();
+    followOwnWrite(newId, payload);
 }
 
 void StoredDeclarations::ModifyDeclaration()
@@ -284,13 +331,14 @@ void StoredDeclarations::ModifyDeclaration()
     if (!m_prompt.ask(u"是否要修改记录？"_s))
         return;
 
-    const FieldTable row = TaxValuesRow::forUpdate(m_binding.BuildEncodeFromForm(), m_clock.today());
+    const QString payload = m_binding.BuildEncodeFromForm();
+    const FieldTable row = TaxValuesRow::forUpdate(payload, m_clock.today());
     if (!m_business.UpdateRec(kTable, row, u"ID"_s, QString::number(m_model.curRecId())).isEmpty()) {
         reportStoreError();
         return;
     }
     m_prompt.information(u"修改成功！"_s);
-    reloadLists();
+    followOwnWrite(m_model.curRecId(), payload);
 }
 
 void StoredDeclarations::DeleteDeclaration()
@@ -309,7 +357,7 @@ void StoredDeclarations::DeleteDeclaration()
         return;
     }
     m_model.clearForm(m_clock.today());
-    reloadLists();
+    followOwnWrite(id, QString());
 }
 
 void StoredDeclarations::RefreshLists()
