@@ -12,6 +12,10 @@
 #include "OwnerChooser.h"
 #include "UserPrompt.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -81,6 +85,15 @@ bool StoredDeclarations::loadList(int limit, DeclarationList& into) const
     return true;
 }
 
+void StoredDeclarations::releaseReadRows()
+{
+#ifdef __GLIBC__
+    // The rows read for the full list are freed by now; without this the
+    // allocator keeps their pages and the program stays that much larger.
+    malloc_trim(0);
+#endif
+}
+
 bool StoredDeclarations::LoadRecentList()
 {
     DeclarationList recent;
@@ -93,13 +106,16 @@ bool StoredDeclarations::LoadRecentList()
 bool StoredDeclarations::LoadAllList()
 {
     m_allLoaded = loadList(0, m_allDeclarations);
+    releaseReadRows();
     return m_allLoaded;
 }
 
 const DeclarationList& StoredDeclarations::allDeclarations() const
 {
-    if (!m_allLoaded)
+    if (!m_allLoaded) {
         m_allLoaded = loadList(0, m_allDeclarations);
+        releaseReadRows();
+    }
     return m_allDeclarations;
 }
 

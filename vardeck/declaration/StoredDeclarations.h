@@ -76,6 +76,7 @@ public:
 
 private:
     bool loadList(int limit, DeclarationList& into) const;
+    static void releaseReadRows();
     // This window's own save or deletion of row id, put into the lists
     // without reading the full list again. An empty payload removes the row.
     void followOwnWrite(qint64 id, const QString& payload);
