@@ -53,27 +53,11 @@ public:
     QString last;
 };
 
-// A VIN as real ones look: a maker's code, vehicle attributes, check digit,
-// year, plant and serial number; unique per n.
+// A VIN as one dealer's look: the same maker, model, year and plant (the
+// first ten characters), a serial number unique per n.
 QString vin(quint64 n)
 {
-    static const QString makers[] = {u"LSV"_s, u"LFV"_s, u"LGB"_s, u"LHG"_s,
-                                     u"LVS"_s, u"LZW"_s, u"LDC"_s, u"LBV"_s};
-    static const QString chars = u"ABCDEFGHJKLMNPRSTUVWXYZ0123456789"_s;
-    quint64 h = n * 0x9E3779B97F4A7C15ULL;
-    auto next = [&h](int range) {
-        h ^= h >> 29;
-        h *= 0xBF58476D1CE4E5B9ULL;
-        return int((h >> 33) % quint64(range));
-    };
-    QString v = makers[next(8)];
-    for (int i = 0; i < 5; ++i)
-        v += chars.at(next(chars.size()));
-    v += QChar(u'0' + next(10));
-    v += chars.at(next(chars.size()));
-    v += chars.at(int((n / 1000000) % quint64(chars.size())));
-    v += QString::number(n % 1000000).rightJustified(6, u'0');
-    return v;
+    return u"LSVAB4187E%1"_s.arg(n % 10000000, 7, 10, QChar(u'0'));
 }
 
 QString payload(quint64 n)
@@ -398,6 +382,34 @@ int main(int argc, char* argv[])
                     t * 1000 / backupLines);
         const double again = seconds([&] { r = import.importFile(backupFile); });
         std::printf("the same file again:          %8.3f s  (%d stored)\n", again, r.stored);
+    }
+    {
+        // A dealer switching to this program brings its whole history: the
+        // first import into an empty store, timed a tenth at a time to show
+        // whether a line costs more as the store grows.
+        const int first = storedCount;
+        const int parts = 10;
+        const QString empty = dir.filePath(u"first.dbf"_s);
+        QFile::remove(empty);
+        DBClass business(empty);
+        BackupImport import(business, dealerFile, prompt, clock);
+        double total = 0;
+        int stored = 0;
+        QStringList perPart;
+        for (int p = 0; p < parts; ++p) {
+            QStringList part;
+            for (int i = p * first / parts; i < (p + 1) * first / parts; ++i)
+                part.append(BackupLines::line(
+                    BackupLines::invoiceValues(vin(5'000'000 + i), u"4401001234%1"_s.arg(10000 + i % 20))));
+            BackupLines::write(backupFile, BackupLines::fileBytes(part));
+            BackupImport::Result r;
+            const double t = seconds([&] { r = import.importFile(backupFile); });
+            total += t;
+            stored += r.stored;
+            perPart.append(QString::number(t * 1000 * parts / first, 'f', 2));
+        }
+        std::printf("first import of %d lines into an empty store: %8.3f s (%d stored); ms a line by tenths: %s\n",
+                    first, total, stored, qPrintable(perPart.join(u' ')));
     }
     {
         // A sample of the lines with the LIKE scan, scaled to the whole file.

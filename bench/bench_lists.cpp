@@ -130,7 +130,18 @@ int main(int argc, char* argv[])
     MainForm form(1, business, dealers, prompt, clock);
     StoredDeclarations& records = form.records();
 
-    report(u"window opening (lists, dates, dealer)"_s, runs(5, [&] { form.Open(); }));
+    // The same opening over an empty store of the same dealer, in this run.
+    {
+        QTemporaryDir emptyFolder;
+        DBClass emptyBusiness(QDir(emptyFolder.path()).filePath(u"BizData.dbf"_s));
+        MainForm emptyForm(1, emptyBusiness, dealers, prompt, clock);
+        report(u"window opening, empty store (baseline)"_s, runs(9, [&] { emptyForm.Open(); }));
+    }
+    report(u"window opening (lists, dates, dealer)"_s, runs(9, [&] { form.Open(); }));
+    report(u"  first use of the full list after opening (query button)"_s, runs(3, [&] {
+               form.Open();
+               records.allDeclarations();
+           }));
     if (records.allDeclarations().count() != rows || records.queryBox().items().count() != 8) {
         out << u"the lists are wrong: "_s << records.allDeclarations().count() << Qt::endl;
         return 1;
@@ -150,12 +161,15 @@ int main(int argc, char* argv[])
 
     // Save: the duplicate check compares the whole payload with every row.
     form.model().setText(u"ghdw"_s, u"王五"_s);
-    report(u"EncodeExists (duplicate check of a save)"_s, runs(10, [&] { records.EncodeExists(); }));
+    report(u"EncodeExists, a form without a run of 17 (every row read)"_s,
+           runs(10, [&] { records.EncodeExists(); }));
 
     // A whole save as the clerk waits for it: the checks, the duplicate check,
-    // the insert and both lists read again.
+    // the insert and the lists brought up to date (the full list loaded, as
+    // after a search).
+    records.allDeclarations();
     int saved = 0;
-    report(u"save of a new declaration (AddDeclaration)"_s, runs(5, [&] {
+    report(u"save of a new declaration (AddDeclaration)"_s, runs(9, [&] {
                DeclarationModel& m = form.model();
                m.setInvoiceDate(QDate(2007, 4, 30));
                const QMap<QString, QString> typed{{u"fpdm"_s, u"111001071001"_s}, {u"fphm"_s, u"00012345"_s},
@@ -170,10 +184,26 @@ int main(int argc, char* argv[])
                records.AddDeclaration();
                saved += prompt.last == u"增加成功！"_s ? 1 : 0;
            }));
-    if (saved != 5) {
+    if (saved != 9 || records.allDeclarations().count() != rows + 9) {
         out << u"the save was refused: "_s << prompt.last << Qt::endl;
         return 1;
     }
+
+    // The duplicate check of a save of a filled form: the one just stored,
+    // then one with another VIN.
+    report(u"EncodeExists (duplicate check of a save), stored"_s, runs(50, [&] {
+               if (!records.EncodeExists())
+                   std::exit(1);
+           }));
+    form.model().setText(u"cjhm"_s, u"LSVAU03309999999X"_s);
+    report(u"EncodeExists (duplicate check of a save), absent"_s, runs(50, [&] {
+               if (records.EncodeExists())
+                   std::exit(1);
+           }));
+    report(u"  for comparison: the equality scan it replaced"_s, runs(10, [&] {
+               business.SelectRec(u"Select top 1 ID From TaxValues Where TaxValues = ?"_s,
+                                  {form.BuildEncodeFromForm()});
+           }));
 
     // The query button's search over the full list, before the selection opens.
     report(u"search of the full list for a name part"_s,

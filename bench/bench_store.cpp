@@ -144,9 +144,10 @@ int main(int argc, char* argv[])
     out << u"Select * ... where EID=n order by ID desc ("_s << rows / dealers << u" rows): "_s
         << QString::number(ms, 'f', 1) << u" ms"_s << Qt::endl;
 
-    // The imports' VIN test. Its cost grows with the number of payloads that
-    // hold the text's trigrams: a new VIN usually has a serial number past
-    // the stored ones; a run of digits has trigrams that most payloads hold.
+    // The imports' VIN test. A VIN of 17 letters and digits is one lookup in
+    // the window table; other texts go through the trigram index, whose cost
+    // grows with the number of payloads holding the text's trigrams: a
+    // dealer's VINs share their first ten characters.
     const struct
     {
         QString label;
@@ -154,8 +155,11 @@ int main(int argc, char* argv[])
         bool stored;
     } probes[] = {
         {u"stored VIN"_s, vin(7), true},
+        {u"stored VIN, lower case"_s, vin(7).toLower(), true},
         {u"absent VIN, next serial"_s, vin(rows + 7), false},
         {u"absent text, common trigrams"_s, u"98765432109876543"_s, false},
+        {u"16 characters (trigram path), stored"_s, vin(7).left(16), true},
+        {u"VIN with a space (trigram path), absent"_s, u"LSVAB 4187E000007"_s, false},
     };
     for (const auto& probe : probes) {
         ms = perCallMs(200, [&](int) {
@@ -169,18 +173,66 @@ int main(int argc, char* argv[])
             if (!rs || (rs->recordCount() > 0) != probe.stored)
                 fail(u"LIKE scan"_s, db.GetErrInfo());
         });
-        out << probe.label << u": PayloadContains "_s << QString::number(ms, 'f', 3)
-            << u" ms, plain LIKE scan "_s << QString::number(scan, 'f', 1) << u" ms"_s << Qt::endl;
+        out << probe.label << u": PayloadContains "_s << QString::number(ms * 1000, 'f', 1)
+            << u" us, plain LIKE scan "_s << QString::number(scan, 'f', 1) << u" ms ("_s
+            << QString::number(scan / ms, 'f', 0) << u"x)"_s << Qt::endl;
     }
     ms = perCallMs(20, [&](int) { db.PayloadContains(u"购置"_s); });
     out << u"two-character text (no trigram, scan): "_s << QString::number(ms, 'f', 1) << u" ms"_s
         << Qt::endl;
+
+    // The window's save asks whether the exact payload is stored.
+    const QString storedPayload =
+        db.SelectRec(u"Select TaxValues From TaxValues Where ID = 8"_s)->value(0).toString();
+    for (const qint64 n : {qint64(7), rows + 7}) {
+        const QString p = n < rows ? storedPayload : payload(n);
+        ms = perCallMs(200, [&](int) {
+            bool ok = false;
+            if (db.PayloadStored(p, &ok) != (n < rows) || !ok)
+                fail(u"PayloadStored"_s, db.GetErrInfo());
+        });
+        const double scan = perCallMs(5, [&](int) {
+            const auto rs = db.SelectRec(u"Select top 1 ID From TaxValues Where TaxValues = ?"_s, {p});
+            if (!rs || rs->atEnd() == (n < rows))
+                fail(u"equality scan"_s, db.GetErrInfo());
+        });
+        out << (n < rows ? u"exact payload, stored: "_s : u"exact payload, absent: "_s) << u"PayloadStored "_s
+            << QString::number(ms * 1000, 'f', 1) << u" us, equality scan "_s << QString::number(scan, 'f', 1)
+            << u" ms"_s << Qt::endl;
+    }
+
+    // What the trigram index costs on insert: the same rows into a store
+    // without it, then with it.
+    for (const bool trigrams : {false, true}) {
+        QFile::remove(file + u".ins"_s);
+        DBClass other(file + u".ins"_s);
+        if (!trigrams) {
+            for (const char* t : {"insert", "delete", "update"})
+                other.ExecNoQuery(u"DROP TRIGGER TaxValuesText_"_s + QLatin1String(t));
+        }
+        const int n = static_cast<int>(qMin<qint64>(rows, 20000));
+        other.ExecNoQuery(u"BEGIN"_s);
+        ms = perCallMs(n, [&](int i) {
+            const QString e = other.InsertRecRID(u"TaxValues"_s, row(i, dealers), u"ID"_s, id);
+            if (!e.isEmpty())
+                fail(u"insert"_s, e);
+        });
+        other.ExecNoQuery(u"COMMIT"_s);
+        out << u"InsertRecRID, one transaction, "_s << n << (trigrams ? u" rows, with"_s : u" rows, without"_s)
+            << u" the trigram index: "_s << QString::number(1000.0 / ms, 'f', 0) << u" rows/s"_s << Qt::endl;
+        other.CloseDB();
+        QFile::remove(file + u".ins"_s);
+    }
 
     // A file of the first schema version gains the index on its first open.
     db.ExecNoQuery(u"DROP TRIGGER TaxValuesText_insert"_s);
     db.ExecNoQuery(u"DROP TRIGGER TaxValuesText_delete"_s);
     db.ExecNoQuery(u"DROP TRIGGER TaxValuesText_update"_s);
     db.ExecNoQuery(u"DROP TABLE TaxValuesText"_s);
+    db.ExecNoQuery(u"DROP TRIGGER TaxValuesVin_insert"_s);
+    db.ExecNoQuery(u"DROP TRIGGER TaxValuesVin_delete"_s);
+    db.ExecNoQuery(u"DROP TRIGGER TaxValuesVin_update"_s);
+    db.ExecNoQuery(u"DROP TABLE TaxValuesVin"_s);
     db.ExecNoQuery(u"PRAGMA user_version = 1"_s);
     db.CloseDB();
     QElapsedTimer t;
@@ -188,6 +240,6 @@ int main(int argc, char* argv[])
     DBClass migrated(file);
     if (!migrated.isConnected())
         fail(u"migration"_s, migrated.connectionError());
-    out << u"first open of a version-1 file (index built): "_s << t.elapsed() << u" ms"_s << Qt::endl;
+    out << u"first open of a version-1 file (both indexes built): "_s << t.elapsed() << u" ms"_s << Qt::endl;
     return 0;
 }

@@ -642,6 +642,77 @@ private slots:
         QVERIFY(!records.reloadIfStoreChanged());
     }
 
+    void ownWritesKeepTheFullListAsStored_data()
+    {
+        QTest::addColumn<bool>("otherProgramWrites");
+        QTest::newRow("this window alone") << false;
+        QTest::newRow("another program stores in between") << true;
+    }
+
+    void ownWritesKeepTheFullListAsStored()
+    {
+        QFETCH(bool, otherProgramWrites);
+        RecordsFixture f;
+        StoredDeclarations& records = f.form.records();
+        DBClass other(f.dir.filePath(u"BizData.dbf"_s));
+        auto otherStores = [&](const QString& buyer) {
+            if (!otherProgramWrites)
+                return;
+            f.model().setText(u"ghdw"_s, buyer);
+            FieldTable row;
+            row.append(u"TaxValues"_s, f.form.BuildEncodeFromForm());
+            row.append(u"FillDate"_s, u"2007-01-01"_s);
+            row.append(u"EID"_s, u"1"_s);
+            row.appendSpare();
+            qint64 id = 0;
+            QCOMPARE(other.InsertRecRID(u"TaxValues"_s, row, u"ID"_s, id), QString());
+        };
+        // The list as this window holds it against the list read afresh.
+        auto check = [&](const QStringList& expected) {
+            const DeclarationList& held = records.allDeclarations();
+            QCOMPARE(names(held), expected);
+            QList<qint64> ids;
+            QStringList vins;
+            for (int i = 0; i < held.count(); ++i) {
+                ids.append(held.id(i));
+                vins.append(held.copy(i));
+            }
+            QVERIFY(records.LoadAllList());
+            QCOMPARE(names(records.allDeclarations()), expected);
+            for (int i = 0; i < held.count(); ++i) {
+                QCOMPARE(records.allDeclarations().id(i), ids.at(i));
+                QCOMPARE(records.allDeclarations().copy(i), vins.at(i));
+            }
+            QCOMPARE(records.queryBox().items().text(0), expected.first());
+        };
+
+        f.addDeclaration(u"甲"_s, sampleVin(1));
+        QCOMPARE(names(records.allDeclarations()), QStringList{u"甲"_s});
+        otherStores(u"乙"_s);
+        f.addDeclaration(u"丙"_s, sampleVin(3));
+        const QStringList afterAdd = otherProgramWrites ? QStringList{u"丙"_s, u"乙"_s, u"甲"_s}
+                                                        : QStringList{u"丙"_s, u"甲"_s};
+        check(afterAdd);
+
+        otherStores(u"丁"_s);
+        f.model().setText(u"ghdw"_s, u"丙改"_s);
+        records.ModifyDeclaration();
+        QCOMPARE(f.prompt.lastText(), u"修改成功！"_s);
+        QStringList afterModify = afterAdd;
+        afterModify[0] = u"丙改"_s;
+        if (otherProgramWrites)
+            afterModify.prepend(u"丁"_s);
+        check(afterModify);
+
+        otherStores(u"戊"_s);
+        records.DeleteDeclaration();
+        QStringList afterDelete = afterModify;
+        afterDelete.removeOne(u"丙改"_s);
+        if (otherProgramWrites)
+            afterDelete.prepend(u"戊"_s);
+        check(afterDelete);
+    }
+
     void listsShowTheDealersOwnDeclarationsWithALineFeed()
     {
         RecordsFixture f;

@@ -71,6 +71,10 @@ private slots:
     void vinUsesTheIndex();
     void foundBehindAControlCharacter_data();
     void foundBehindAControlCharacter();
+    void vinAfterANul();
+    void vinShapedTextsAgreeWithAPlainScan();
+    void exactPayload_data();
+    void exactPayload();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -118,6 +122,25 @@ void TestPayloadSearch::trickyTexts_data()
     QTest::newRow("accented case is not folded") << u"ÉCOLE"_s << u"école"_s << false;
     QTest::newRow("across a line feed") << u"abc\ndef"_s << u"c\nd"_s << true;
     QTest::newRow("longer than the payload") << u"abc"_s << u"abcd"_s << false;
+
+    // VINs and texts of the same length but other shapes.
+    const QString vin = u"LSVAB4187E2012345"_s;
+    QTest::newRow("VIN inside a longer run") << u"x9LSVAB4187E20123456\n"_s << vin << true;
+    QTest::newRow("VIN at the end of a longer run") << u"00LSVAB4187E2012345"_s << vin << true;
+    QTest::newRow("VIN, lower-case payload") << u"a\nlsvab4187e2012345"_s << vin << true;
+    QTest::newRow("VIN absent, one serial off") << u"LSVAB4187E2012346"_s << vin << false;
+    QTest::newRow("VIN cut by a line feed") << u"LSVAB4187E\n2012345"_s << vin << false;
+    QTest::newRow("VIN cut by a Chinese character") << u"LSVAB4187E车2012345"_s << vin << false;
+    QTest::newRow("VIN of full-width letters") << u"ＬＳＶＡＢ4187E2012345"_s << vin << false;
+    QTest::newRow("short VIN") << u"x\nLSVAB4187E2\n"_s << u"LSVAB4187E2"_s << true;
+    QTest::newRow("short VIN, lower case") << u"LSVAB4187E2"_s << u"lsvab4187e2"_s << true;
+    QTest::newRow("17 characters with a space") << u"LSVAB 4187E201234"_s << u"LSVAB 4187E201234"_s << true;
+    QTest::newRow("17 characters with a space, absent")
+        << u"LSVAB4187E2012345"_s << u"LSVAB 187E2012345"_s << false;
+    QTest::newRow("17 characters with a quote") << u"LSVAB'4187E201234"_s << u"lsvab'4187e201234"_s << true;
+    QTest::newRow("18 letters and digits") << u"LSVAB4187E20123456"_s << u"LSVAB4187E20123456"_s << true;
+    QTest::newRow("17 Chinese characters") << u"一二三四五六七八九十一二三四五六七"_s
+                                           << u"一二三四五六七八九十一二三四五六七"_s << true;
 }
 
 void TestPayloadSearch::trickyTexts()
@@ -240,6 +263,114 @@ void TestPayloadSearch::foundBehindAControlCharacter()
         QVERIFY(ok);
     }
     QVERIFY(!m_db->PayloadContains(u"LSVAU033612345679"_s));
+}
+
+void TestPayloadSearch::vinAfterANul()
+{
+    // LIKE stops reading at a NUL; the window table does not.
+    const QString vin = u"LSVAB4187E2012345"_s;
+    QCOMPARE(m_db->InsertRec(u"TaxValues"_s, declaration(u"a"_s + QChar(0) + vin)), QString());
+    QCOMPARE(m_db->InsertRec(u"TaxValues"_s, declaration(u"LGBH52E02AY00"_s + QChar(0) + u"0777"_s)), QString());
+    bool ok = false;
+    QVERIFY(m_db->PayloadContains(vin.toLower(), &ok));
+    QVERIFY(ok);
+    // A NUL inside breaks the run as any other character does.
+    QVERIFY(!m_db->PayloadContains(u"LGBH52E02AY000777"_s));
+}
+
+void TestPayloadSearch::vinShapedTextsAgreeWithAPlainScan()
+{
+    // Long runs over a small alphabet, so that 17-character texts hit often;
+    // a space, a Chinese character and a NUL break the runs.
+    const QString runChars = u"aA0B"_s;
+    const QString breaks = u" 车\n"_s + QChar(0);
+    QRandomGenerator random(20070502);
+    QStringList stored;
+    for (int i = 0; i < 120; ++i) {
+        QString p;
+        const int length = random.bounded(80);
+        for (int k = 0; k < length; ++k) {
+            p += random.bounded(30) == 0 ? breaks[random.bounded(static_cast<int>(breaks.size()))]
+                                         : runChars[random.bounded(static_cast<int>(runChars.size()))];
+        }
+        stored.append(p);
+        qint64 id = 0;
+        QCOMPARE(m_db->InsertRecRID(u"TaxValues"_s, declaration(p), u"ID"_s, id), QString());
+        // The triggers keep exactly the windows the lookups compute.
+        QStringList kept;
+        for (auto rs = m_db->SelectRec(u"Select Win From TaxValuesVin Where ID = ?"_s, {id}); !rs->atEnd();
+             rs->moveNext())
+            kept.append(rs->value(0).toString());
+        QStringList expected = DBClass::vinWindows(p);
+        kept.sort();
+        expected.sort();
+        QCOMPARE(kept, expected);
+    }
+    int hits = 0, misses = 0;
+    for (int i = 0; i < 600; ++i) {
+        QString text;
+        if (i % 2) {
+            const QString& from = stored[random.bounded(static_cast<int>(stored.size()))];
+            text = from.mid(random.bounded(static_cast<int>(from.size()) + 1), 17);
+        } else {
+            for (int k = 0; k < 17; ++k)
+                text += runChars[random.bounded(2)];
+        }
+        if (DBClass::vinWindowKey(text).isNull())
+            continue;
+        // What a scan finds, NULs read through.
+        const bool expected = anyContains(stored, text);
+        bool ok = false;
+        QVERIFY2(m_db->PayloadContains(text, &ok) == expected, qPrintable(u"text: «%1»"_s.arg(text)));
+        QVERIFY(ok);
+        (expected ? hits : misses)++;
+    }
+    QVERIFY(hits > 50);
+    QVERIFY(misses > 50);
+}
+
+void TestPayloadSearch::exactPayload_data()
+{
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QString>("payload");
+    QTest::addColumn<bool>("found");
+
+    const QString a = u"20070501\nLSVAB4187E2012345\n张三\n512345678901234567"_s;
+    const QString b = u"20070501\nLSVAB4187E2012346\n李四\n512345678901234567"_s;
+    QTest::newRow("stored") << QStringList{b, a} << a << true;
+    QTest::newRow("one more line feed") << QStringList{a} << QString(a).replace(u"\n张三"_s, u"\n\n张三"_s) << false;
+    QTest::newRow("letter case counts") << QStringList{a} << a.toLower() << false;
+    QTest::newRow("every window stored, in two rows")
+        << QStringList{u"LSVAB4187E2012345"_s, u"512345678901234567"_s}
+        << u"LSVAB4187E2012345\n512345678901234567"_s << false;
+    QTest::newRow("same windows, other text") << QStringList{a} << QString(a).replace(u"张三"_s, u"王五"_s)
+                                             << false;
+    QTest::newRow("no run of 17") << QStringList{u"张三\n13%"_s} << u"张三\n13%"_s << true;
+    QTest::newRow("no run of 17, absent") << QStringList{u"张三\n13%"_s} << u"张三\n17%"_s << false;
+    QTest::newRow("with a NUL") << QStringList{a + QChar(0) + u"x"_s} << QString(a + QChar(0) + u"x"_s)
+                                << true;
+    QTest::newRow("with a NUL, other end")
+        << QStringList{a + QChar(0) + u"x"_s} << QString(a + QChar(0) + u"y"_s) << false;
+    QTest::newRow("quote") << QStringList{u"Li's car"_s} << u"Li's car"_s << true;
+    QTest::newRow("empty store") << QStringList{} << a << false;
+}
+
+void TestPayloadSearch::exactPayload()
+{
+    QFETCH(QStringList, stored);
+    QFETCH(QString, payload);
+    QFETCH(bool, found);
+
+    for (const QString& p : stored)
+        QCOMPARE(m_db->InsertRec(u"TaxValues"_s, declaration(p)), QString());
+    // The store holds payloads of 29 values only.
+    const QString asked = whole(payload);
+    bool ok = false;
+    QCOMPARE(m_db->PayloadStored(asked, &ok), found);
+    QVERIFY(ok);
+    // The payload itself decides, as an equality over the whole table would.
+    const auto rs = m_db->SelectRec(u"Select count(*) From TaxValues Where TaxValues = ?"_s, {asked});
+    QCOMPARE(rs->value(0).toLongLong() > 0, found);
 }
 
 QTEST_GUILESS_MAIN(TestPayloadSearch)

@@ -77,6 +77,8 @@ private slots:
     void everyCallFailsAfterCloseDB();
     void openFailuresLeaveTheFileAlone();
     void olderFileIsMigrated();
+    void fileWithoutVinWindowsIsMigrated_data();
+    void fileWithoutVinWindowsIsMigrated();
 
 private:
     QString file() const { return m_dir->filePath(u"BizData.dbf"_s); }
@@ -125,7 +127,7 @@ void TestRecordStore::newFileHasTablesAndColumnClasses()
 
     rs = db.SelectRec(u"PRAGMA user_version"_s);
     QVERIFY(rs);
-    QCOMPARE(rs->value(0).toInt(), 3);
+    QCOMPARE(rs->value(0).toInt(), 4);
     rs = db.SelectRec(u"Select name From sqlite_master Where type='index' And tbl_name='TaxValues'"_s);
     QVERIFY(rs && !rs->atEnd());
     rs = db.SelectRec(u"PRAGMA journal_mode"_s);
@@ -595,11 +597,78 @@ void TestRecordStore::olderFileIsMigrated()
 
     DBClass db(file());
     QVERIFY2(db.isConnected(), qPrintable(db.GetErrInfo()));
-    QCOMPARE(db.SelectRec(u"PRAGMA user_version"_s)->value(0).toInt(), 3);
+    QCOMPARE(db.SelectRec(u"PRAGMA user_version"_s)->value(0).toInt(), 4);
     QVERIFY(db.PayloadContains(u"AB4187E"_s));
     QVERIFY(db.PayloadContains(u"AY000777"_s)); // behind a NUL
     QVERIFY(db.PayloadContains(u"3a21k8d"_s));
+    QVERIFY(db.PayloadContains(u"lsvab4187e2012345"_s));
     QVERIFY(!db.PayloadContains(u"LSVAB4187E2099999"_s));
+}
+
+void TestRecordStore::fileWithoutVinWindowsIsMigrated_data()
+{
+    QTest::addColumn<bool>("clash");
+    QTest::newRow("migrated") << false;
+    // A step that fails part-way leaves the file as it was.
+    QTest::newRow("failing step undone") << true;
+}
+
+void TestRecordStore::fileWithoutVinWindowsIsMigrated()
+{
+    QFETCH(bool, clash);
+    const QString vin = u"LSVAB4187E2012345"_s;
+    {
+        DBClass db(file());
+        // Payloads of 29 values, the only ones the store takes.
+        for (const QString& payload : {QString(u"20070501\n"_s + vin + QString(27, u'\n')),
+                                       QString(u"LFV3A21K8D3000001"_s + QString(28, u'\n'))}) {
+            FieldTable d{{u"TaxValues"_s, payload}, {u"FillDate"_s, u"2007-05-01"_s}, {u"EID"_s, u"1"_s}};
+            d.appendSpare();
+            QCOMPARE(db.InsertRec(u"TaxValues"_s, d), QString());
+        }
+    }
+    {
+        // Back to the file of the version before the window table.
+        QSqlDatabase raw = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"raw"_s);
+        raw.setDatabaseName(file());
+        QVERIFY(raw.open());
+        QSqlQuery q(raw);
+        for (const char* trigger : {"insert", "delete", "update"})
+            QVERIFY(q.exec(u"DROP TRIGGER TaxValuesVin_"_s + QLatin1String(trigger)));
+        QVERIFY(q.exec(u"DROP TABLE TaxValuesVin"_s));
+        if (clash)
+            QVERIFY(q.exec(u"CREATE VIEW TaxValuesVin AS SELECT 1"_s));
+        QVERIFY(q.exec(u"PRAGMA user_version = 3"_s));
+        q.finish();
+        raw.close();
+    }
+    QSqlDatabase::removeDatabase(u"raw"_s);
+
+    DBClass db(file());
+    QCOMPARE(db.isConnected(), !clash);
+    if (clash) {
+        QSqlDatabase raw = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"raw"_s);
+        raw.setDatabaseName(file());
+        QVERIFY(raw.open());
+        QSqlQuery q(raw);
+        QVERIFY(q.exec(u"SELECT (SELECT user_version FROM pragma_user_version), "
+                       "(SELECT count(*) FROM sqlite_master WHERE name LIKE 'TaxValuesVin_%')"_s));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 3);
+        QCOMPARE(q.value(1).toInt(), 0);
+        q.finish();
+        raw.close();
+        raw = QSqlDatabase();
+        QSqlDatabase::removeDatabase(u"raw"_s);
+        return;
+    }
+    QCOMPARE(db.SelectRec(u"PRAGMA user_version"_s)->value(0).toInt(), 4);
+    // The rows already stored have their windows, and new ones follow.
+    QVERIFY(db.PayloadContains(vin.toLower()));
+    QVERIFY(db.PayloadContains(u"LFV3A21K8D3000001"_s));
+    QVERIFY(db.PayloadStored(u"20070501\n"_s + vin + QString(27, u'\n')));
+    QCOMPARE(db.DeleteRec(u"TaxValues"_s, u"ID"_s, u"1"_s), QString());
+    QVERIFY(!db.PayloadContains(vin));
 }
 
 QTEST_GUILESS_MAIN(TestRecordStore)

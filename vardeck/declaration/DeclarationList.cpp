@@ -14,6 +14,26 @@ void DeclarationList::append(const QString& name, qint64 id, const QString& vin)
     m_vins.append(vin);
 }
 
+void DeclarationList::prepend(const QString& name, qint64 id, const QString& vin)
+{
+    m_names.prepend(name);
+    m_ids.prepend(id);
+    m_vins.prepend(vin);
+}
+
+void DeclarationList::replace(int index, const QString& name, const QString& vin)
+{
+    m_names[index] = name;
+    m_vins[index] = vin;
+}
+
+void DeclarationList::removeAt(int index)
+{
+    m_names.removeAt(index);
+    m_ids.removeAt(index);
+    m_vins.removeAt(index);
+}
+
 void DeclarationList::reserve(qsizetype size)
 {
     m_names.reserve(size);

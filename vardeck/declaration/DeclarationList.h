@@ -14,6 +14,12 @@ public:
     void clear();
     void append(const QString& name, qint64 id, const QString& vin);
     void reserve(qsizetype size);
+    // The changes a save makes, without reading the list again.
+    void prepend(const QString& name, qint64 id, const QString& vin);
+    void replace(int index, const QString& name, const QString& vin);
+    void removeAt(int index);
+    // The index of the item with this row ID, -1 when none.
+    int indexOfId(qint64 id) const { return int(m_ids.indexOf(id)); }
 
     int count() const { return int(m_names.size()); }
     bool isEmpty() const { return m_names.isEmpty(); }

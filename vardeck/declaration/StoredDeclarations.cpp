@@ -12,6 +12,10 @@
 #include "OwnerChooser.h"
 #include "UserPrompt.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -55,7 +59,7 @@ QString StoredDeclarations::payloadValue(const QByteArray& payload, int position
     return QString::fromUtf8(payload.constData() + start, (end < 0 ? payload.size() : end) - start);
 }
 
-bool StoredDeclarations::loadList(int limit, DeclarationList& into)
+bool StoredDeclarations::loadList(int limit, DeclarationList& into) const
 {
     // Only the two columns the lists need; the (EID, ID) index gives the rows
     // newest first without sorting. The payload comes as its stored bytes
@@ -81,6 +85,15 @@ bool StoredDeclarations::loadList(int limit, DeclarationList& into)
     return true;
 }
 
+void StoredDeclarations::releaseReadRows()
+{
+#ifdef __GLIBC__
+    // The rows read for the full list are freed by now; without this the
+    // allocator keeps their pages and the program stays that much larger.
+    malloc_trim(0);
+#endif
+}
+
 bool StoredDeclarations::LoadRecentList()
 {
     DeclarationList recent;
@@ -92,7 +105,18 @@ bool StoredDeclarations::LoadRecentList()
 
 bool StoredDeclarations::LoadAllList()
 {
-    return loadList(0, m_allDeclarations);
+    m_allLoaded = loadList(0, m_allDeclarations);
+    releaseReadRows();
+    return m_allLoaded;
+}
+
+const DeclarationList& StoredDeclarations::allDeclarations() const
+{
+    if (!m_allLoaded) {
+        m_allLoaded = loadList(0, m_allDeclarations);
+        releaseReadRows();
+    }
+    return m_allDeclarations;
 }
 
 bool StoredDeclarations::reloadLists()
@@ -100,10 +124,44 @@ bool StoredDeclarations::reloadLists()
     // Read before the lists: a change committed in between shows at the next check.
     const std::optional<qint64> version = storeVersion();
     const bool recent = LoadRecentList();
-    const bool all = LoadAllList();
-    if (recent && all)
+    m_allLoaded = false;
+    if (recent)
         m_loadedVersion = version;
-    return recent && all;
+    return recent;
+}
+
+void StoredDeclarations::followOwnWrite(qint64 id, const QString& payload)
+{
+    // This connection's own commits leave the data version as it was; a
+    // change by another program since the last reload is not in the lists,
+    // which are then read again.
+    const std::optional<qint64> version = storeVersion();
+    if (!version || !m_loadedVersion || *version != *m_loadedVersion) {
+        reloadLists();
+        return;
+    }
+    if (!LoadRecentList()) {
+        m_allLoaded = false;
+        return;
+    }
+    if (!m_allLoaded)
+        return;
+    const QByteArray bytes = payload.toUtf8();
+    const int index = m_allDeclarations.indexOfId(id);
+    // As loadList: a payload without a line feed stays out of the lists.
+    if (!bytes.contains('\n')) {
+        if (index >= 0)
+            m_allDeclarations.removeAt(index);
+        return;
+    }
+    const QString name = payloadValue(bytes, kBuyerPosition);
+    const QString vin = payloadValue(bytes, kVinPosition);
+    if (index >= 0)
+        m_allDeclarations.replace(index, name, vin);
+    else if (m_allDeclarations.isEmpty() || id > m_allDeclarations.id(0))
+        m_allDeclarations.prepend(name, id, vin);
+    else
+        m_allLoaded = false; // not where a new row goes: read it all when wanted
 }
 
 std::optional<qint64> StoredDeclarations::storeVersion()
@@ -124,11 +182,7 @@ bool StoredDeclarations::reloadIfStoreChanged()
 
 bool StoredDeclarations::EncodeExists(bool* ok)
 {
-    const std::optional<RecordSet> rs = m_business.SelectRec(
-        u"Select top 1 ID From TaxValues Where TaxValues = ?"_s, {m_binding.BuildEncodeFromForm()});
-    if (ok)
-        *ok = rs.has_value();
-    return rs && !rs->atEnd();
+    return m_business.PayloadStored(m_binding.BuildEncodeFromForm(), ok);
 }
 
 bool StoredDeclarations::chooseRecord(const DeclarationList& list)
@@ -195,6 +249,10 @@ bool StoredDeclarations::showCurrentRecord()
 
 void StoredDeclarations::QueryRecord()
 {
+    if (!m_allLoaded && !LoadAllList()) {
+        reportStoreError();
+        return;
+    }
     if (!chooseRecord(m_allDeclarations))
         return;
     const std::optional<QString> payload = readCurrentPayload();
@@ -202,6 +260,17 @@ void StoredDeclarations::QueryRecord()
         return;
     // A payload that does not decode gives an empty document, which fills nothing.
     m_binding.FillFormFromXML(m_binding.common().Decode2DBarCodeToXMLDoc(*payload, 1));
+}
+
+bool StoredDeclarations::isStoredAlready(const QString& refusal)
+{
+    bool ok = false;
+    const bool exists = EncodeExists(&ok);
+    if (!ok)
+        reportStoreError();
+    else if (exists)
+        m_prompt.warning(refusal);
+    return !ok || exists;
 }
 
 bool StoredDeclarations::prepareForStore()
@@ -229,24 +298,16 @@ void StoredDeclarations::AddDeclaration()
     hidePrintChoices();
     if (!prepareForStore())
         return;
-    bool ok = false;
-    const bool exists = EncodeExists(&ok);
-    if (!ok) {
-        reportStoreError();
+    if (isStoredAlready(u"此申报信息已经存在，不能重复增加！"_s))
         return;
-    }
-    if (exists) {
-        m_prompt.warning(u"此申报信息已经存在，不能重复增加！"_s);
-        return;
-    }
     if (!m_prompt.ask(u"是否要增加记录？"_s))
         return;
 
     // Tested again under the write lock: another program may have stored it
     // while the clerk was asked.
+    const QString payload = m_binding.BuildEncodeFromForm();
     qint64 newId = 0;
-    switch (m_business.addDeclaration(m_binding.BuildEncodeFromForm(), m_clock.today(),
-                                             m_dealerId, &newId)) {
+    switch (m_business.addDeclaration(payload, m_clock.today(), m_dealerId, &newId)) {
     case DBClass::StoreOutcome::Stored:
         break;
     case DBClass::StoreOutcome::Duplicate:
@@ -260,7 +321,7 @@ void StoredDeclarations::AddDeclaration()
     }
     m_model.setCurRecId(newId);
     m_prompt.information(u"增加成功！"_s);
-    reloadLists();
+    followOwnWrite(newId, payload);
 }
 
 void StoredDeclarations::ModifyDeclaration()
@@ -272,16 +333,8 @@ void StoredDeclarations::ModifyDeclaration()
     }
     if (!prepareForStore())
         return;
-    bool ok = false;
-    const bool exists = EncodeExists(&ok);
-    if (!ok) {
-        reportStoreError();
+    if (isStoredAlready(u"您没有做任何修改！"_s))
         return;
-    }
-    if (exists) {
-        m_prompt.warning(u"您没有做任何修改！"_s);
-        return;
-    }
     // An update of a row that has gone changes nothing; the clerk would be
     // told it succeeded while the changes are stored nowhere.
     const std::optional<RecordSet> current =
@@ -297,8 +350,8 @@ void StoredDeclarations::ModifyDeclaration()
     if (!m_prompt.ask(u"是否要修改记录？"_s))
         return;
 
-    switch (m_business.modifyDeclaration(m_model.curRecId(), m_binding.BuildEncodeFromForm(),
-                                                m_clock.today())) {
+    const QString payload = m_binding.BuildEncodeFromForm();
+    switch (m_business.modifyDeclaration(m_model.curRecId(), payload, m_clock.today())) {
     case DBClass::StoreOutcome::Stored:
         break;
     case DBClass::StoreOutcome::Duplicate:
@@ -312,7 +365,7 @@ void StoredDeclarations::ModifyDeclaration()
         return;
     }
     m_prompt.information(u"修改成功！"_s);
-    reloadLists();
+    followOwnWrite(m_model.curRecId(), payload);
 }
 
 void StoredDeclarations::DeleteDeclaration()
@@ -331,7 +384,7 @@ void StoredDeclarations::DeleteDeclaration()
         return;
     }
     m_model.clearForm(m_clock.today());
-    reloadLists();
+    followOwnWrite(id, QString());
 }
 
 void StoredDeclarations::RefreshLists()

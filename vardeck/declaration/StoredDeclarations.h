@@ -29,7 +29,10 @@ public:
 
     QueryBox& queryBox() { return m_queryBox; }
     const QueryBox& queryBox() const { return m_queryBox; }
-    const DeclarationList& allDeclarations() const { return m_allDeclarations; }
+    // The full list, read from the store the first time it is wanted after
+    // the store changed: the window shows only the recent list, and a long
+    // history costs its reading time and memory only when searched.
+    const DeclarationList& allDeclarations() const;
 
     // None: a search that finds declarations ends as if closed without a choice.
     void setOwnerChooser(OwnerChooser* chooser) { m_ownerChooser = chooser; }
@@ -39,8 +42,8 @@ public:
     // be read.
     bool LoadRecentList();
     bool LoadAllList();
-    // Both lists, as every change of the stored declarations needs; false when
-    // either could not be read.
+    // Both lists, as every change of the stored declarations needs (the full
+    // one when it is next wanted); false when the recent list could not be read.
     bool reloadLists();
     // Both lists again when another connection (vardeck-cli, Selvane, a
     // second Vardeck, another seat) has changed the store since the last
@@ -72,7 +75,11 @@ public:
     static QString payloadValue(const QByteArray& payload, int position);
 
 private:
-    bool loadList(int limit, DeclarationList& into);
+    bool loadList(int limit, DeclarationList& into) const;
+    static void releaseReadRows();
+    // This window's own save or deletion of row id, put into the lists
+    // without reading the full list again. An empty payload removes the row.
+    void followOwnWrite(qint64 id, const QString& payload);
     // Sets CurRecID from the selected item, or from the search over the list
     // pair; false when the search found nothing.
     bool chooseRecord(const DeclarationList& list);
@@ -83,6 +90,9 @@ private:
     std::optional<QString> readCurrentPayload();
     // The input check, the VIN check and the cash rule that precede storing.
     bool prepareForStore();
+    // The window's exact payload is stored already (refusal shown), or the
+    // store could not be asked (its error shown): the command stops.
+    bool isStoredAlready(const QString& refusal);
     void reportStoreError();
     // Every record command first hides the two print choices.
     void hidePrintChoices();
@@ -98,7 +108,9 @@ private:
     UserPrompt& m_prompt;
     const Clock& m_clock;
     QueryBox m_queryBox;
-    DeclarationList m_allDeclarations;
+    mutable DeclarationList m_allDeclarations;
+    // Whether m_allDeclarations holds the store as of the last reload.
+    mutable bool m_allLoaded = false;
     OwnerChooser* m_ownerChooser = nullptr;
     std::optional<qint64> m_loadedVersion;
 };

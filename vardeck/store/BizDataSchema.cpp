@@ -2,6 +2,28 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+namespace {
+
+// The 17-character windows of the payloads' runs of ASCII letters and
+// digits, upper-cased: one row (rid, w) per window of each row (rid, p) of
+// source, p being the payload's UTF-8 bytes. Text functions stop at a NUL;
+// on the bytes a NUL hides nothing and breaks a run like any other
+// character. The positions come from a JSON array of as many zeros as the
+// payload has windows, because a trigger cannot hold a WITH.
+QString vinWindows(const QString& source)
+{
+    return u"SELECT DISTINCT rid, upper(CAST(substr(p, key + 1, 17) AS TEXT)) AS w FROM %1, "
+           "json_each('[' || rtrim(replace(printf('%.*c', max(length(p) - 16, 0), 'x'), 'x', '0,'), ',') || ']') "
+           "WHERE w NOT GLOB '*[^0-9A-Z]*' AND length(w) = 17"_s.arg(source);
+}
+
+QString oneRow(const QString& id, const QString& payload)
+{
+    return u"(SELECT %1 AS rid, CAST(%2 AS BLOB) AS p)"_s.arg(id, payload);
+}
+
+} // namespace
+
 QList<SchemaMigration> BizDataSchema::migrations()
 {
     return {
@@ -39,5 +61,28 @@ QList<SchemaMigration> BizDataSchema::migrations()
         // hold one (stored before values were checked for it) are searched
         // one by one, found through this index.
         {3, {u"CREATE INDEX IF NOT EXISTS TaxValues_NUL ON TaxValues(ID) WHERE instr(TaxValues, char(0)) > 0"_s}},
+        // A VIN of 17 letters and digits can only lie inside a run of 17 or
+        // more of them, so the windows of those runs answer the imports'
+        // VIN test with one B-tree lookup; the trigram index keeps every
+        // other text. Deleting by (Win, ID) needs no second index.
+        {4,
+         {u"CREATE TABLE TaxValuesVin (Win TEXT NOT NULL, ID INTEGER NOT NULL, PRIMARY KEY (Win, ID)) "
+          "WITHOUT ROWID"_s,
+          u"CREATE TRIGGER TaxValuesVin_insert AFTER INSERT ON TaxValues BEGIN "
+          "INSERT OR IGNORE INTO TaxValuesVin (Win, ID) SELECT w, rid FROM ("_s +
+              vinWindows(oneRow(u"new.ID"_s, u"new.TaxValues"_s)) + u"); END"_s,
+          u"CREATE TRIGGER TaxValuesVin_delete AFTER DELETE ON TaxValues BEGIN "
+          "DELETE FROM TaxValuesVin WHERE ID = old.ID AND Win IN (SELECT w FROM ("_s +
+              vinWindows(oneRow(u"old.ID"_s, u"old.TaxValues"_s)) + u")); END"_s,
+          u"CREATE TRIGGER TaxValuesVin_update AFTER UPDATE OF ID, TaxValues ON TaxValues BEGIN "
+          "DELETE FROM TaxValuesVin WHERE ID = old.ID AND Win IN (SELECT w FROM ("_s +
+              vinWindows(oneRow(u"old.ID"_s, u"old.TaxValues"_s)) +
+              u")); "
+              "INSERT OR IGNORE INTO TaxValuesVin (Win, ID) SELECT w, rid FROM ("_s +
+              vinWindows(oneRow(u"new.ID"_s, u"new.TaxValues"_s)) + u"); END"_s,
+          // The rows of a file made before the table.
+          u"INSERT OR IGNORE INTO TaxValuesVin (Win, ID) SELECT w, rid FROM ("_s +
+              vinWindows(u"(SELECT ID AS rid, CAST(TaxValues AS BLOB) AS p FROM TaxValues)"_s) +
+              u')'}},
     };
 }

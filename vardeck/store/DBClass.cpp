@@ -4,6 +4,8 @@
 #include "JetDialect.h"
 #include "TaxValuesRow.h"
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 DBClass::DBClass(const QString& bizDataFile) : RecordStore(bizDataFile, BizDataSchema::migrations(), true) {}
@@ -53,12 +55,57 @@ QString DBClass::likePattern(const QString& text)
     return u'%' + escaped + u'%';
 }
 
+namespace {
+
+constexpr int VinLength = 17;
+
+bool isAsciiLetterOrDigit(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+QString asciiUpper(QStringView s)
+{
+    QString out = s.toString();
+    for (QChar& c : out) {
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - 32);
+    }
+    return out;
+}
+
+} // namespace
+
+QString DBClass::vinWindowKey(const QString& text)
+{
+    if (text.size() != VinLength || !std::all_of(text.begin(), text.end(), isAsciiLetterOrDigit))
+        return {};
+    return asciiUpper(text);
+}
+
+QStringList DBClass::vinWindows(const QString& payload)
+{
+    QStringList windows;
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i <= payload.size(); ++i) {
+        if (i < payload.size() && isAsciiLetterOrDigit(payload[i]))
+            continue;
+        for (qsizetype start = runStart; start + VinLength <= i; ++start)
+            windows.append(asciiUpper(QStringView(payload).mid(start, VinLength)));
+        runStart = i + 1;
+    }
+    windows.removeDuplicates();
+    return windows;
+}
+
 bool DBClass::PayloadContains(const QString& text, bool* ok)
 {
     // An empty text is in every payload; bound as NULL it would be in none.
     const QString whole = text.isNull() ? u""_s : text;
     std::optional<RecordSet> rs;
-    if (text.toUcs4().size() >= 3) {
+    if (const QString key = vinWindowKey(text); !key.isNull()) {
+        rs = select(u"SELECT EXISTS (SELECT 1 FROM TaxValuesVin WHERE Win = ?)"_s, {key});
+    } else if (text.toUcs4().size() >= 3) {
         rs = select(payloadSearchStatement(), {payloadSearchQuery(text), likePattern(text), whole});
     } else {
         // No trigram to look up: every payload is read.
@@ -89,16 +136,34 @@ QString DBClass::refusal(const QString& table, const FieldTable& fields, int col
     return {};
 }
 
-namespace {
-const QString samePayload = u"SELECT ID FROM TaxValues WHERE TaxValues = ? LIMIT 1"_s;
+std::optional<std::pair<QString, QVariantList>> DBClass::samePayloadQuery(const QString& payload)
+{
+    bool ok = false;
+    QString window = rarestWindow(payload, &ok);
+    if (!ok)
+        return std::nullopt;
+    // No row held one of its windows a moment ago; under the write lock any
+    // window still answers exactly.
+    if (!window.isNull() && window.isEmpty())
+        window = vinWindows(payload).constFirst();
+    if (window.isNull())
+        return std::pair{u"SELECT ID FROM TaxValues WHERE TaxValues = ? LIMIT 1"_s, QVariantList{payload}};
+    // Every row holding the payload holds each of its windows; the rarest
+    // names the fewest rows to compare.
+    return std::pair{u"SELECT ID FROM TaxValues WHERE TaxValues = ? AND ID IN "
+                     "(SELECT ID FROM TaxValuesVin WHERE Win = ?) LIMIT 1"_s,
+                     QVariantList{payload, window}};
 }
 
 DBClass::StoreOutcome DBClass::addDeclaration(const QString& payload, const QDate& day, qint64 dealerId,
                                               qint64* newId)
 {
     const FieldTable row = TaxValuesRow::forInsert(payload, day, dealerId);
+    const auto same = samePayloadQuery(payload);
+    if (!same)
+        return StoreOutcome::Failed;
     qint64 id = 0;
-    switch (writeUnlessFound(samePayload, {payload},
+    switch (writeUnlessFound(same->first, same->second,
                              [&] { return insertRow(u"TaxValues"_s, row, row.columnCount() - 1, &id); })) {
     case GuardedWrite::Written:
         if (newId)
@@ -115,8 +180,11 @@ DBClass::StoreOutcome DBClass::addDeclaration(const QString& payload, const QDat
 DBClass::StoreOutcome DBClass::modifyDeclaration(qint64 id, const QString& payload, const QDate& day)
 {
     const FieldTable row = TaxValuesRow::forUpdate(payload, day);
+    const auto same = samePayloadQuery(payload);
+    if (!same)
+        return StoreOutcome::Failed;
     int changed = 0;
-    switch (writeUnlessFound(samePayload, {payload},
+    switch (writeUnlessFound(same->first, same->second,
                              [&] { return updateRows(u"TaxValues"_s, row, u"ID"_s, id, &changed); })) {
     case GuardedWrite::Written:
         return changed > 0 ? StoreOutcome::Stored : StoreOutcome::NoSuchRow;
@@ -126,4 +194,60 @@ DBClass::StoreOutcome DBClass::modifyDeclaration(qint64 id, const QString& paylo
         break;
     }
     return StoreOutcome::Failed;
+}
+
+QString DBClass::rarestWindow(const QString& payload, bool* ok)
+{
+    *ok = false;
+    // Only rows holding every window of the payload can hold the payload:
+    // a window no row holds rules it out at once (the empty key says so), and
+    // the rarest one names the few rows whose payloads are compared whole. A
+    // dealer's own numbers are in all its payloads, so the count stops where
+    // it no longer helps. A null result: no run long enough to have windows.
+    QString rarest;
+    qint64 rarestCount = -1;
+    for (const QString& window : vinWindows(payload)) {
+        const std::optional<RecordSet> rs =
+            select(u"SELECT count(*) FROM (SELECT 1 FROM TaxValuesVin WHERE Win = ? LIMIT 64)"_s, {window});
+        if (!rs)
+            return {};
+        const qint64 count = rs->value(0).toLongLong();
+        if (count == 0) {
+            *ok = true;
+            return u""_s;
+        }
+        if (rarestCount < 0 || count < rarestCount) {
+            rarest = window;
+            rarestCount = count;
+        }
+    }
+    *ok = true;
+    return rarest;
+}
+
+bool DBClass::PayloadStored(const QString& payload, bool* ok)
+{
+    if (ok)
+        *ok = false;
+    bool asked = false;
+    const QString rarest = rarestWindow(payload, &asked);
+    if (!asked)
+        return false;
+    std::optional<RecordSet> rs;
+    if (rarest.isNull()) {
+        // No run long enough: every payload is compared.
+        rs = select(u"SELECT EXISTS (SELECT 1 FROM TaxValues WHERE TaxValues = ?)"_s, {payload});
+    } else if (rarest.isEmpty()) {
+        // A window no row holds.
+        if (ok)
+            *ok = true;
+        return false;
+    } else {
+        rs = select(u"SELECT EXISTS (SELECT 1 FROM TaxValues WHERE TaxValues = ? AND ID IN "
+                    "(SELECT ID FROM TaxValuesVin WHERE Win = ?))"_s,
+                    {payload, rarest});
+    }
+    if (ok)
+        *ok = rs.has_value();
+    return rs && rs->value(0).toLongLong() != 0;
 }

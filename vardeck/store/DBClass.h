@@ -19,6 +19,15 @@ public:
     // LIKE stops looking. ok is false when the question could not be asked;
     // GetErrInfo tells why.
     bool PayloadContains(const QString& text, bool* ok = nullptr);
+    // Whether a declaration holds exactly this payload (compared as stored,
+    // letter case and all). ok as in PayloadContains.
+    bool PayloadStored(const QString& payload, bool* ok = nullptr);
+    // The text upper-cased when it is 17 ASCII letters and digits, the shape
+    // the window table answers; a null text for any other shape.
+    static QString vinWindowKey(const QString& text);
+    // The distinct windows of the payload's runs of 17 or more ASCII letters
+    // and digits, upper-cased, as the window table holds them.
+    static QStringList vinWindows(const QString& payload);
     // Its statement for texts of three characters or more: the index query
     // (payloadSearchQuery), the pattern (likePattern) and the text itself
     // bound to it.
@@ -48,4 +57,12 @@ public:
 
 protected:
     QString refusal(const QString& table, const FieldTable& fields, int columns) const override;
+
+private:
+    // The payload's window that the fewest rows hold; empty (not null) when
+    // some window is held by no row, null when the payload has no window.
+    // ok is false when the store could not be asked.
+    QString rarestWindow(const QString& payload, bool* ok);
+    // The statement and values that find a stored row holding exactly payload.
+    std::optional<std::pair<QString, QVariantList>> samePayloadQuery(const QString& payload);
 };

@@ -187,6 +187,8 @@ void RecordStore::CloseDB()
 void RecordStore::closeConnection()
 {
     m_connected = false;
+    m_prepared.clear();
+    m_tables.clear();
     if (m_connectionName.isEmpty())
         return;
     if (m_db.isOpen())
@@ -219,14 +221,36 @@ QString RecordStore::exec(const QString& sql, const QVariantList& params, int* r
         valid = valid && (p.metaType().id() != QMetaType::QString || p.toString().isValidUtf16());
     if (!valid)
         return fail(invalidTextError());
-    QSqlQuery q(m_db);
-    if (!run(q, sql, params))
-        return fail(errorText(q.lastError()));
-    if (rowsAffected)
+    if (params.isEmpty()) {
+        QSqlQuery q(m_db);
+        if (!run(q, sql, params))
+            return fail(errorText(q.lastError()));
+        if (rowsAffected)
+            *rowsAffected = q.numRowsAffected();
+        if (rowId)
+            *rowId = q.lastInsertId().toLongLong();
+        return {};
+    }
+    auto cached = m_prepared.find(sql);
+    if (cached == m_prepared.end()) {
+        if (m_prepared.size() >= 32)
+            m_prepared.clear();
+        auto q = std::make_unique<QSqlQuery>(m_db);
+        if (!q->prepare(sql))
+            return fail(errorText(q->lastError()));
+        cached = m_prepared.emplace(sql, std::move(q)).first;
+    }
+    QSqlQuery& q = *cached->second;
+    for (int i = 0; i < params.size(); ++i)
+        q.bindValue(i, forBinding(params.at(i)));
+    const bool ok = q.exec();
+    const QString error = ok ? QString() : errorText(q.lastError());
+    if (ok && rowsAffected)
         *rowsAffected = q.numRowsAffected();
-    if (rowId)
+    if (ok && rowId)
         *rowId = q.lastInsertId().toLongLong();
-    return {};
+    q.finish();
+    return ok ? QString() : fail(error);
 }
 
 std::optional<RecordSet> RecordStore::select(const QString& sql, const QVariantList& params)
@@ -292,6 +316,20 @@ std::optional<RecordStore::Table> RecordStore::tableInfo(const QString& table, Q
     }
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
+    // Another program may change the schema; its version tells.
+    if (!q.exec(u"PRAGMA schema_version"_s) || !q.next()) {
+        *error = errorText(q.lastError());
+        return std::nullopt;
+    }
+    const qint64 schemaVersion = q.value(0).toLongLong();
+    q.finish();
+    if (schemaVersion != m_tablesSchemaVersion) {
+        m_tables.clear();
+        m_tablesSchemaVersion = schemaVersion;
+    }
+    const QString key = table.toLower();
+    if (const auto known = m_tables.constFind(key); known != m_tables.constEnd())
+        return known.value();
     q.prepare(u"SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE"_s);
     q.addBindValue(table);
     if (!q.exec()) {
@@ -318,6 +356,7 @@ std::optional<RecordStore::Table> RecordStore::tableInfo(const QString& table, Q
             q.value(2).toInt() == 1 && type.compare(u"INTEGER"_s, Qt::CaseInsensitive) == 0;
         info.columns.append({q.value(0).toString(), type, fieldClassOfDeclaredType(type), rowidAlias});
     }
+    m_tables.insert(key, info);
     return info;
 }
 

@@ -4,12 +4,16 @@
 #include "RecordSet.h"
 #include "SchemaMigration.h"
 
+#include <QHash>
 #include <QList>
+#include <QSqlQuery>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 
 class ComboList;
@@ -116,6 +120,13 @@ private:
     QString migrate(const QList<SchemaMigration>& migrations);
     int userVersion(QString* error);
     void closeConnection();
+
+    // Statements that write, prepared once: an insert into TaxValues compiles
+    // its triggers' programs with it, which costs more than running it.
+    std::map<QString, std::unique_ptr<QSqlQuery>> m_prepared;
+    // Tables as last read, valid while the schema version stays the same.
+    QHash<QString, Table> m_tables;
+    qint64 m_tablesSchemaVersion = -1;
 
     QString m_file;
     QString m_connectionName;
