@@ -46,6 +46,10 @@ bool DailyBackup::startIfDue(const QDateTime& now)
 
 void DailyBackup::onFinished(const StoreBackup::Result& result)
 {
+    // The thread's last act was to post this result: let it end, so that a
+    // start right after the signal does not find it still running.
+    if (m_thread)
+        m_thread->wait();
     if (!result.done)
         m_prompt.error(result.message);
     else if (!result.rotationProblem.isEmpty())
