@@ -71,7 +71,12 @@ QString PostgresSchema::newerText(int version)
 int PostgresSchema::version(QSqlDatabase& db, QString* error)
 {
     QSqlQuery q(db);
-    if (!q.exec(u"SELECT to_regclass('vardeck_schema') IS NOT NULL"_s) || !q.next()) {
+    // Asked of pg_tables, not with to_regclass: a seat that has waited for the
+    // lock must see the table another seat has just made, and only a query
+    // reads the catalogue as of now.
+    if (!q.exec(u"SELECT EXISTS (SELECT 1 FROM pg_tables WHERE schemaname = current_schema() "
+                "AND tablename = 'vardeck_schema')"_s) ||
+        !q.next()) {
         *error = errorText(q.lastError());
         return -1;
     }
@@ -105,6 +110,9 @@ QString PostgresSchema::prepare(QSqlDatabase& db)
         return why;
     };
     error = run(db, u"SELECT pg_advisory_xact_lock(%1)"_s.arg(SchemaLockKey));
+    // "already exists, skipping" is no news worth a line on standard error.
+    if (error.isEmpty())
+        error = run(db, u"SET LOCAL client_min_messages = warning"_s);
     if (!error.isEmpty())
         return fail(error);
     // Another seat may have done it while this one waited.
