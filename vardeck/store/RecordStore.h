@@ -13,6 +13,7 @@
 #include <optional>
 
 class ComboList;
+class DatabaseUrl;
 
 // What DBClass and EDBClass share: one SQLite connection for the instance's
 // life, the statements in the Jet dialect, values bound by the column's class.
@@ -63,12 +64,17 @@ protected:
     // the last migration. spareLastColumn: InsertRec ignores fields's last column,
     // which the callers leave empty.
     RecordStore(const QString& databaseFile, const QList<SchemaMigration>& migrations, bool spareLastColumn);
+    // The same on a PostgreSQL server, whose tables are made when missing.
+    RecordStore(const DatabaseUrl& server, bool spareLastColumn);
 
     QString deleteRows(const QString& table, const QString& field, const QVariant& value);
-    QString insertRow(const QString& table, const FieldTable& fields, int columns, qint64* rowId);
+    // rowId receives the new row's key: its rowid on SQLite, its identity
+    // column (or the column named returning) on the server.
+    QString insertRow(const QString& table, const FieldTable& fields, int columns, qint64* rowId,
+                      const QString& returning = {});
     QString updateRows(const QString& table, const FieldTable& fields, const QString& whereField,
                        const QVariant& whereValue, int* rowsAffected);
-    // A statement already in SQLite's dialect.
+    // A statement already in the engine's dialect.
     std::optional<RecordSet> select(const QString& sql, const QVariantList& params);
 
     enum class GuardedWrite
@@ -82,8 +88,9 @@ protected:
     GuardedWrite writeUnlessFound(const QString& test, const QVariantList& params,
                                   const std::function<QString()>& write);
 
-    // BEGIN IMMEDIATE: for a read followed by a write that must not
-    // interleave with another program's write.
+    // BEGIN IMMEDIATE (on the server: a transaction holding the store's one
+    // write lock): for a read followed by a write that must not interleave
+    // with another program's write.
     QString beginImmediate();
     QString commit();
     void rollback();
@@ -111,6 +118,8 @@ private:
     };
 
     std::optional<Table> tableInfo(const QString& table, QString* error);
+    std::optional<Table> serverTableInfo(const QString& table, QString* error);
+    QString dialect(const QString& jet) const;
     QString exec(const QString& sql, const QVariantList& params = {}, int* rowsAffected = nullptr,
                  qint64* rowId = nullptr);
     QString migrate(const QList<SchemaMigration>& migrations);
@@ -124,4 +133,5 @@ private:
     QString m_unconnectedText;
     bool m_connected = false;
     bool m_spareLastColumn = false;
+    bool m_server = false; // PostgreSQL instead of an SQLite file
 };
