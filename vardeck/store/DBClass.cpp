@@ -8,6 +8,8 @@ using namespace Qt::Literals::StringLiterals;
 
 DBClass::DBClass(const QString& bizDataFile) : RecordStore(bizDataFile, BizDataSchema::migrations(), true) {}
 
+DBClass::DBClass(const DatabaseUrl& server) : RecordStore(server, true) {}
+
 QString DBClass::DeleteRec(const QString& table, const QString& whereColumn, const QString& whereValue)
 {
     if (!isConnected())
@@ -58,7 +60,11 @@ bool DBClass::PayloadContains(const QString& text, bool* ok)
     // An empty text is in every payload; bound as NULL it would be in none.
     const QString whole = text.isNull() ? u""_s : text;
     std::optional<RecordSet> rs;
-    if (text.toUcs4().size() >= 3) {
+    if (isServer()) {
+        // The server keeps no NUL in a text, and its trigram index serves ILIKE.
+        rs = select(u"SELECT EXISTS (SELECT 1 FROM TaxValues WHERE TaxValues ILIKE ? ESCAPE '\\')"_s,
+                    {likePattern(text)});
+    } else if (text.toUcs4().size() >= 3) {
         rs = select(payloadSearchStatement(), {payloadSearchQuery(text), likePattern(text), whole});
     } else {
         // No trigram to look up: every payload is read.

@@ -203,6 +203,7 @@ void RecordStore::CloseDB()
 void RecordStore::closeConnection()
 {
     m_connected = false;
+    m_failedStatement = QSqlQuery();
     if (m_connectionName.isEmpty())
         return;
     if (m_db.isOpen())
@@ -236,8 +237,12 @@ QString RecordStore::exec(const QString& sql, const QVariantList& params, int* r
     if (!valid)
         return fail(invalidTextError());
     QSqlQuery q(m_db);
-    if (!run(q, sql, params))
-        return fail(errorText(q.lastError()));
+    if (!run(q, sql, params)) {
+        const QString error = errorText(q.lastError());
+        if (m_server)
+            m_failedStatement = std::move(q);
+        return fail(error);
+    }
     if (rowsAffected)
         *rowsAffected = q.numRowsAffected();
     if (rowId)
@@ -255,6 +260,8 @@ std::optional<RecordSet> RecordStore::select(const QString& sql, const QVariantL
     q.setForwardOnly(true);
     if (!run(q, sql, params)) {
         fail(errorText(q.lastError()));
+        if (m_server)
+            m_failedStatement = std::move(q);
         return std::nullopt;
     }
 
@@ -656,6 +663,7 @@ void RecordStore::rollback()
         return;
     QSqlQuery q(m_db);
     q.exec(u"ROLLBACK"_s); // nothing to undo when the transaction never began
+    m_failedStatement = QSqlQuery();
 }
 
 int RecordStore::userVersion(QString* error)

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
 
@@ -58,6 +59,8 @@ public:
     // Why there is no connection; empty while connected.
     QString connectionError() const { return m_connected ? QString() : m_unconnectedText; }
     QString databaseFile() const { return m_file; }
+    // True on a PostgreSQL server; databaseFile() then names the server.
+    bool isServer() const { return m_server; }
 
 protected:
     // Opens (and creates when missing) the file and brings its schema up to
@@ -134,4 +137,7 @@ private:
     bool m_connected = false;
     bool m_spareLastColumn = false;
     bool m_server = false; // PostgreSQL instead of an SQLite file
+    // A server statement that failed inside a transaction can only be freed
+    // after the rollback; until then it is held here.
+    QSqlQuery m_failedStatement;
 };
