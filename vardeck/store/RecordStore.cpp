@@ -203,7 +203,7 @@ void RecordStore::CloseDB()
 void RecordStore::closeConnection()
 {
     m_connected = false;
-    m_failedStatement = QSqlQuery();
+    m_failedStatement.reset();
     if (m_connectionName.isEmpty())
         return;
     if (m_db.isOpen())
@@ -240,7 +240,7 @@ QString RecordStore::exec(const QString& sql, const QVariantList& params, int* r
     if (!run(q, sql, params)) {
         const QString error = errorText(q.lastError());
         if (m_server)
-            m_failedStatement = std::move(q);
+            m_failedStatement.emplace(std::move(q));
         return fail(error);
     }
     if (rowsAffected)
@@ -261,7 +261,7 @@ std::optional<RecordSet> RecordStore::select(const QString& sql, const QVariantL
     if (!run(q, sql, params)) {
         fail(errorText(q.lastError()));
         if (m_server)
-            m_failedStatement = std::move(q);
+            m_failedStatement.emplace(std::move(q));
         return std::nullopt;
     }
 
@@ -663,7 +663,7 @@ void RecordStore::rollback()
         return;
     QSqlQuery q(m_db);
     q.exec(u"ROLLBACK"_s); // nothing to undo when the transaction never began
-    m_failedStatement = QSqlQuery();
+    m_failedStatement.reset();
 }
 
 int RecordStore::userVersion(QString* error)

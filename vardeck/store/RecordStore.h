@@ -139,5 +139,5 @@ private:
     bool m_server = false; // PostgreSQL instead of an SQLite file
     // A server statement that failed inside a transaction can only be freed
     // after the rollback; until then it is held here.
-    QSqlQuery m_failedStatement;
+    std::optional<QSqlQuery> m_failedStatement;
 };
