@@ -4,9 +4,11 @@
 #include "CliContext.h"
 #include "CommandDispatcher.h"
 #include "DataFolder.h"
+#include "DatabaseUrl.h"
 #include "PlatformServices.h"
 #include "Registry.h"
 #include "StoreBackup.h"
+#include "StoreChoice.h"
 #include "StoreRestore.h"
 
 #include <QDateTime>
@@ -21,10 +23,8 @@ namespace {
 // have nothing to copy there.
 bool usesServerStore(const SettingsStore& settings)
 {
-    QString url = qEnvironmentVariable("VARDECK_DATABASE").trimmed();
-    if (url.isEmpty())
-        url = settings.getString(SettingsStore::Hive::LocalMachine, Registry::settingsKey(), u"database"_s).trimmed();
-    return url.startsWith(u"postgresql:"_s, Qt::CaseInsensitive) || url.startsWith(u"postgres:"_s, Qt::CaseInsensitive);
+    return DatabaseUrl::isServerUrl(StoreChoice::chosenUrl(
+        settings.getString(SettingsStore::Hive::LocalMachine, Registry::settingsKey(), StoreChoice::settingName())));
 }
 
 } // namespace

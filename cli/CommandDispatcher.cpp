@@ -2,10 +2,39 @@
 
 #include "CliContext.h"
 #include "DataFolder.h"
+#include "DatabaseUrl.h"
+#include "PlatformServices.h"
+#include "Registry.h"
+#include "StoreChoice.h"
 
 #include <QTextStream>
 
 using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The subcommands that answer a server store themselves (with the server's
+// own tools to use instead).
+const QStringList answersServerStore{u"backup"_s, u"restore"_s};
+
+// Why the subcommand cannot run on the chosen store; empty when it can. A
+// server store chosen by option, environment or setting is never passed
+// over for the files without a word.
+QString serverStoreRefusal(const QString& command)
+{
+    const std::unique_ptr<SettingsStore> settings = PlatformServices::createSettingsStore();
+    const QString url = StoreChoice::chosenUrl(
+        settings->getString(SettingsStore::Hive::LocalMachine, Registry::settingsKey(), StoreChoice::settingName()));
+    if (url.isEmpty() || answersServerStore.contains(command))
+        return {};
+    QString error;
+    const std::optional<DatabaseUrl> server = DatabaseUrl::parse(url, &error);
+    if (!server)
+        return error;
+    return u"数据库服务器 %1 上的数据还不能用 vardeck-cli %2 处理，没有执行。"_s.arg(server->describe(), command);
+}
+
+} // namespace
 
 void CommandDispatcher::add(const QString& name, const QString& arguments, Handler handler)
 {
@@ -44,20 +73,27 @@ int CommandDispatcher::run(const QStringList& arguments, QTextStream& out, QText
     QStringList args = arguments;
     QString dataFolder;
     bool dataGiven = false;
+    QString database;
     while (!args.isEmpty() && args.first().startsWith(u"--"_s)) {
         const QString option = args.takeFirst();
         if (option == u"--help"_s)
             return generalUsage(out, CliContext::Done);
-        if (option == u"--data"_s && !args.isEmpty()) {
+        if (option == u"--database"_s && !args.isEmpty()) {
+            database = args.takeFirst();
+        } else if (option.startsWith(u"--database="_s)) {
+            database = option.mid(11);
+        } else if (option == u"--data"_s && !args.isEmpty()) {
             dataFolder = args.takeFirst();
+            dataGiven = true;
         } else if (option.startsWith(u"--data="_s)) {
             dataFolder = option.mid(7);
+            dataGiven = true;
         } else {
             return generalUsage(err, CliContext::WrongUsage);
         }
-        if (dataFolder.isEmpty())
+        if ((dataGiven && dataFolder.isEmpty()) ||
+            (option.startsWith(u"--database"_s) && database.trimmed().isEmpty()))
             return generalUsage(err, CliContext::WrongUsage);
-        dataGiven = true;
     }
     if (args.isEmpty())
         return generalUsage(err, CliContext::WrongUsage);
@@ -66,8 +102,15 @@ int CommandDispatcher::run(const QStringList& arguments, QTextStream& out, QText
         return generalUsage(err, CliContext::WrongUsage);
     if (dataGiven)
         DataFolder::setOverride(dataFolder);
+    StoreChoice::setOverride(database);
 
     CliContext context(out, err, usageLine(command->name));
+    const QString refusal = serverStoreRefusal(command->name);
+    if (!refusal.isEmpty()) {
+        const int status = context.refuse(refusal);
+        err.flush();
+        return status;
+    }
     const int status = command->handler(context, args.mid(1));
     out.flush();
     err.flush();

@@ -27,10 +27,12 @@ bool needsGui(int argc, char* argv[])
 {
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
-        if (arg == "--data") {
+        if (arg == "--data" || arg == "--database") {
             ++i;
             continue;
         }
+        if (arg.startsWith("--"))
+            continue;
         return arg == "print-pdf" || arg == "scan";
     }
     return false;

@@ -10,6 +10,8 @@ using namespace Qt::Literals::StringLiterals;
 
 DBClass::DBClass(const QString& bizDataFile) : RecordStore(bizDataFile, BizDataSchema::migrations(), true) {}
 
+DBClass::DBClass(const DatabaseUrl& server) : RecordStore(server, true) {}
+
 QString DBClass::DeleteRec(const QString& table, const QString& whereColumn, const QString& whereValue)
 {
     if (!isConnected())
@@ -103,7 +105,11 @@ bool DBClass::PayloadContains(const QString& text, bool* ok)
     // An empty text is in every payload; bound as NULL it would be in none.
     const QString whole = text.isNull() ? u""_s : text;
     std::optional<RecordSet> rs;
-    if (const QString key = vinWindowKey(text); !key.isNull()) {
+    if (isServer()) {
+        // The server keeps no NUL in a text, and its trigram index serves ILIKE.
+        rs = select(u"SELECT EXISTS (SELECT 1 FROM TaxValues WHERE TaxValues ILIKE ? ESCAPE '\\')"_s,
+                    {likePattern(text)});
+    } else if (const QString key = vinWindowKey(text); !key.isNull()) {
         rs = select(u"SELECT EXISTS (SELECT 1 FROM TaxValuesVin WHERE Win = ?)"_s, {key});
     } else if (text.toUcs4().size() >= 3) {
         rs = select(payloadSearchStatement(), {payloadSearchQuery(text), likePattern(text), whole});
@@ -138,6 +144,9 @@ QString DBClass::refusal(const QString& table, const FieldTable& fields, int col
 
 std::optional<std::pair<QString, QVariantList>> DBClass::samePayloadQuery(const QString& payload)
 {
+    // The server has no window table yet: the payload is compared directly.
+    if (isServer())
+        return std::pair{u"SELECT ID FROM TaxValues WHERE TaxValues = ? LIMIT 1"_s, QVariantList{payload}};
     bool ok = false;
     QString window = rarestWindow(payload, &ok);
     if (!ok)
@@ -230,7 +239,9 @@ bool DBClass::PayloadStored(const QString& payload, bool* ok)
     if (ok)
         *ok = false;
     bool asked = false;
-    const QString rarest = rarestWindow(payload, &asked);
+    const QString rarest = isServer() ? QString() : rarestWindow(payload, &asked);
+    if (isServer())
+        asked = true;
     if (!asked)
         return false;
     std::optional<RecordSet> rs;

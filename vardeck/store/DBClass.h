@@ -10,6 +10,8 @@ class DBClass : public RecordStore
 {
 public:
     explicit DBClass(const QString& bizDataFile);
+    // The declarations on a PostgreSQL server.
+    explicit DBClass(const DatabaseUrl& server);
 
     // whereValue is an SQL literal, as the callers write it: a record number, 'text'.
     QString DeleteRec(const QString& table, const QString& whereColumn, const QString& whereValue);

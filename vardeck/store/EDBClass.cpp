@@ -11,6 +11,10 @@ EDBClass::EDBClass(const QString& dealerFile, UserPrompt* prompt)
 {
 }
 
+EDBClass::EDBClass(const DatabaseUrl& server, UserPrompt* prompt) : RecordStore(server, false), m_prompt(prompt)
+{
+}
+
 QString EDBClass::duplicateNameText()
 {
     return u"该企业已存在！"_s;

@@ -77,10 +77,53 @@ QString isoDate(int y, int m, int d, const QString& hh, const QString& mm, const
     return date.toString(u"yyyy-MM-dd"_s) + u' ' + time.toString(u"HH:mm:ss"_s);
 }
 
+enum class Target
+{
+    Sqlite,
+    Postgres
+};
+
+QString translate(const QString& s, Target target);
+
+// After LIKE on the server: the pattern literal or placeholder, then
+// ESCAPE '' unless the statement gives its own escape.
+qsizetype copyLikePattern(const QString& s, qsizetype i, QString& out)
+{
+    qsizetype j = skipSpace(s, i);
+    qsizetype end = j;
+    QString pattern;
+    if (j < s.size() && s[j] == u'\'') {
+        end = copyQuoted(s, j, u'\'', pattern);
+    } else if (j < s.size() && s[j] == u'?') {
+        pattern = u"?"_s;
+        end = j + 1;
+    } else {
+        return i; // an expression: left as written
+    }
+    out += s.mid(i, j - i) + pattern;
+    const qsizetype k = skipSpace(s, end);
+    if (wordAt(s, k).compare(u"escape"_s, Qt::CaseInsensitive) != 0)
+        out += u" ESCAPE ''"_s;
+    return end;
+}
+
 } // namespace
 
 QString JetDialect::toSqlite(const QString& s)
 {
+    return translate(s, Target::Sqlite);
+}
+
+QString JetDialect::toPostgres(const QString& s)
+{
+    return translate(s, Target::Postgres);
+}
+
+namespace {
+
+QString translate(const QString& s, Target target)
+{
+    const bool server = target == Target::Postgres;
     QString out;
     out.reserve(s.size() + 16);
     QList<PendingLimit> pending;
@@ -89,7 +132,16 @@ QString JetDialect::toSqlite(const QString& s)
     qsizetype i = 0;
     while (i < n) {
         const QChar c = s[i];
-        if (c == u'\'' || c == u'"') {
+        if (c == u'\'') {
+            i = copyQuoted(s, i, c, out);
+        } else if (server && (c == u'"' || c == u'[')) {
+            QString name;
+            i = copyQuoted(s, i, c == u'[' ? u']' : u'"', name);
+            name = name.mid(1, name.size() - 2);
+            if (c == u'"')
+                name.replace(u"\"\""_s, u"\""_s);
+            out += u'"' + name.toLower().replace(u'"', u"\"\""_s) + u'"';
+        } else if (c == u'"') {
             i = copyQuoted(s, i, c, out);
         } else if (c == u'[') {
             i = copyQuoted(s, i, u']', out);
@@ -105,11 +157,13 @@ QString JetDialect::toSqlite(const QString& s)
             i = stop;
         } else if (c == u'#') {
             const qsizetype close = s.indexOf(u'#', i + 1);
-            const QString date = close > i ? normalizeDate(s.mid(i + 1, close - i - 1)) : QString();
+            const QString date = close > i ? JetDialect::normalizeDate(s.mid(i + 1, close - i - 1)) : QString();
             if (date.isEmpty()) {
                 out += c; // not a date: left for the engine to refuse
                 ++i;
             } else {
+                if (server)
+                    out += date.size() > 10 ? u"TIMESTAMP "_s : u"DATE "_s;
                 out += u'\'' + date + u'\'';
                 i = close + 1;
             }
@@ -125,8 +179,13 @@ QString JetDialect::toSqlite(const QString& s)
             ++i;
         } else if (isWordChar(c) && (i == 0 || !isWordChar(s[i - 1]))) {
             const QString word = wordAt(s, i);
-            out += word;
             i += word.size();
+            if (server && word.compare(u"like"_s, Qt::CaseInsensitive) == 0) {
+                out += u"ILIKE"_s;
+                i = copyLikePattern(s, i, out);
+                continue;
+            }
+            out += word;
             if (word.compare(u"select"_s, Qt::CaseInsensitive) != 0)
                 continue;
             // SELECT [DISTINCT|ALL] TOP n
@@ -159,6 +218,8 @@ QString JetDialect::toSqlite(const QString& s)
     }
     return out;
 }
+
+} // namespace
 
 bool JetDialect::isSingleStatement(const QString& s)
 {

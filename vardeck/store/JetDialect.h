@@ -11,10 +11,18 @@
 //   #5/1/2007#, #2007-05-01#  ->  '2007-05-01'     (dates are stored as ISO text)
 //   LIKE '%x%'             unchanged: both engines use % and _ and ignore ASCII case
 // Text inside quotes, brackets and comments is never touched.
+//
+// For a PostgreSQL server, whose tables are made with unquoted names (kept
+// in lower case), toPostgres also gives
+//   #5/1/2007#             ->  DATE '2007-05-01' (TIMESTAMP with a time)
+//   [Name], "Name"         ->  "name"          (names match without regard to case)
+//   LIKE 'x'               ->  ILIKE 'x' ESCAPE ''  (ignores case; a backslash is
+//                                                   an ordinary character, as in Jet)
 class JetDialect
 {
 public:
     static QString toSqlite(const QString& statement);
+    static QString toPostgres(const QString& statement);
 
     // False when the text holds more than one statement. The SQLite driver
     // runs the first and drops the rest without a word.

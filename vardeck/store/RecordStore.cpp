@@ -1,7 +1,9 @@
 #include "RecordStore.h"
 
 #include "ComboList.h"
+#include "DatabaseUrl.h"
 #include "JetDialect.h"
+#include "ServerConnection.h"
 
 #include <QAtomicInt>
 #include <QDate>
@@ -171,6 +173,20 @@ RecordStore::RecordStore(const QString& databaseFile, const QList<SchemaMigratio
     }
 }
 
+RecordStore::RecordStore(const DatabaseUrl& server, bool spareLastColumn)
+    : m_file(server.describe()), m_spareLastColumn(spareLastColumn), m_server(true)
+{
+    m_connectionName = u"vardeck-store-%1"_s.arg(connectionCounter.fetchAndAddRelaxed(1));
+    const QString error = ServerConnection::open(server, m_connectionName);
+    if (!error.isEmpty()) {
+        m_unconnectedText = error;
+        m_connectionName.clear(); // nothing of that name is left to remove
+        return;
+    }
+    m_db = QSqlDatabase::database(m_connectionName, false);
+    m_connected = true;
+}
+
 RecordStore::~RecordStore()
 {
     closeConnection();
@@ -189,6 +205,7 @@ void RecordStore::closeConnection()
     m_connected = false;
     m_prepared.clear();
     m_tables.clear();
+    m_failedStatement.reset();
     if (m_connectionName.isEmpty())
         return;
     if (m_db.isOpen())
@@ -221,14 +238,18 @@ QString RecordStore::exec(const QString& sql, const QVariantList& params, int* r
         valid = valid && (p.metaType().id() != QMetaType::QString || p.toString().isValidUtf16());
     if (!valid)
         return fail(invalidTextError());
-    if (params.isEmpty()) {
+    if (m_server || params.isEmpty()) {
         QSqlQuery q(m_db);
-        if (!run(q, sql, params))
-            return fail(errorText(q.lastError()));
+        if (!run(q, sql, params)) {
+            const QString error = errorText(q.lastError());
+            if (m_server)
+                m_failedStatement.emplace(std::move(q));
+            return fail(error);
+        }
         if (rowsAffected)
             *rowsAffected = q.numRowsAffected();
         if (rowId)
-            *rowId = q.lastInsertId().toLongLong();
+            *rowId = m_server ? (q.next() ? q.value(0).toLongLong() : 0) : q.lastInsertId().toLongLong();
         return {};
     }
     auto cached = m_prepared.find(sql);
@@ -263,6 +284,8 @@ std::optional<RecordSet> RecordStore::select(const QString& sql, const QVariantL
     q.setForwardOnly(true);
     if (!run(q, sql, params)) {
         fail(errorText(q.lastError()));
+        if (m_server)
+            m_failedStatement.emplace(std::move(q));
         return std::nullopt;
     }
 
@@ -314,6 +337,8 @@ std::optional<RecordStore::Table> RecordStore::tableInfo(const QString& table, Q
         *error = m_unconnectedText;
         return std::nullopt;
     }
+    if (m_server)
+        return serverTableInfo(table, error);
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     // Another program may change the schema; its version tells.
@@ -360,6 +385,40 @@ std::optional<RecordStore::Table> RecordStore::tableInfo(const QString& table, Q
     return info;
 }
 
+std::optional<RecordStore::Table> RecordStore::serverTableInfo(const QString& table, QString* error)
+{
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    // The tables are made with unquoted names, which the server keeps in
+    // lower case; the callers' spellings match them without regard to case.
+    q.prepare(u"SELECT column_name, data_type, is_identity, table_name FROM information_schema.columns "
+              "WHERE table_schema = current_schema() AND lower(table_name) = lower(?) ORDER BY ordinal_position"_s);
+    q.addBindValue(table);
+    if (!q.exec()) {
+        *error = errorText(q.lastError());
+        return std::nullopt;
+    }
+    Table info;
+    while (q.next()) {
+        info.name = q.value(3).toString();
+        QString type = q.value(1).toString();
+        if (type == u"USER-DEFINED"_s)
+            type = u"TEXT"_s; // citext, the dealer's name
+        info.columns.append({q.value(0).toString(), type, fieldClassOfDeclaredType(type),
+                             q.value(2).toString() == u"YES"_s});
+    }
+    if (info.columns.isEmpty()) {
+        *error = u"relation \"%1\" does not exist"_s.arg(table);
+        return std::nullopt;
+    }
+    return info;
+}
+
+QString RecordStore::dialect(const QString& jet) const
+{
+    return m_server ? JetDialect::toPostgres(jet) : JetDialect::toSqlite(jet);
+}
+
 namespace {
 const QString oneStatementOnly = u"only one statement can run at a time"_s;
 }
@@ -375,7 +434,7 @@ std::optional<RecordSet> RecordStore::SelectRec(const QString& query, const QVar
         fail(oneStatementOnly);
         return std::nullopt;
     }
-    return select(JetDialect::toSqlite(query), params);
+    return select(dialect(query), params);
 }
 
 QString RecordStore::ExecNoQuery(const QString& statement)
@@ -387,10 +446,11 @@ QString RecordStore::ExecNoQuery(const QString& statement, const QVariantList& p
 {
     if (m_connected && !JetDialect::isSingleStatement(statement))
         return fail(oneStatementOnly);
-    return exec(JetDialect::toSqlite(statement), params);
+    return exec(dialect(statement), params);
 }
 
-QString RecordStore::insertRow(const QString& table, const FieldTable& fields, int columns, qint64* rowId)
+QString RecordStore::insertRow(const QString& table, const FieldTable& fields, int columns, qint64* rowId,
+                               const QString& returning)
 {
     QString error;
     const std::optional<Table> info = tableInfo(table, &error);
@@ -414,8 +474,18 @@ QString RecordStore::insertRow(const QString& table, const FieldTable& fields, i
         marks.append(u"?"_s);
         values.append(*v);
     }
-    const QString sql = u"INSERT INTO "_s + quoted(info->name) + u" ("_s + names.join(u',') +
-                        u") VALUES ("_s + marks.join(u',') + u')';
+    QString sql = u"INSERT INTO "_s + quoted(info->name) + u" ("_s + names.join(u',') + u") VALUES ("_s +
+                  marks.join(u',') + u')';
+    if (m_server && rowId) {
+        const Column* key = returning.isEmpty() ? nullptr : info->column(returning);
+        for (const Column& c : info->columns) {
+            if (!key && c.rowidAlias)
+                key = &c;
+        }
+        if (!key)
+            return fail(u"table %1 has no key column"_s.arg(info->name));
+        sql += u" RETURNING "_s + quoted(key->name);
+    }
     return exec(sql, values, nullptr, rowId);
 }
 
@@ -455,9 +525,13 @@ QString RecordStore::InsertRecRID(const QString& table, const FieldTable& fields
         --columns;
     }
     qint64 rowId = 0;
-    error = insertRow(table, fields, columns, &rowId);
+    error = insertRow(table, fields, columns, &rowId, key->name);
     if (!error.isEmpty())
         return error;
+    if (m_server) {
+        newKey = rowId; // the key column itself came back from the insert
+        return {};
+    }
     // The row this connection just inserted, not the greatest key: another
     // program may have added a row in between.
     if (key->rowidAlias) {
@@ -605,7 +679,16 @@ RecordStore::GuardedWrite RecordStore::writeUnlessFound(const QString& test, con
 
 QString RecordStore::beginImmediate()
 {
-    return exec(u"BEGIN IMMEDIATE"_s);
+    if (!m_server)
+        return exec(u"BEGIN IMMEDIATE"_s);
+    QString error = exec(u"BEGIN"_s);
+    if (!error.isEmpty())
+        return error;
+    // Any number the programs agree on; held until the transaction ends.
+    error = exec(u"SELECT pg_advisory_xact_lock(7661726465636101)"_s);
+    if (!error.isEmpty())
+        rollback();
+    return error;
 }
 
 QString RecordStore::commit()
@@ -619,6 +702,7 @@ void RecordStore::rollback()
         return;
     QSqlQuery q(m_db);
     q.exec(u"ROLLBACK"_s); // nothing to undo when the transaction never began
+    m_failedStatement.reset();
 }
 
 int RecordStore::userVersion(QString* error)

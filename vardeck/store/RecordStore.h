@@ -8,6 +8,7 @@
 #include <QList>
 #include <QSqlQuery>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
 
@@ -17,6 +18,7 @@
 #include <optional>
 
 class ComboList;
+class DatabaseUrl;
 
 // What DBClass and EDBClass share: one SQLite connection for the instance's
 // life, the statements in the Jet dialect, values bound by the column's class.
@@ -61,18 +63,25 @@ public:
     // Why there is no connection; empty while connected.
     QString connectionError() const { return m_connected ? QString() : m_unconnectedText; }
     QString databaseFile() const { return m_file; }
+    // True on a PostgreSQL server; databaseFile() then names the server.
+    bool isServer() const { return m_server; }
 
 protected:
     // Opens (and creates when missing) the file and brings its schema up to
     // the last migration. spareLastColumn: InsertRec ignores fields's last column,
     // which the callers leave empty.
     RecordStore(const QString& databaseFile, const QList<SchemaMigration>& migrations, bool spareLastColumn);
+    // The same on a PostgreSQL server, whose tables are made when missing.
+    RecordStore(const DatabaseUrl& server, bool spareLastColumn);
 
     QString deleteRows(const QString& table, const QString& field, const QVariant& value);
-    QString insertRow(const QString& table, const FieldTable& fields, int columns, qint64* rowId);
+    // rowId receives the new row's key: its rowid on SQLite, its identity
+    // column (or the column named returning) on the server.
+    QString insertRow(const QString& table, const FieldTable& fields, int columns, qint64* rowId,
+                      const QString& returning = {});
     QString updateRows(const QString& table, const FieldTable& fields, const QString& whereField,
                        const QVariant& whereValue, int* rowsAffected);
-    // A statement already in SQLite's dialect.
+    // A statement already in the engine's dialect.
     std::optional<RecordSet> select(const QString& sql, const QVariantList& params);
 
     enum class GuardedWrite
@@ -86,8 +95,9 @@ protected:
     GuardedWrite writeUnlessFound(const QString& test, const QVariantList& params,
                                   const std::function<QString()>& write);
 
-    // BEGIN IMMEDIATE: for a read followed by a write that must not
-    // interleave with another program's write.
+    // BEGIN IMMEDIATE (on the server: a transaction holding the store's one
+    // write lock): for a read followed by a write that must not interleave
+    // with another program's write.
     QString beginImmediate();
     QString commit();
     void rollback();
@@ -115,6 +125,8 @@ private:
     };
 
     std::optional<Table> tableInfo(const QString& table, QString* error);
+    std::optional<Table> serverTableInfo(const QString& table, QString* error);
+    QString dialect(const QString& jet) const;
     QString exec(const QString& sql, const QVariantList& params = {}, int* rowsAffected = nullptr,
                  qint64* rowId = nullptr);
     QString migrate(const QList<SchemaMigration>& migrations);
@@ -135,4 +147,8 @@ private:
     QString m_unconnectedText;
     bool m_connected = false;
     bool m_spareLastColumn = false;
+    bool m_server = false; // PostgreSQL instead of an SQLite file
+    // A server statement that failed inside a transaction can only be freed
+    // after the rollback; until then it is held here.
+    std::optional<QSqlQuery> m_failedStatement;
 };

@@ -1,0 +1,188 @@
+#include "PgTestServer.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString systemUserForRoot()
+{
+    for (const char* name : {"postgres", "nobody"}) {
+        if (getpwnam(name))
+            return QString::fromLatin1(name);
+    }
+    return {};
+}
+
+bool giveTo(const QString& path, const QString& user)
+{
+    const passwd* pw = getpwnam(user.toLocal8Bit().constData());
+    return pw && chown(QFile::encodeName(path).constData(), pw->pw_uid, pw->pw_gid) == 0;
+}
+
+} // namespace
+
+PgTestServer::PgTestServer() = default;
+
+PgTestServer::~PgTestServer()
+{
+    stop();
+}
+
+QString PgTestServer::binaryFolder()
+{
+    const QString env = qEnvironmentVariable("VARDECK_PG_BIN");
+    return env.isEmpty() ? u"/usr/lib/postgresql/15/bin"_s : env;
+}
+
+QString PgTestServer::missingReason()
+{
+    for (const QString& tool : {u"initdb"_s, u"pg_ctl"_s, u"postgres"_s}) {
+        const QFileInfo f(binaryFolder() + u'/' + tool);
+        if (!f.isExecutable())
+            return u"PostgreSQL 15 server programs not found in %1 (install postgresql-15)"_s.arg(binaryFolder());
+    }
+    return {};
+}
+
+QString PgTestServer::socketFolder() const
+{
+    return m_dir ? m_dir->path() + u"/socket"_s : QString();
+}
+
+QString PgTestServer::url(const QString& database) const
+{
+    return u"postgresql://%1@%2:%3/%4"_s.arg(user(),
+                                               QString::fromLatin1(QUrl::toPercentEncoding(socketFolder())),
+                                               QString::number(m_port), database);
+}
+
+QString PgTestServer::log() const
+{
+    QFile f(m_dir ? m_dir->path() + u"/server.log"_s : QString());
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+bool PgTestServer::runTool(const QString& tool, const QStringList& args, int timeoutMs)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    // The cluster's files are the server user's; it starts in its own folder.
+    p.setWorkingDirectory(m_dir->path());
+    const QString program = binaryFolder() + u'/' + tool;
+    if (m_runAs.isEmpty())
+        p.start(program, args);
+    else
+        p.start(u"runuser"_s, QStringList{u"-u"_s, m_runAs, u"--"_s, program} + args);
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        m_error = tool + u" did not finish: "_s + QString::fromLocal8Bit(p.readAll());
+        return false;
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        m_error = tool + u" failed: "_s + QString::fromLocal8Bit(p.readAll());
+        return false;
+    }
+    return true;
+}
+
+bool PgTestServer::start()
+{
+    if (m_running)
+        return true;
+    m_error = missingReason();
+    if (!m_error.isEmpty())
+        return false;
+    m_dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + u"/vardeck-pg-XXXXXX"_s);
+    if (!m_dir->isValid()) {
+        m_error = u"no temporary folder: "_s + m_dir->errorString();
+        return false;
+    }
+    const QString root = m_dir->path();
+    if (!QDir(root).mkdir(u"socket"_s)) {
+        m_error = u"cannot create "_s + socketFolder();
+        return false;
+    }
+    if (geteuid() == 0) {
+        m_runAs = systemUserForRoot();
+        if (m_runAs.isEmpty()) {
+            m_error = u"running as root and no postgres or nobody user to run the server as"_s;
+            return false;
+        }
+        // The server user must reach the folder and write in it; the
+        // temporary folder's parent (/tmp) is open to all.
+        if (!giveTo(root, m_runAs) || !giveTo(socketFolder(), m_runAs)) {
+            m_error = u"cannot give %1 to %2"_s.arg(root, m_runAs);
+            return false;
+        }
+    }
+    const QString data = root + u"/data"_s;
+    // The C locale: texts compare by code point and only ASCII letters fold
+    // case, as in the embedded store.
+    if (!runTool(u"initdb"_s,
+                 {u"-D"_s, data, u"-U"_s, user(), u"-A"_s, u"trust"_s, u"-E"_s, u"UTF8"_s, u"--locale=C"_s,
+                  u"--no-sync"_s},
+                 120000))
+        return false;
+    // Unix socket only: no port is taken on the machine, so tests running
+    // at once cannot collide.
+    const QString options = u"-k %1 -p %2 -c listen_addresses='' -c fsync=off"_s.arg(socketFolder()).arg(m_port);
+    if (!runTool(u"pg_ctl"_s,
+                 {u"-D"_s, data, u"-l"_s, root + u"/server.log"_s, u"-o"_s, options, u"-w"_s, u"-t"_s, u"60"_s,
+                  u"start"_s},
+                 90000)) {
+        m_error += log();
+        return false;
+    }
+    m_running = true;
+    return true;
+}
+
+void PgTestServer::stop()
+{
+    if (m_running) {
+        runTool(u"pg_ctl"_s, {u"-D"_s, m_dir->path() + u"/data"_s, u"-m"_s, u"fast"_s, u"-w"_s, u"stop"_s}, 60000);
+        m_running = false;
+    }
+    m_dir.reset(); // removes the cluster and the socket folder
+}
+
+bool PgTestServer::createDatabase(const QString& name)
+{
+    if (!m_running) {
+        m_error = u"the server is not running"_s;
+        return false;
+    }
+    bool done = false;
+    const QString connection = u"pgtestserver-admin"_s;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, connection);
+        db.setHostName(socketFolder());
+        db.setPort(m_port);
+        db.setUserName(user());
+        db.setDatabaseName(u"postgres"_s);
+        if (!db.open()) {
+            m_error = u"cannot connect to the test server: "_s + db.lastError().text();
+        } else {
+            QSqlQuery q(db);
+            done = q.exec(u"CREATE DATABASE \"%1\""_s.arg(QString(name).replace(u'"', u"\"\""_s)));
+            if (!done)
+                m_error = q.lastError().text();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return done;
+}

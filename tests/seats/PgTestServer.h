@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A PostgreSQL 15 server of the test's own: a fresh cluster in a temporary
+// folder, reached only through a unix socket in that folder, trusted logins,
+// stopped and removed with the object. The server refuses to run as root, so
+// under root it runs as the postgres system user (or nobody).
+class PgTestServer
+{
+public:
+    PgTestServer();
+    ~PgTestServer();
+    PgTestServer(const PgTestServer&) = delete;
+    PgTestServer& operator=(const PgTestServer&) = delete;
+
+    // Where initdb and pg_ctl are looked for: VARDECK_PG_BIN, else Debian's folder.
+    static QString binaryFolder();
+    // Empty when the server programs are present; otherwise why the tests skip.
+    static QString missingReason();
+
+    // initdb, start and wait until the server answers. False with error() set.
+    bool start();
+    void stop();
+    bool isRunning() const { return m_running; }
+    QString error() const { return m_error; }
+
+    // Creates an empty database owned by the test's login. False with error() set.
+    bool createDatabase(const QString& name);
+
+    QString socketFolder() const;
+    int port() const { return m_port; }
+    static QString user() { return QStringLiteral("vardeck"); }
+    // postgresql://vardeck@<socket folder, percent-encoded>:<port>/<database>
+    QString url(const QString& database) const;
+    // The server's own log, for a failing test's message.
+    QString log() const;
+
+private:
+    bool runTool(const QString& tool, const QStringList& args, int timeoutMs);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_runAs; // the system user the tools run as; empty when not root
+    QString m_error;
+    int m_port = 5432;
+    bool m_running = false;
+};
