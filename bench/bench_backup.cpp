@@ -41,7 +41,9 @@ QString payload(qint64 n)
 // index as the programs' own inserts would.
 void fill(const QString& biz, int rows)
 {
-    { DBClass create(biz); }
+    {
+        DBClass create(biz);
+    }
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"fill"_s);
         db.setDatabaseName(biz);
@@ -106,7 +108,8 @@ int main(int argc, char* argv[])
 
     QElapsedTimer t;
     t.start();
-    const StoreBackup::Result backup = StoreBackup(files).run(dir.filePath(u"Backup"_s), 30, QDateTime::currentDateTime());
+    const StoreBackup::Result backup =
+        StoreBackup(files).run(dir.filePath(u"Backup"_s), 30, QDateTime::currentDateTime());
     const double backupSeconds = seconds(t);
     running = false;
     writer->wait();
@@ -116,16 +119,20 @@ int main(int argc, char* argv[])
         return 1;
     }
     out << "backup, copied and checked: " << backupSeconds << " s\n";
-    out << "saves in another connection meanwhile: " << saves << ", the slowest " << longestWaitNs / 1e6 << " ms\n";
+    out << "saves in another connection meanwhile: " << saves << ", the slowest " << longestWaitNs / 1e6
+        << " ms\n";
 
     t.start();
-    const BackupCheck::Result checked = BackupCheck::check(backup.folder, {u"BizData.dbf"_s, u"Enterprise.dbf"_s});
+    const BackupCheck::Result checked =
+        BackupCheck::check(backup.folder, {u"BizData.dbf"_s, u"Enterprise.dbf"_s});
     out << "check of the backup before a restore: " << seconds(t) << " s"
         << (checked.verdict == BackupCheck::Verdict::Sound ? "" : " (not sound!)") << '\n';
 
     t.start();
-    const StoreRestore::Result restored = StoreRestore(files).run(backup.folder, QDateTime::currentDateTime());
+    const StoreRestore::Result restored =
+        StoreRestore(files).run(backup.folder, QDateTime::currentDateTime());
     out << "restore, checks included: " << seconds(t) << " s"
-        << (restored.outcome == StoreRestore::Outcome::Done ? QString() : u" ("_s + restored.message + u')') << '\n';
+        << (restored.outcome == StoreRestore::Outcome::Done ? QString() : u" ("_s + restored.message + u')')
+        << '\n';
     return 0;
 }

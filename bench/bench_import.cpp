@@ -408,8 +408,9 @@ int main(int argc, char* argv[])
             stored += r.stored;
             perPart.append(QString::number(t * 1000 * parts / first, 'f', 2));
         }
-        std::printf("first import of %d lines into an empty store: %8.3f s (%d stored); ms a line by tenths: %s\n",
-                    first, total, stored, qPrintable(perPart.join(u' ')));
+        std::printf(
+            "first import of %d lines into an empty store: %8.3f s (%d stored); ms a line by tenths: %s\n",
+            first, total, stored, qPrintable(perPart.join(u' ')));
     }
     {
         // A sample of the lines with the LIKE scan, scaled to the whole file.

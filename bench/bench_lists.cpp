@@ -5,10 +5,10 @@
 
 #include "Clock.h"
 #include "DBClass.h"
-#include "StoredDeclarations.h"
 #include "EDBClass.h"
 #include "InputCheck.h"
 #include "MainForm.h"
+#include "StoredDeclarations.h"
 #include "UserPrompt.h"
 
 #include <QCoreApplication>
@@ -37,7 +37,6 @@ public:
     QString last;
 };
 
-
 QString digits(int n)
 {
     QString s;
@@ -48,8 +47,9 @@ QString digits(int n)
 
 QString chinese(int n)
 {
-    static const QString pool = u"张王李赵刘陈杨黄吴周徐孙马朱胡郭何高林罗郑梁谢宋唐许韩冯邓曹彭曾肖田董袁潘于蒋蔡"
-                                "余杜叶程苏魏吕丁任沈姚卢姜崔钟谭陆汪范金石廖贾夏韦付方昆明华丰汽车销售有限公司长江路号"_s;
+    static const QString pool =
+        u"张王李赵刘陈杨黄吴周徐孙马朱胡郭何高林罗郑梁谢宋唐许韩冯邓曹彭曾肖田董袁潘于蒋蔡"
+        "余杜叶程苏魏吕丁任沈姚卢姜崔钟谭陆汪范金石廖贾夏韦付方昆明华丰汽车销售有限公司长江路号"_s;
     QString s;
     for (int i = 0; i < n; ++i)
         s += pool[random.bounded(static_cast<int>(pool.size()))];
@@ -59,11 +59,35 @@ QString chinese(int n)
 // A full declaration as the window stores it, about 700 bytes in UTF-8.
 QString payload(qint64 n)
 {
-    const QStringList values{
-        u"20070501"_s, digits(12), digits(8), chinese(3), u"10"_s, digits(18), chinese(24), digits(11),
-        digits(6), u"银行转帐"_s, u"LSVAB4187E%1"_s.arg(n, 7, 10, QChar(u'0')), u"128000.00"_s, chinese(20),
-        digits(19), digits(9), u"17%"_s, chinese(10), u"SVW7183"_s + digits(4), u"5"_s, u""_s, u""_s,
-        chinese(30), digits(15), digits(17), digits(17), u"汽车"_s, chinese(40), u" "_s, u"银行转帐"_s};
+    const QStringList values{u"20070501"_s,
+                             digits(12),
+                             digits(8),
+                             chinese(3),
+                             u"10"_s,
+                             digits(18),
+                             chinese(24),
+                             digits(11),
+                             digits(6),
+                             u"银行转帐"_s,
+                             u"LSVAB4187E%1"_s.arg(n, 7, 10, QChar(u'0')),
+                             u"128000.00"_s,
+                             chinese(20),
+                             digits(19),
+                             digits(9),
+                             u"17%"_s,
+                             chinese(10),
+                             u"SVW7183"_s + digits(4),
+                             u"5"_s,
+                             u""_s,
+                             u""_s,
+                             chinese(30),
+                             digits(15),
+                             digits(17),
+                             digits(17),
+                             u"汽车"_s,
+                             chinese(40),
+                             u" "_s,
+                             u"银行转帐"_s};
     return values.join(u'\n');
 }
 
@@ -120,11 +144,11 @@ int main(int argc, char* argv[])
     t.start();
     fill(business, rows, 1);
     fill(business, rows / 10, 2); // another dealer's rows, which the lists leave out
-    out << rows << u" declarations of dealer 1 and "_s << rows / 10 << u" of dealer 2 stored in "_s << t.elapsed()
-        << u" ms"_s << Qt::endl;
+    out << rows << u" declarations of dealer 1 and "_s << rows / 10 << u" of dealer 2 stored in "_s
+        << t.elapsed() << u" ms"_s << Qt::endl;
 
-    dealers.SetIniData(u"甲汽车销售公司"_s, u"北京市海淀区中关村大街1号"_s, u"01062345678"_s, u"110108123456789"_s,
-                           u"111010800"_s, u"银行"_s, u"1"_s, u"5261"_s, u"110"_s);
+    dealers.SetIniData(u"甲汽车销售公司"_s, u"北京市海淀区中关村大街1号"_s, u"01062345678"_s,
+                       u"110108123456789"_s, u"111010800"_s, u"银行"_s, u"1"_s, u"5261"_s, u"110"_s);
     SilentPrompt prompt;
     SystemClock clock;
     MainForm form(1, business, dealers, prompt, clock);
@@ -172,9 +196,12 @@ int main(int argc, char* argv[])
     report(u"save of a new declaration (AddDeclaration)"_s, runs(9, [&] {
                DeclarationModel& m = form.model();
                m.setInvoiceDate(QDate(2007, 4, 30));
-               const QMap<QString, QString> typed{{u"fpdm"_s, u"111001071001"_s}, {u"fphm"_s, u"00012345"_s},
-                                                  {u"sfzhm"_s, u"110108197001011234"_s}, {u"fdjhm"_s, u"E123456"_s},
-                                                  {u"jshj"_s, u"150000"_s}, {u"cpxh"_s, u"SVW7182"_s}};
+               const QMap<QString, QString> typed{{u"fpdm"_s, u"111001071001"_s},
+                                                  {u"fphm"_s, u"00012345"_s},
+                                                  {u"sfzhm"_s, u"110108197001011234"_s},
+                                                  {u"fdjhm"_s, u"E123456"_s},
+                                                  {u"jshj"_s, u"150000"_s},
+                                                  {u"cpxh"_s, u"SVW7182"_s}};
                for (auto it = typed.cbegin(); it != typed.cend(); ++it)
                    m.setText(it.key(), it.value());
                m.setText(u"ghdw"_s, u"王五"_s + QString::number(saved));

@@ -6,8 +6,8 @@
 #include "CjkFonts.h"
 #include "Clock.h"
 #include "DataReport1.h"
-#include "DeclarationLayout.h"
 #include "DeclarationFields.h"
+#include "DeclarationLayout.h"
 #include "GbkCodec.h"
 #include "Pdf417Painter.h"
 #include "ReportPdfWriter.h"
@@ -76,7 +76,9 @@ int main(int argc, char** argv)
     for (int i = 0; i < names.size(); ++i)
         report.SetReportLabel(names[i], values[i]);
     // Printed from the window, the document kind shows its name.
-    report.SetReportLabel(u"nsrzjzlmc"_s, DeclarationFields::cardText(values[DeclarationFields::position(u"nsrzjzlmc"_s) - 1].toInt()));
+    report.SetReportLabel(
+        u"nsrzjzlmc"_s,
+        DeclarationFields::cardText(values[DeclarationFields::position(u"nsrzjzlmc"_s) - 1].toInt()));
 
     BarcodeControl control;
     control.setColumns(10);

@@ -218,8 +218,9 @@ int main(int argc, char* argv[])
                 fail(u"insert"_s, e);
         });
         other.ExecNoQuery(u"COMMIT"_s);
-        out << u"InsertRecRID, one transaction, "_s << n << (trigrams ? u" rows, with"_s : u" rows, without"_s)
-            << u" the trigram index: "_s << QString::number(1000.0 / ms, 'f', 0) << u" rows/s"_s << Qt::endl;
+        out << u"InsertRecRID, one transaction, "_s << n
+            << (trigrams ? u" rows, with"_s : u" rows, without"_s) << u" the trigram index: "_s
+            << QString::number(1000.0 / ms, 'f', 0) << u" rows/s"_s << Qt::endl;
         other.CloseDB();
         QFile::remove(file + u".ins"_s);
     }

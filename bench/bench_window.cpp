@@ -50,12 +50,35 @@ double residentMb()
 // A declaration of one dealer: VINs share their first ten characters.
 QString payload(qint64 n)
 {
-    QStringList v{u"20070501"_s, u"111001071001"_s, QString::number(10000000 + n), u"张三%1"_s.arg(n),
-                  u"10"_s, u"110108197001011234"_s, u"北京市海淀区中关村大街%1号"_s.arg(n % 997),
-                  u"13800000000"_s, u"100080"_s, u"现金"_s, u"LSVAB4187E%1"_s.arg(n, 7, 10, QChar(u'0')),
-                  u"128000.00"_s, u"甲汽车销售公司"_s, u"110108123456789"_s, u"111010800"_s, u"17%"_s,
-                  u"上海大众汽车有限公司"_s, u"SVW7182"_s, u"5"_s, QString(), QString(), u"北京市海淀区"_s,
-                  u"01062345678"_s, u"E%1"_s.arg(n), u"5261"_s, u"汽车"_s, u"桑塔纳"_s, u" "_s, u"现金"_s};
+    QStringList v{u"20070501"_s,
+                  u"111001071001"_s,
+                  QString::number(10000000 + n),
+                  u"张三%1"_s.arg(n),
+                  u"10"_s,
+                  u"110108197001011234"_s,
+                  u"北京市海淀区中关村大街%1号"_s.arg(n % 997),
+                  u"13800000000"_s,
+                  u"100080"_s,
+                  u"现金"_s,
+                  u"LSVAB4187E%1"_s.arg(n, 7, 10, QChar(u'0')),
+                  u"128000.00"_s,
+                  u"甲汽车销售公司"_s,
+                  u"110108123456789"_s,
+                  u"111010800"_s,
+                  u"17%"_s,
+                  u"上海大众汽车有限公司"_s,
+                  u"SVW7182"_s,
+                  u"5"_s,
+                  QString(),
+                  QString(),
+                  u"北京市海淀区"_s,
+                  u"01062345678"_s,
+                  u"E%1"_s.arg(n),
+                  u"5261"_s,
+                  u"汽车"_s,
+                  u"桑塔纳"_s,
+                  u" "_s,
+                  u"现金"_s};
     return v.join(u'\n');
 }
 
@@ -153,13 +176,16 @@ int main(int argc, char* argv[])
     const auto full = measure(u"window"_s, fullFolder.path());
     const auto searched = measure(u"searched"_s, fullFolder.path());
     std::printf("resident memory, bare Qt window (baseline):   %6.1f MB\n", bare.second);
-    std::printf("main window, empty store:   opening %6.1f ms, memory %6.1f MB (%+.1f MB over the bare window)\n",
-                empty.first, empty.second, empty.second - bare.second);
-    std::printf("main window, %lld stored: opening %6.1f ms (%.2fx the empty store), memory %6.1f MB (%+.1f MB over "
-                "the bare window)\n",
-                static_cast<long long>(rows), full.first, full.first / empty.first, full.second,
-                full.second - bare.second);
-    std::printf("  after the first search of the full list:  memory %6.1f MB (%+.1f MB over the bare window)\n",
-                searched.second, searched.second - bare.second);
+    std::printf(
+        "main window, empty store:   opening %6.1f ms, memory %6.1f MB (%+.1f MB over the bare window)\n",
+        empty.first, empty.second, empty.second - bare.second);
+    std::printf(
+        "main window, %lld stored: opening %6.1f ms (%.2fx the empty store), memory %6.1f MB (%+.1f MB over "
+        "the bare window)\n",
+        static_cast<long long>(rows), full.first, full.first / empty.first, full.second,
+        full.second - bare.second);
+    std::printf(
+        "  after the first search of the full list:  memory %6.1f MB (%+.1f MB over the bare window)\n",
+        searched.second, searched.second - bare.second);
     return 0;
 }

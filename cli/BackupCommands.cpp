@@ -23,8 +23,8 @@ namespace {
 // have nothing to copy there.
 bool usesServerStore(const SettingsStore& settings)
 {
-    return DatabaseUrl::isServerUrl(StoreChoice::chosenUrl(
-        settings.getString(SettingsStore::Hive::LocalMachine, Registry::settingsKey(), StoreChoice::settingName())));
+    return DatabaseUrl::isServerUrl(StoreChoice::chosenUrl(settings.getString(
+        SettingsStore::Hive::LocalMachine, Registry::settingsKey(), StoreChoice::settingName())));
 }
 
 } // namespace
@@ -50,7 +50,8 @@ int BackupCommands::backup(CliContext& context, const QStringList& args)
     const BackupSettings backupSettings(*settings, DataFolder::path());
 
     StoreBackup backup({context.bizDataFile(), context.dealerFile()});
-    const StoreBackup::Result r = backup.run(args.first(), backupSettings.keep(), QDateTime::currentDateTime());
+    const StoreBackup::Result r =
+        backup.run(args.first(), backupSettings.keep(), QDateTime::currentDateTime());
     if (!r.done)
         return context.refuse(r.message);
     // The new backup stands; the old ones left over are worth a line, not a failure.

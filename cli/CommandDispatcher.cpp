@@ -23,15 +23,16 @@ const QStringList answersServerStore{u"backup"_s, u"restore"_s};
 QString serverStoreRefusal(const QString& command)
 {
     const std::unique_ptr<SettingsStore> settings = PlatformServices::createSettingsStore();
-    const QString url = StoreChoice::chosenUrl(
-        settings->getString(SettingsStore::Hive::LocalMachine, Registry::settingsKey(), StoreChoice::settingName()));
+    const QString url = StoreChoice::chosenUrl(settings->getString(
+        SettingsStore::Hive::LocalMachine, Registry::settingsKey(), StoreChoice::settingName()));
     if (url.isEmpty() || answersServerStore.contains(command))
         return {};
     QString error;
     const std::optional<DatabaseUrl> server = DatabaseUrl::parse(url, &error);
     if (!server)
         return error;
-    return u"数据库服务器 %1 上的数据还不能用 vardeck-cli %2 处理，没有执行。"_s.arg(server->describe(), command);
+    return u"数据库服务器 %1 上的数据还不能用 vardeck-cli %2 处理，没有执行。"_s.arg(server->describe(),
+                                                                                     command);
 }
 
 } // namespace

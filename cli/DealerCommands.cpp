@@ -2,8 +2,8 @@
 
 #include "CliContext.h"
 #include "CommandDispatcher.h"
-#include "EDBClass.h"
 #include "DealerEditor.h"
+#include "EDBClass.h"
 
 #include <QTextStream>
 

@@ -44,8 +44,8 @@ std::unique_ptr<DeclarationSession> DeclarationSession::open(CliContext& context
     return session;
 }
 
-std::unique_ptr<DeclarationSession> DeclarationSession::fromArguments(CliContext& context, const QStringList& args,
-                                                                      int* status)
+std::unique_ptr<DeclarationSession> DeclarationSession::fromArguments(CliContext& context,
+                                                                      const QStringList& args, int* status)
 {
     if (args.size() != 3 || args.at(0) != u"--enterprise"_s) {
         *status = context.wrongUsage();

@@ -21,7 +21,8 @@ public:
     // Opens the form of dealer `dealerArg` (a decimal ID). No value, with
     // the status to exit with, when the ID is not a number (wrong usage) or the
     // dealer does not exist (refused, with the start-up's message).
-    static std::unique_ptr<DeclarationSession> open(CliContext& context, const QString& dealerArg, int* status);
+    static std::unique_ptr<DeclarationSession> open(CliContext& context, const QString& dealerArg,
+                                                    int* status);
 
     // `--enterprise ID FILE`: the form of dealer ID holding the declaration of
     // FILE; no value, with the status to exit with, when any step fails.

@@ -4,9 +4,9 @@
 #include "CommandDispatcher.h"
 #include "CommonClass.h"
 #include "DBClass.h"
-#include "StoredDeclarations.h"
 #include "DeclarationSession.h"
 #include "FixedFileChooser.h"
+#include "StoredDeclarations.h"
 
 #include <QTextStream>
 
@@ -20,7 +20,8 @@ QString notFound(qint64 id)
 
 // The stored row's dealer and payload; no value (after telling why) when the
 // row is missing or the store cannot be read.
-std::optional<std::pair<qint64, QString>> storedRow(CliContext& context, DBClass& business, qint64 id, int* status)
+std::optional<std::pair<qint64, QString>> storedRow(CliContext& context, DBClass& business, qint64 id,
+                                                    int* status)
 {
     const std::optional<RecordSet> rs =
         business.SelectRec(u"Select EID, TaxValues From TaxValues Where ID = ?"_s, {id});
@@ -73,15 +74,16 @@ int RecordCommands::list(CliContext& context, const QStringList& args)
     DBClass business(context.bizDataFile());
     const QString where = dealer ? u" where EID=?"_s : QString();
     const QVariantList params = dealer ? QVariantList{*dealer} : QVariantList{};
-    const std::optional<RecordSet> rs = business.SelectRec(
-        u"Select ID, EID, FillDate, CAST(TaxValues AS BLOB) As Payload From TaxValues"_s + where + u" order by ID desc"_s,
-        params);
+    const std::optional<RecordSet> rs =
+        business.SelectRec(u"Select ID, EID, FillDate, CAST(TaxValues AS BLOB) As Payload From TaxValues"_s +
+                               where + u" order by ID desc"_s,
+                           params);
     if (!rs)
         return context.refuse(business.GetErrInfo());
     for (RecordSet row = *rs; !row.atEnd(); row.moveNext()) {
         const QByteArray payload = row.value(u"Payload"_s).toByteArray();
-        context.out() << row.text(u"ID"_s) << '\t' << row.text(u"EID"_s) << '\t' << row.text(u"FillDate"_s) << '\t'
-                      << StoredDeclarations::payloadValue(payload, 4) << '\t'
+        context.out() << row.text(u"ID"_s) << '\t' << row.text(u"EID"_s) << '\t' << row.text(u"FillDate"_s)
+                      << '\t' << StoredDeclarations::payloadValue(payload, 4) << '\t'
                       << StoredDeclarations::payloadValue(payload, 11) << '\n';
     }
     return CliContext::Done;
@@ -121,7 +123,8 @@ int RecordCommands::exportXml(CliContext& context, const QStringList& args)
         dealer = row->first;
     }
     // The declaration shown on its dealer's window, then that window's export.
-    std::unique_ptr<DeclarationSession> session = DeclarationSession::open(context, QString::number(dealer), &status);
+    std::unique_ptr<DeclarationSession> session =
+        DeclarationSession::open(context, QString::number(dealer), &status);
     if (!session)
         return status;
     MainForm& form = session->form();

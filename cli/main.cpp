@@ -2,9 +2,9 @@
 #include "CheckCommand.h"
 #include "CommandDispatcher.h"
 #include "DealerCommands.h"
-#include "RecordCommands.h"
 #include "ImportCommands.h"
 #include "PrintCommands.h"
+#include "RecordCommands.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -44,7 +44,8 @@ void prepareOffscreen()
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
         // A private runtime folder, so the platform does not warn on standard error.
-        const QString dir = QDir::tempPath() + QStringLiteral("/vardeck-cli-runtime-") + QString::number(getuid());
+        const QString dir =
+            QDir::tempPath() + QStringLiteral("/vardeck-cli-runtime-") + QString::number(getuid());
         QDir().mkpath(dir);
         QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir));

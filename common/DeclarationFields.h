@@ -49,8 +49,8 @@ struct Field
     Group group;
     int windowOrder; // 1..29: the order in which the window walks its fields
     Focus focus;
-    int panelRow;    // row and column within the group's box on the window;
-    int panelColumn; // -1 for the hidden fields
+    int panelRow;             // row and column within the group's box on the window;
+    int panelColumn;          // -1 for the hidden fields
     bool blankInExchangeFile; // the exchange file leaves it empty whatever the document holds
     bool emptyInExportForm;   // the export form of a document leaves it empty
 

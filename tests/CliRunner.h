@@ -27,7 +27,8 @@ inline CliResult runCli(const QString& dataFolder, const QStringList& args,
 {
     QProcess p;
     p.setProcessEnvironment(env);
-    p.start(cliProgram(), dataFolder.isEmpty() ? args : QStringList{QStringLiteral("--data"), dataFolder} + args);
+    p.start(cliProgram(),
+            dataFolder.isEmpty() ? args : QStringList{QStringLiteral("--data"), dataFolder} + args);
     CliResult r;
     if (!p.waitForFinished(60000)) {
         p.kill();

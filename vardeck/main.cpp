@@ -1,22 +1,22 @@
 // Vardeck: prepares, stores and prints vehicle purchase tax declarations.
 
 #include "BackupSettings.h"
-#include "Clock.h"
 #include "ChineseTranslation.h"
 #include "CjkFonts.h"
+#include "Clock.h"
 #include "CommonClass.h"
 #include "DBClass.h"
 #include "DailyBackup.h"
 #include "DataFolder.h"
-#include "EDBClass.h"
 #include "DealerChoice.h"
+#include "DealerChoiceWindow.h"
+#include "EDBClass.h"
 #include "MainForm.h"
 #include "MainWindow.h"
 #include "NoticeWindow.h"
 #include "PlatformServices.h"
 #include "QtDesktopShell.h"
 #include "Registry.h"
-#include "DealerChoiceWindow.h"
 #include "WidgetUserPrompt.h"
 
 #include <QApplication>

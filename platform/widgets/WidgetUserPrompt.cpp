@@ -54,8 +54,8 @@ void WidgetUserPrompt::message(Icon icon, const QString& text, const QString& ti
 
 bool WidgetUserPrompt::question(const QString& text, const QString& title)
 {
-    const std::unique_ptr<QMessageBox> box = makeBox(Icon::Question, text, title,
-                                                     QMessageBox::Yes | QMessageBox::No, m_parent);
+    const std::unique_ptr<QMessageBox> box =
+        makeBox(Icon::Question, text, title, QMessageBox::Yes | QMessageBox::No, m_parent);
     box->setDefaultButton(QMessageBox::Yes);
     return box->exec() == QMessageBox::Yes;
 }

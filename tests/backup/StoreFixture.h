@@ -45,8 +45,9 @@ struct StoreFixture
     {
         EDBClass dealers(dealerFile());
         for (int i = first; i < first + count; ++i)
-            dealers.SetIniData(u"经销商%1"_s.arg(i), u"地址"_s, u"020"_s, u"44010012345%1"_s.arg(i, 4, 10, QLatin1Char('0')),
-                               u"144010000"_s, u"工行"_s, u"1"_s, u"5210"_s, u"159"_s);
+            dealers.SetIniData(u"经销商%1"_s.arg(i), u"地址"_s, u"020"_s,
+                               u"44010012345%1"_s.arg(i, 4, 10, QLatin1Char('0')), u"144010000"_s, u"工行"_s,
+                               u"1"_s, u"5210"_s, u"159"_s);
     }
 
     void addDeclarations(int first, int count)
@@ -106,7 +107,8 @@ struct StoreFixture
     {
         QMap<QString, QByteArray> out;
         const QDir root(folder);
-        const QStringList names = root.entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+        const QStringList names =
+            root.entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
         for (const QString& name : names) {
             const QString path = root.filePath(name);
             if (QFileInfo(path).isDir()) {

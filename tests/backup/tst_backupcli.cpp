@@ -68,7 +68,10 @@ private slots:
 private:
     QString data() const { return m_dir->filePath(u"Data"_s); }
     QString dest() const { return m_dir->filePath(u"Backup"_s); }
-    CliResult cli(const QString& dataFolder, const QStringList& args) { return runCli(dataFolder, args, m_env); }
+    CliResult cli(const QString& dataFolder, const QStringList& args)
+    {
+        return runCli(dataFolder, args, m_env);
+    }
     QString backupNow();
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -82,8 +85,9 @@ void TestBackupCli::init()
     m_env = QProcessEnvironment::systemEnvironment();
     m_env.insert(u"XDG_CONFIG_HOME"_s, m_dir->filePath(u"config"_s)); // the program's settings
     m_env.remove(u"VARDECK_DATABASE"_s);
-    const CliResult r = cli(data(), {u"add-enterprise"_s, u"甲汽车销售公司"_s, u"地址"_s, u"020"_s,
-                                     u"110108123456789"_s, u"111010800"_s, u"工行"_s, u"1"_s, u"5261"_s, u"110"_s});
+    const CliResult r =
+        cli(data(), {u"add-enterprise"_s, u"甲汽车销售公司"_s, u"地址"_s, u"020"_s, u"110108123456789"_s,
+                     u"111010800"_s, u"工行"_s, u"1"_s, u"5261"_s, u"110"_s});
     QVERIFY2(r.status == 0, qPrintable(r.err));
 }
 
@@ -128,7 +132,8 @@ void TestBackupCli::backupDuringWritesRestoresWhole()
 
         StoreCheck biz(restored + u"/BizData.dbf"_s);
         QCOMPARE(biz.integrity(), u"ok"_s);
-        QCOMPARE(biz.run(u"INSERT INTO TaxValuesText(TaxValuesText) VALUES ('integrity-check')"_s), QString());
+        QCOMPARE(biz.run(u"INSERT INTO TaxValuesText(TaxValuesText) VALUES ('integrity-check')"_s),
+                 QString());
         QCOMPARE(biz.halfWrittenDeclarations(), QStringList());
         QCOMPARE(biz.repeatedVins(), 0);
         const qint64 n = biz.count(u"TaxValues"_s);
@@ -137,10 +142,13 @@ void TestBackupCli::backupDuringWritesRestoresWhole()
 
         StoreCheck dealerStore(restored + u"/Enterprise.dbf"_s);
         QCOMPARE(dealerStore.integrity(), u"ok"_s);
-        QCOMPARE(dealerStore.scalar(u"SELECT count(*) FROM Enterprise WHERE Name = '' OR TaxerNo = '' OR Name IS NULL"_s)
-                     .toInt(),
-                 0);
-        QCOMPARE(dealerStore.count(u"Enterprise"_s), listedRows(taken.at(i), u"Enterprise.dbf"_s, u"Enterprise"_s));
+        QCOMPARE(
+            dealerStore
+                .scalar(u"SELECT count(*) FROM Enterprise WHERE Name = '' OR TaxerNo = '' OR Name IS NULL"_s)
+                .toInt(),
+            0);
+        QCOMPARE(dealerStore.count(u"Enterprise"_s),
+                 listedRows(taken.at(i), u"Enterprise.dbf"_s, u"Enterprise"_s));
     }
     // Some backup caught the store part-way; the last one holds every row.
     QVERIFY2(std::any_of(counts.cbegin(), counts.cend() - 1,
@@ -177,7 +185,8 @@ void TestBackupCli::fullDiskLeavesEarlierBackups()
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 1);
     QCOMPARE(p.readAllStandardOutput(), QByteArray());
-    QVERIFY2(err.startsWith(StoreBackup::failedText(QString())) && err.contains(u"BizData.dbf"_s), qPrintable(err));
+    QVERIFY2(err.startsWith(StoreBackup::failedText(QString())) && err.contains(u"BizData.dbf"_s),
+             qPrintable(err));
     // Nothing half-written is left, and the earlier backups are as they were.
     QCOMPARE(StoreFixture::fingerprint(dest()), earlier);
 
@@ -191,8 +200,8 @@ void TestBackupCli::fullDiskLeavesEarlierBackups()
 void TestBackupCli::backupKeepSettingIsFollowed()
 {
     IniSettingsStore settings(m_dir->filePath(u"config/vardeck"_s), nullptr);
-    QVERIFY(settings.setString(SettingsStore::Hive::LocalMachine, Registry::settingsKey(), BackupSettings::keepValue(),
-                               u"2"_s));
+    QVERIFY(settings.setString(SettingsStore::Hive::LocalMachine, Registry::settingsKey(),
+                               BackupSettings::keepValue(), u"2"_s));
     QStringList made;
     for (int i = 0; i < 4; ++i)
         made.append(backupNow());
@@ -237,10 +246,12 @@ void TestBackupCli::restoreThatFailsPartWayPutsTheStoreBack()
         StoreCheck dealerStore(ent);
         QCOMPARE(dealerStore.run(u"BEGIN"_s), QString());
         for (int i = 0; i < 3000; ++i)
-            QCOMPARE(dealerStore.run(u"INSERT INTO Enterprise (Name, Address, TaxerNo) VALUES ('经销商%1', '%2', '110108123456789')"_s
-                                         .arg(i)
-                                         .arg(QString(60, u'路'))),
-                     QString());
+            QCOMPARE(
+                dealerStore.run(
+                    u"INSERT INTO Enterprise (Name, Address, TaxerNo) VALUES ('经销商%1', '%2', '110108123456789')"_s
+                        .arg(i)
+                        .arg(QString(60, u'路'))),
+                QString());
         QCOMPARE(dealerStore.run(u"COMMIT"_s), QString());
     }
     const QString backup = backupNow();
@@ -271,7 +282,8 @@ void TestBackupCli::restoreThatFailsPartWayPutsTheStoreBack()
     QVERIFY(p.waitForFinished(60000));
     const QString err = QString::fromUtf8(p.readAllStandardError());
     QCOMPARE(p.exitCode(), 1);
-    QVERIFY2(err.startsWith(StoreRestore::rolledBackText(QString(), QString()).section(u'：', 0, 0)), qPrintable(err));
+    QVERIFY2(err.startsWith(StoreRestore::rolledBackText(QString(), QString()).section(u'：', 0, 0)),
+             qPrintable(err));
     QVERIFY2(err.contains(u"Enterprise.dbf"_s), qPrintable(err));
 
     QCOMPARE(StoreFixture::declarations(biz), declarationsBefore);
@@ -292,9 +304,10 @@ void TestBackupCli::refusals_data()
         << QStringList{u"restore"_s, u"a"_s, u"b"_s} << QString() << 2 << u"restore SRC"_s;
     const QString server = u"postgresql://clerk@db.example:5432/vardeck"_s;
     // The server's own tools do it.
-    QTest::newRow("backup of a server store") << QStringList{u"backup"_s, u"@DEST"_s} << server << 1 << u"pg_dump"_s;
-    QTest::newRow("restore of a server store") << QStringList{u"restore"_s, u"@DEST"_s} << server << 1
-                                               << u"pg_dump"_s;
+    QTest::newRow("backup of a server store")
+        << QStringList{u"backup"_s, u"@DEST"_s} << server << 1 << u"pg_dump"_s;
+    QTest::newRow("restore of a server store")
+        << QStringList{u"restore"_s, u"@DEST"_s} << server << 1 << u"pg_dump"_s;
     QTest::newRow("restore of a damaged backup") << QStringList{u"restore"_s, u"@DAMAGED"_s} << QString() << 1
                                                  << StoreRestore::damagedText(u"BizData.dbf"_s);
 }

@@ -29,8 +29,8 @@ void TestBackupSettings::readsFolderAndKeep_data()
     QTest::newRow("defaults") << QString() << QString() << u"dealer/Backup"_s << 30;
     QTest::newRow("another disk") << u"/media/usb/vardeck"_s << u"7"_s << u"/media/usb/vardeck"_s << 7;
     QTest::newRow("blanks around") << u"  /srv/copies  "_s << u" 12 "_s << u"/srv/copies"_s << 12;
-    QTest::newRow("relative to the data folder's parent") << u"copies/daily"_s << u"30"_s
-                                                          << u"dealer/copies/daily"_s << 30;
+    QTest::newRow("relative to the data folder's parent")
+        << u"copies/daily"_s << u"30"_s << u"dealer/copies/daily"_s << 30;
     QTest::newRow("keep 0 still keeps the new one") << QString() << u"0"_s << u"dealer/Backup"_s << 1;
     QTest::newRow("keep negative") << QString() << u"-4"_s << u"dealer/Backup"_s << 1;
     QTest::newRow("keep not a number") << QString() << u"ten"_s << u"dealer/Backup"_s << 30;

@@ -36,7 +36,8 @@ void TestDailyBackup::firstStartOfADayTakesOne()
     QCOMPARE(finished.first().at(0).toBool(), true);
     const QStringList made = BackupRotation(folder).backups();
     QCOMPARE(made, QStringList{finished.first().at(1).toString()});
-    QCOMPARE(StoreFixture::declarations(made.first() + u"/BizData.dbf"_s), StoreFixture::declarations(f.bizFile()));
+    QCOMPARE(StoreFixture::declarations(made.first() + u"/BizData.dbf"_s),
+             StoreFixture::declarations(f.bizFile()));
 
     // Started again the same day, by this or another run: nothing to do.
     QVERIFY(!daily.startIfDue(Morning.addSecs(3600)));
@@ -69,7 +70,8 @@ void TestDailyBackup::failureIsShownOnceWithItsCause()
     QCOMPARE(prompt.shown.size(), 1);
     QCOMPARE(prompt.shown.first().icon, UserPrompt::Icon::Error);
     QCOMPARE(prompt.shown.first().title, UserPrompt::systemTitle());
-    QVERIFY2(prompt.shown.first().text.contains(QDir::toNativeSeparators(folder)), qPrintable(prompt.lastText()));
+    QVERIFY2(prompt.shown.first().text.contains(QDir::toNativeSeparators(folder)),
+             qPrintable(prompt.lastText()));
     QCOMPARE(finished.first().at(1).toString(), prompt.lastText());
     QTest::qWait(100);
     QCOMPARE(prompt.shown.size(), 1);

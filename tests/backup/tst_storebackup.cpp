@@ -42,7 +42,8 @@ void TestStoreBackup::copyHoldsBothFilesAsTheyWere()
     QVERIFY2(r.done, qPrintable(r.message));
     QCOMPARE(r.folder, QDir::toNativeSeparators(f.path(u"Backup/2026-12-13_05-47-37"_s)));
     // Whole files only: no log, journal or lock beside them.
-    QCOMPARE(StoreFixture::entries(r.folder), QStringList({u"BizData.dbf"_s, u"Enterprise.dbf"_s, u"backup.json"_s}));
+    QCOMPARE(StoreFixture::entries(r.folder),
+             QStringList({u"BizData.dbf"_s, u"Enterprise.dbf"_s, u"backup.json"_s}));
     QCOMPARE(StoreFixture::entries(f.path(u"Backup"_s)), QStringList{u"2026-12-13_05-47-37"_s});
 
     // A write after the backup is not in it.
@@ -110,7 +111,8 @@ void TestStoreBackup::rotationKeepsTheNewest()
     }
     const QStringList expected = made.mid(qMax(0, runs - qMax(keep, 1)));
     QStringList left = StoreFixture::entries(dest);
-    QCOMPARE(left, QStringList({u"2001-01-01_00-00-00"_s}) + expected + QStringList({u"Photos"_s, u"notes.txt"_s}));
+    QCOMPARE(left,
+             QStringList({u"2001-01-01_00-00-00"_s}) + expected + QStringList({u"Photos"_s, u"notes.txt"_s}));
 }
 
 void TestStoreBackup::backupsOfOneSecondKeepTheirOrder()

@@ -6,9 +6,9 @@
 #include "StoreFixture.h"
 #include "StoreRestore.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonArray>
 #include <QTest>
 
 namespace {
@@ -154,7 +154,8 @@ void TestStoreRestore::refusesIncompleteOrDamagedBackups_data()
     QTest::newRow("a file missing") << u"no dealers"_s << incomplete << u"Enterprise.dbf"_s;
     QTest::newRow("truncated") << u"truncate"_s << damaged << u"BizData.dbf"_s;
     QTest::newRow("one page overwritten") << u"overwrite"_s << damaged << u"BizData.dbf"_s;
-    QTest::newRow("overwritten, list rewritten to match") << u"overwrite relist"_s << damaged << u"BizData.dbf"_s;
+    QTest::newRow("overwritten, list rewritten to match")
+        << u"overwrite relist"_s << damaged << u"BizData.dbf"_s;
     QTest::newRow("rows differ from the list") << u"rows"_s << damaged << u"TaxValues"_s;
     QTest::newRow("list unreadable") << u"bad list"_s << damaged << u"backup.json"_s;
 }

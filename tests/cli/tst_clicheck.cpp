@@ -35,8 +35,8 @@ private:
                              u"kprq=20070430\nfpdm=111001071001\nfphm=00012345\nghdw=王五\n"
                              u"sfzhm=110108197001011234\nfdjhm=E123456\ncjhm=LSVAU033612345678\n"
                              u"jshj=150000\ncpxh=SVW7182\n\n"
-                             u"nsrsbh=ignored, the dealer's row holds it\n"_s
-                           + extraLines;
+                             u"nsrsbh=ignored, the dealer's row holds it\n"_s +
+                             extraLines;
         f.write(text.toUtf8());
         return path;
     }
@@ -46,9 +46,9 @@ private:
 private slots:
     void initTestCase()
     {
-        const Result r = cli({u"add-enterprise"_s, u"甲汽车销售公司"_s, u"长江路1号"_s, u"08886666"_s,
-                              u"530102123456789"_s, u"153010200"_s, u"工商银行"_s, u"62220001"_s, u"5261"_s,
-                              u"173"_s});
+        const Result r =
+            cli({u"add-enterprise"_s, u"甲汽车销售公司"_s, u"长江路1号"_s, u"08886666"_s,
+                 u"530102123456789"_s, u"153010200"_s, u"工商银行"_s, u"62220001"_s, u"5261"_s, u"173"_s});
         QCOMPARE(r.status, 0);
         QCOMPARE(r.out, QStringList{u"1"_s});
     }
@@ -65,9 +65,10 @@ private slots:
         QTest::newRow("amount and tonnage in letters")
             << u"jshj=abc\ndw=x\n"_s << 1 << QStringList{u"jshj"_s} << u"黄色背景必须为数字！"_s;
         QTest::newRow("bank transfer without bank")
-            << u"fkfs=银行转帐\nzh=622202\n"_s << 1 << QStringList{u"khyh"_s, u"zh"_s} << u"黄色背景为必填项！"_s;
-        QTest::newRow("bad check digit") << u"cjhm=LSVAU033712345678\n"_s << 1 << QStringList{u"cjhm"_s}
-                                         << u"车辆识别代号校验未通过!"_s;
+            << u"fkfs=银行转帐\nzh=622202\n"_s << 1 << QStringList{u"khyh"_s, u"zh"_s}
+            << u"黄色背景为必填项！"_s;
+        QTest::newRow("bad check digit")
+            << u"cjhm=LSVAU033712345678\n"_s << 1 << QStringList{u"cjhm"_s} << u"车辆识别代号校验未通过!"_s;
         QTest::newRow("NUL inside a value, as a file can hold it")
             << QString(u"ghdw=王"_s + QChar(0) + u"五\n"_s) << 1 << QStringList{u"ghdw"_s}
             << u"黄色背景中含有不可见的控制字符(U+0000)，请删除后再保存！"_s;
@@ -100,7 +101,8 @@ private slots:
         QTest::newRow("dealer not a number") << QStringList{u"--enterprise"_s, u"x"_s} << 2;
         QTest::newRow("missing file") << QStringList{u"--enterprise"_s, u"1"_s, u"/nonexistent/file"_s} << 1;
         QTest::newRow("rate not an item") << QStringList{u"--enterprise"_s, u"1"_s, u"@zzssl=3%"_s} << 2;
-        QTest::newRow("code 80 is not a kind") << QStringList{u"--enterprise"_s, u"1"_s, u"@nsrzjzlmc=80"_s} << 2;
+        QTest::newRow("code 80 is not a kind")
+            << QStringList{u"--enterprise"_s, u"1"_s, u"@nsrzjzlmc=80"_s} << 2;
         QTest::newRow("unknown field") << QStringList{u"--enterprise"_s, u"1"_s, u"@zgswjgdm=1"_s} << 2;
         QTest::newRow("no file") << QStringList{u"--enterprise"_s, u"1"_s} << 2;
         QTest::newRow("file not UTF-8") << QStringList{u"--enterprise"_s, u"1"_s, u"#gbk"_s} << 1;

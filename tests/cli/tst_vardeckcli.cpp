@@ -1,6 +1,6 @@
+#include "CliRunner.h"
 #include "DBClass.h"
 #include "EDBClass.h"
-#include "CliRunner.h"
 
 #include <QDir>
 #include <QFile>
@@ -174,7 +174,8 @@ void TestVardeckCli::wrongUsage()
     QFETCH(QString, usage);
 
     const QString folder = m_dir->filePath(u"data"_s);
-    const CliResult r = runCli({}, args.value(0) == u"--data"_s ? args : QStringList{u"--data"_s, folder} + args);
+    const CliResult r =
+        runCli({}, args.value(0) == u"--data"_s ? args : QStringList{u"--data"_s, folder} + args);
     QCOMPARE(r.status, 2);
     QCOMPARE(r.out, QString());
     QCOMPARE(r.err.split(u'\n').first(), usage);
@@ -347,8 +348,8 @@ void TestVardeckCli::simultaneousAddsStoreOnce()
         std::vector<std::unique_ptr<QProcess>> writers;
         for (int i = 0; i < Writers; ++i) {
             writers.push_back(std::make_unique<QProcess>());
-            writers.back()->start(cliProgram(), {u"--data"_s, m_dir->path(), u"add"_s, u"--enterprise"_s,
-                                                 u"1"_s, file});
+            writers.back()->start(cliProgram(),
+                                  {u"--data"_s, m_dir->path(), u"add"_s, u"--enterprise"_s, u"1"_s, file});
         }
         int stored = 0;
         for (const auto& p : writers) {

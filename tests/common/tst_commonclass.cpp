@@ -12,8 +12,8 @@ const QString Lf = u"\n"_s;
 
 // Six fields filled: kprq, ghdw, jshj, zzssl, cmbCarType and fkfs filled.
 const QString SixFieldPayload = u"20070501"_s + Lf.repeated(3) + u"王五"_s + Lf.repeated(8) + u"150000.00"_s +
-                               Lf.repeated(7) + u"17%"_s + Lf.repeated(7) + u"汽车"_s + Lf.repeated(3) +
-                               u"现金"_s;
+                                Lf.repeated(7) + u"17%"_s + Lf.repeated(7) + u"汽车"_s + Lf.repeated(3) +
+                                u"现金"_s;
 
 // Every position filled, so that emptied positions show.
 QStringList filledValues()
@@ -179,9 +179,9 @@ void tst_CommonClass::roundTrip_data()
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("six fields, full") << SixFieldPayload << qint16(1) << SixFieldPayload;
-    QTest::newRow("six fields, export") << SixFieldPayload << qint16(0)
-                                     << payloadWith(SixFieldPayload.split(u'\n'),
-                                                    {12, 16, 20, 21, 22, 23, 26, 28}, {{19, u"0.17"_s}});
+    QTest::newRow("six fields, export")
+        << SixFieldPayload << qint16(0)
+        << payloadWith(SixFieldPayload.split(u'\n'), {12, 16, 20, 21, 22, 23, 26, 28}, {{19, u"0.17"_s}});
 
     const QStringList filled = filledValues();
     QTest::newRow("filled, full") << filled.join(u'\n') << qint16(1) << payloadWith(filled, {22, 23});

@@ -11,9 +11,12 @@ using namespace Qt::Literals::StringLiterals;
 // dealer with complete particulars holds it once the clerk has typed it.
 inline QHash<QString, QString> sampleDealerRow()
 {
-    return {{u"Address"_s, u"北京市海淀区中关村大街1号"_s}, {u"Telephone"_s, u"01062345678"_s},
-            {u"TaxerNo"_s, u"110108123456789"_s},      {u"DirectorNo"_s, u"111010800"_s},
-            {u"RegistNo"_s, u"110"_s},                  {u"TradeNo"_s, u"5261"_s}};
+    return {{u"Address"_s, u"北京市海淀区中关村大街1号"_s},
+            {u"Telephone"_s, u"01062345678"_s},
+            {u"TaxerNo"_s, u"110108123456789"_s},
+            {u"DirectorNo"_s, u"111010800"_s},
+            {u"RegistNo"_s, u"110"_s},
+            {u"TradeNo"_s, u"5261"_s}};
 }
 
 inline void fillValidDeclaration(DeclarationModel& model)

@@ -30,7 +30,8 @@ struct RecordsFixture
         const QHash<QString, QString> d = sampleDealerRow();
         qint64 dealerId = 0;
         dealers.SetIniData(u"甲汽车销售公司"_s, d[u"Address"_s], d[u"Telephone"_s], d[u"TaxerNo"_s],
-                               d[u"DirectorNo"_s], u"银行"_s, u"1"_s, d[u"TradeNo"_s], d[u"RegistNo"_s], &dealerId);
+                           d[u"DirectorNo"_s], u"银行"_s, u"1"_s, d[u"TradeNo"_s], d[u"RegistNo"_s],
+                           &dealerId);
         form.setOwnerChooser(&owners);
         form.Open();
         fillValidDeclaration(form.model());
@@ -56,7 +57,8 @@ struct RecordsFixture
     qint64 storeRow(const QString& payload, qint64 eid = 1)
     {
         const QString error = business.ExecNoQuery(
-            u"Insert Into TaxValues (TaxValues, FillDate, EID) Values (?, '2007-01-01', ?)"_s, {payload, eid});
+            u"Insert Into TaxValues (TaxValues, FillDate, EID) Values (?, '2007-01-01', ?)"_s,
+            {payload, eid});
         if (!error.isEmpty())
             qWarning("storeRow: %s", qPrintable(error));
         const std::optional<RecordSet> rs = business.SelectRec(u"Select max(ID) From TaxValues"_s);
@@ -71,7 +73,8 @@ struct RecordsFixture
 
     QString storedPayload(qint64 id)
     {
-        std::optional<RecordSet> rs = business.SelectRec(u"Select TaxValues From TaxValues Where ID = ?"_s, {id});
+        std::optional<RecordSet> rs =
+            business.SelectRec(u"Select TaxValues From TaxValues Where ID = ?"_s, {id});
         return rs && !rs->atEnd() ? rs->text(u"TaxValues"_s) : QString();
     }
 

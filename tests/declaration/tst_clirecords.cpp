@@ -1,6 +1,6 @@
+#include "CliRunner.h"
 #include "DBClass.h"
 #include "GbkCodec.h"
-#include "CliRunner.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -34,9 +34,9 @@ private:
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return {};
-        f.write(QString(u"kprq=20070430\nfpdm=111001071001\nfphm=00012345\nghdw="_s + buyer
-                        + u"\nsfzhm=110108197001011234\nfdjhm=E123456\ncjhm="_s + vin
-                        + u"\njshj=150000\ncpxh=SVW7182\n"_s + extra)
+        f.write(QString(u"kprq=20070430\nfpdm=111001071001\nfphm=00012345\nghdw="_s + buyer +
+                        u"\nsfzhm=110108197001011234\nfdjhm=E123456\ncjhm="_s + vin +
+                        u"\njshj=150000\ncpxh=SVW7182\n"_s + extra)
                     .toUtf8());
         return path;
     }
@@ -47,19 +47,22 @@ private slots:
     void initTestCase()
     {
         for (const QString& name : {u"甲汽车销售公司"_s, u"乙汽车销售公司"_s}) {
-            const Result r = cli({u"add-enterprise"_s, name, u"长江路1号"_s, u"08886666"_s, u"530102123456789"_s,
-                                  u"153010200"_s, u"工商银行"_s, u"62220001"_s, u"5261"_s, u"173"_s});
+            const Result r =
+                cli({u"add-enterprise"_s, name, u"长江路1号"_s, u"08886666"_s, u"530102123456789"_s,
+                     u"153010200"_s, u"工商银行"_s, u"62220001"_s, u"5261"_s, u"173"_s});
             QCOMPARE(r.status, 0);
         }
     }
 
     void addListShowAndExport()
     {
-        Result r = cli({u"add"_s, u"--enterprise"_s, u"1"_s, declarationFile(u"王五"_s, u"LSVAU033612345678"_s)});
+        Result r =
+            cli({u"add"_s, u"--enterprise"_s, u"1"_s, declarationFile(u"王五"_s, u"LSVAU033612345678"_s)});
         QCOMPARE(r.status, 0);
         QCOMPARE(r.out, QStringList{u"1"_s});
         r = cli({u"add"_s, u"--enterprise"_s, u"2"_s,
-                 declarationFile(u"A&B公司"_s, u"LSVAU033612345678"_s, u"fkfs=银行转帐\nkhyh=工行\nzh=6222\n"_s)});
+                 declarationFile(u"A&B公司"_s, u"LSVAU033612345678"_s,
+                                 u"fkfs=银行转帐\nkhyh=工行\nzh=6222\n"_s)});
         QCOMPARE(r.status, 0);
         QCOMPARE(r.out, QStringList{u"2"_s});
 
@@ -101,13 +104,15 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("err");
-        QTest::newRow("show of a missing row") << QStringList{u"show"_s, u"99"_s} << 1 << u"没有找到编号为 99 的申报信息！"_s;
+        QTest::newRow("show of a missing row")
+            << QStringList{u"show"_s, u"99"_s} << 1 << u"没有找到编号为 99 的申报信息！"_s;
         QTest::newRow("export of a missing row")
             << QStringList{u"export-xml"_s, u"99"_s, u"x.xml"_s} << 1 << u"没有找到编号为 99 的申报信息！"_s;
         QTest::newRow("show without a number") << QStringList{u"show"_s, u"one"_s} << 2 << QString();
         QTest::newRow("list of a dealer without a number")
             << QStringList{u"list"_s, u"--enterprise"_s, u"x"_s} << 2 << QString();
-        QTest::newRow("add without a file") << QStringList{u"add"_s, u"--enterprise"_s, u"1"_s} << 2 << QString();
+        QTest::newRow("add without a file")
+            << QStringList{u"add"_s, u"--enterprise"_s, u"1"_s} << 2 << QString();
     }
 
     void refusalsAndWrongUsage()

@@ -1,6 +1,6 @@
 #include "CommonClass.h"
-#include "DeclarationFixture.h"
 #include "DeclarationFields.h"
+#include "DeclarationFixture.h"
 #include "FormBinding.h"
 #include "ReportLabelSink.h"
 
@@ -69,9 +69,9 @@ private slots:
         const QStringList values = FormBinding(model, common).BuildEncodeFromForm().split(u'\n');
         QCOMPARE(values.size(), 29);
         QCOMPARE(values.at(0), u"20070430"_s);
-        QCOMPARE(values.at(4), u"10"_s);  // nsrzjzlmc holds the code
+        QCOMPARE(values.at(4), u"10"_s); // nsrzjzlmc holds the code
         QCOMPARE(values.at(18), u"17%"_s);
-        QCOMPARE(values.at(20), u"0"_s);  // dw starts as "0"
+        QCOMPARE(values.at(20), u"0"_s); // dw starts as "0"
         QCOMPARE(values.at(25), u"汽车"_s);
         QCOMPARE(values.at(28), u"现金"_s);
     }
@@ -109,9 +109,14 @@ private slots:
         CommonClass common;
         DeclarationModel other;
         fillValidDeclaration(other);
-        other.setDealer({{u"Address"_s, u"上海"_s}, {u"Telephone"_s, u"021"_s}, {u"TaxerNo"_s, u"310000000000000"_s},
-                         {u"DirectorNo"_s, u"131000000"_s}, {u"RegistNo"_s, u"999"_s}, {u"TradeNo"_s, u"888"_s}});
-        const QString doc = common.Decode2DBarCodeToXMLDoc(FormBinding(other, common).BuildEncodeFromForm(), 1);
+        other.setDealer({{u"Address"_s, u"上海"_s},
+                         {u"Telephone"_s, u"021"_s},
+                         {u"TaxerNo"_s, u"310000000000000"_s},
+                         {u"DirectorNo"_s, u"131000000"_s},
+                         {u"RegistNo"_s, u"999"_s},
+                         {u"TradeNo"_s, u"888"_s}});
+        const QString doc =
+            common.Decode2DBarCodeToXMLDoc(FormBinding(other, common).BuildEncodeFromForm(), 1);
 
         DeclarationModel mine;
         fillValidDeclaration(mine);
@@ -158,7 +163,8 @@ private slots:
         CommonClass common;
         DeclarationModel model;
         fillValidDeclaration(model);
-        const QString doc = common.Decode2DBarCodeToXMLDoc(FormBinding(model, common).BuildEncodeFromForm(), 1);
+        const QString doc =
+            common.Decode2DBarCodeToXMLDoc(FormBinding(model, common).BuildEncodeFromForm(), 1);
         model.selectListText(u"fkfs"_s, u"银行转帐"_s);
         model.setText(u"khyh"_s, u"工商银行"_s);
         FormBinding(model, common).FillFormFromXML(doc, nullptr);

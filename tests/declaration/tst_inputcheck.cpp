@@ -32,7 +32,9 @@ private slots:
         const QString required = u"黄色背景为必填项！"_s;
         const QString number = u"黄色背景必须为数字！"_s;
         const QString vinLength = u"车辆识别代号长度要等于17位！"_s;
-        auto tooLong = [](int n) -> QString { return u"超过要求最长"_s + QString::number(n) + u"个字符！\r\n(一个汉字占两个字符)"_s; };
+        auto tooLong = [](int n) -> QString {
+            return u"超过要求最长"_s + QString::number(n) + u"个字符！\r\n(一个汉字占两个字符)"_s;
+        };
 
         QTest::newRow("valid") << false << QString() << true << QString() << QStringList();
         QTest::newRow("buyer contact fields may stay empty")
@@ -53,9 +55,12 @@ private slots:
             << false << u"jshj=abc"_s << false << number << QStringList{u"jshj"_s};
         QTest::newRow("amount with grouping and sign")
             << false << u"jshj= -1,234.50 "_s << true << QString() << QStringList();
-        QTest::newRow("amount with two points") << false << u"jshj=1.2.3"_s << false << number << QStringList{u"jshj"_s};
-        QTest::newRow("VIN of 16") << false << u"cjhm=LSVAU03361234567"_s << false << vinLength << QStringList{u"cjhm"_s};
-        QTest::newRow("VIN of 18") << false << u"cjhm=LSVAU0336123456789"_s << false << vinLength << QStringList{u"cjhm"_s};
+        QTest::newRow("amount with two points")
+            << false << u"jshj=1.2.3"_s << false << number << QStringList{u"jshj"_s};
+        QTest::newRow("VIN of 16") << false << u"cjhm=LSVAU03361234567"_s << false << vinLength
+                                   << QStringList{u"cjhm"_s};
+        QTest::newRow("VIN of 18") << false << u"cjhm=LSVAU0336123456789"_s << false << vinLength
+                                   << QStringList{u"cjhm"_s};
         QTest::newRow("VIN with spaces around counts 17 but its bytes are measured untrimmed")
             << false << u"cjhm=  LSVAU033612345678 "_s << false << tooLong(17) << QStringList{u"cjhm"_s};
         QTest::newRow("lower-case VIN passes the input check")
@@ -66,35 +71,37 @@ private slots:
         QTest::newRow("24 Chinese characters fit 48 bytes")
             << false << QString(u"ghdw="_s + QString(24, u'中')) << true << QString() << QStringList();
         QTest::newRow("dealer address of 16 Chinese characters")
-            << false << QString(u"dz="_s + QString(16, u'中')) << false << tooLong(30) << QStringList{u"dz"_s};
+            << false << QString(u"dz="_s + QString(16, u'中')) << false << tooLong(30)
+            << QStringList{u"dz"_s};
         QTest::newRow("first field in window order is reported")
             << false << QString(u"ghdw="_s + QString(25, u'中') + u"|scqymc="_s + QString(101, u'中'))
             << false << tooLong(200) << QStringList{u"scqymc"_s};
         QTest::newRow("hidden fields have no limit")
-            << false << QString(u"xcrs="_s + QString(300, u'中')) << true << QString()
-            << QStringList();
+            << false << QString(u"xcrs="_s + QString(300, u'中')) << true << QString() << QStringList();
         QTest::newRow("text outside GBK is refused and marked")
-            << false << u"ghdw=王五😀"_s << false << u"黄色背景中含有系统无法处理的字符“😀”，请删除或改用其他字符！"_s
-            << QStringList{u"ghdw"_s};
+            << false << u"ghdw=王五😀"_s << false
+            << u"黄色背景中含有系统无法处理的字符“😀”，请删除或改用其他字符！"_s << QStringList{u"ghdw"_s};
         // The payload is framed and split by control characters; NUL hides a
         // VIN from the store's search.
         auto control = [](const char* code) -> QString {
             return u"黄色背景中含有不可见的控制字符("_s + QLatin1String(code) + u")，请删除后再保存！"_s;
         };
-        QTest::newRow("NUL in the buyer's name")
-            << false << QString(u"ghdw=王五"_s + QChar(0)) << false << control("U+0000") << QStringList{u"ghdw"_s};
+        QTest::newRow("NUL in the buyer's name") << false << QString(u"ghdw=王五"_s + QChar(0)) << false
+                                                 << control("U+0000") << QStringList{u"ghdw"_s};
         QTest::newRow("backspace in the VIN")
             << false << u"cjhm=LSVAU03361234567\b"_s << false << control("U+0008") << QStringList{u"cjhm"_s};
-        QTest::newRow("tab in the address") << false << u"nsrdz=长江路\t1号"_s << false << control("U+0009")
-                                            << QStringList{u"nsrdz"_s};
+        QTest::newRow("tab in the address")
+            << false << u"nsrdz=长江路\t1号"_s << false << control("U+0009") << QStringList{u"nsrdz"_s};
         QTest::newRow("escape in a hidden field")
             << false << u"sbslswjgDm=\x1b"_s << false << control("U+001B") << QStringList{u"sbslswjgDm"_s};
         QTest::newRow("control in a dealer field")
             << false << u"dh=0888\a666"_s << false << control("U+0007") << QStringList{u"dh"_s};
         QTest::newRow("first field in window order is reported, of controls")
-            << false << u"ghdw=a\x01|scqymc=b\x02"_s << false << control("U+0002") << QStringList{u"scqymc"_s};
+            << false << u"ghdw=a\x01|scqymc=b\x02"_s << false << control("U+0002")
+            << QStringList{u"scqymc"_s};
         // The form's values drop line breaks, so they are no fault.
-        QTest::newRow("line breaks pass") << false << u"cpxh=SVW\r\n7182"_s << true << QString() << QStringList();
+        QTest::newRow("line breaks pass")
+            << false << u"cpxh=SVW\r\n7182"_s << true << QString() << QStringList();
     }
 
     void checkInput()
@@ -149,7 +156,8 @@ private slots:
         QCOMPARE(InputCheck(model, prompt).CheckInput(), passes);
         QCOMPARE(model.text(u"dw"_s), u"0"_s);
         QCOMPARE(model.mark(u"dw"_s), DeclarationModel::Mark::Corrected);
-        QCOMPARE(model.mark(u"jshj"_s), passes ? DeclarationModel::Mark::None : DeclarationModel::Mark::Fault);
+        QCOMPARE(model.mark(u"jshj"_s),
+                 passes ? DeclarationModel::Mark::None : DeclarationModel::Mark::Fault);
     }
 
     void vin_data()

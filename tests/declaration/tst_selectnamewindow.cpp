@@ -12,7 +12,8 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-const QList<OwnerChooser::Line> kLines = {{u"王五\tLSVAU033612345678"_s, 12}, {u"王五\tLFV2A21K063012345"_s, 7}};
+const QList<OwnerChooser::Line> kLines = {{u"王五\tLSVAU033612345678"_s, 12},
+                                          {u"王五\tLFV2A21K063012345"_s, 7}};
 
 QPoint centreOf(QTreeWidget* list, int row)
 {

@@ -1,7 +1,7 @@
 #include "CommonClass.h"
 #include "DeclarationFields.h"
-#include "StoredDeclarations.h"
 #include "RecordsFixture.h"
+#include "StoredDeclarations.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -148,7 +148,8 @@ private slots:
             << u"modify"_s << false << QString() << u"没有选择信息，不能修改！"_s;
         QTest::newRow("delete of a new declaration")
             << u"delete"_s << false << QString() << u"没有选择信息，不能删除！"_s;
-        QTest::newRow("add failing the input check") << u"add"_s << false << u"jshj"_s << u"黄色背景必须为数字！"_s;
+        QTest::newRow("add failing the input check")
+            << u"add"_s << false << u"jshj"_s << u"黄色背景必须为数字！"_s;
         QTest::newRow("modify failing the VIN check")
             << u"modify"_s << true << u"cjhm"_s << u"车辆识别代号校验未通过!"_s;
     }
@@ -235,7 +236,8 @@ private slots:
         QCOMPARE(f.model().curRecId(), id);
         QCOMPARE(valueAt(f.storedPayload(id), u"jshj"_s), u"160000.00"_s);
         QCOMPARE(valueAt(f.storedPayload(older), u"ghdw"_s), u"赵六"_s);
-        std::optional<RecordSet> rs = f.business.SelectRec(u"Select FillDate, EID From TaxValues Where ID = ?"_s, {id});
+        std::optional<RecordSet> rs =
+            f.business.SelectRec(u"Select FillDate, EID From TaxValues Where ID = ?"_s, {id});
         QCOMPARE(rs->value(u"FillDate"_s).toDate(), QDate(2007, 5, 9));
         QCOMPARE(rs->value(u"EID"_s).toLongLong(), qint64(1));
     }
@@ -323,8 +325,8 @@ private slots:
             db.setDatabaseName(f.business.databaseFile());
             QVERIFY(db.open());
             QSqlQuery q(db);
-            QVERIFY(q.exec(u"CREATE TRIGGER refuse BEFORE "_s + trigger
-                           + u" ON TaxValues BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"_s));
+            QVERIFY(q.exec(u"CREATE TRIGGER refuse BEFORE "_s + trigger +
+                           u" ON TaxValues BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"_s));
         }
         QSqlDatabase::removeDatabase(u"saboteur"_s);
         f.prompt.clear();
@@ -364,9 +366,9 @@ private slots:
         f.model().setCanPrintFront(true);
         StoredDeclarations& r = f.form.records();
         const QHash<QString, std::function<void()>> run = {
-            {u"add"_s, [&] { r.AddDeclaration(); }},       {u"modify"_s, [&] { r.ModifyDeclaration(); }},
-            {u"delete"_s, [&] { r.DeleteDeclaration(); }}, {u"refresh"_s, [&] { r.RefreshLists(); }},
-            {u"new"_s, [&] { r.NewDeclaration(); }},       {u"query"_s, [&] { r.QueryRecord(); }},
+            {u"add"_s, [&] { r.AddDeclaration(); }},        {u"modify"_s, [&] { r.ModifyDeclaration(); }},
+            {u"delete"_s, [&] { r.DeleteDeclaration(); }},  {u"refresh"_s, [&] { r.RefreshLists(); }},
+            {u"new"_s, [&] { r.NewDeclaration(); }},        {u"query"_s, [&] { r.QueryRecord(); }},
             {u"select"_s, [&] { r.LoadSelectedRecord(); }},
         };
         run.value(command)();
@@ -690,8 +692,8 @@ private slots:
         QCOMPARE(names(records.allDeclarations()), QStringList{u"甲"_s});
         otherStores(u"乙"_s);
         f.addDeclaration(u"丙"_s, sampleVin(3));
-        const QStringList afterAdd = otherProgramWrites ? QStringList{u"丙"_s, u"乙"_s, u"甲"_s}
-                                                        : QStringList{u"丙"_s, u"甲"_s};
+        const QStringList afterAdd =
+            otherProgramWrites ? QStringList{u"丙"_s, u"乙"_s, u"甲"_s} : QStringList{u"丙"_s, u"甲"_s};
         check(afterAdd);
 
         otherStores(u"丁"_s);
@@ -743,8 +745,8 @@ private slots:
         QTest::newRow("three values") << u"a\nb\nc"_s;
         QTest::newRow("empty values") << u"\n\n\n\n\n\n\n\n\n\n\n"_s;
         QTest::newRow("ends in a line feed") << u"1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n"_s;
-        QTest::newRow("full payload") << u"20070501\n\n\n王五\n\n\n\n\n\n\nLSVAU033612345678\n150000.00"_s
-                                                + QString(u"\n"_s).repeated(17);
+        QTest::newRow("full payload") << u"20070501\n\n\n王五\n\n\n\n\n\n\nLSVAU033612345678\n150000.00"_s +
+                                             QString(u"\n"_s).repeated(17);
     }
 
     void listValuesMatchTheCodec()

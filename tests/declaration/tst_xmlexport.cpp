@@ -21,8 +21,8 @@ QHash<QString, QString> readElements(const QByteArray& file)
     QHash<QString, QString> out;
     QXmlStreamReader xml(GbkCodec::decode(file));
     while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() != u"taxML"_s
-            && xml.name() != u"jdcxsfpMxxx"_s)
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() != u"taxML"_s &&
+            xml.name() != u"jdcxsfpMxxx"_s)
             out.insert(xml.name().toString(), xml.readElementText());
     }
     if (xml.hasError())
@@ -154,9 +154,12 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QByteArray>("inFile");
-        QTest::newRow("ampersand") << u"ghdw"_s << u"A&B汽车"_s << QByteArray("<ghdw>A&amp;B\xC6\xFB\xB3\xB5</ghdw>");
-        QTest::newRow("angle brackets") << u"nsrdz"_s << u"<1>号"_s << QByteArray("<nsrdz>&lt;1&gt;\xBA\xC5</nsrdz>");
-        QTest::newRow("an entity typed as text") << u"fdjhm"_s << u"&AMP;"_s << QByteArray("<fdjhm>&amp;AMP;</fdjhm>");
+        QTest::newRow("ampersand") << u"ghdw"_s << u"A&B汽车"_s
+                                   << QByteArray("<ghdw>A&amp;B\xC6\xFB\xB3\xB5</ghdw>");
+        QTest::newRow("angle brackets")
+            << u"nsrdz"_s << u"<1>号"_s << QByteArray("<nsrdz>&lt;1&gt;\xBA\xC5</nsrdz>");
+        QTest::newRow("an entity typed as text")
+            << u"fdjhm"_s << u"&AMP;"_s << QByteArray("<fdjhm>&amp;AMP;</fdjhm>");
     }
 
     void markupCharactersAreEscapedInTheFileOnly()

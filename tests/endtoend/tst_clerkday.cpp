@@ -38,16 +38,17 @@ class TestClerkDay : public QObject
 
 private:
     QTemporaryDir m_dir;
-    QList<qint64> m_pids; // programs the run started; ended in cleanup
-    QHash<QString, QRect> m_fields;                 // on the main window
-    QHash<ToolbarButton, QRect> m_buttons;          // on the main window
-    QPoint m_saveAsPdf;                              // on the preview window
+    QList<qint64> m_pids;                  // programs the run started; ended in cleanup
+    QHash<QString, QRect> m_fields;        // on the main window
+    QHash<ToolbarButton, QRect> m_buttons; // on the main window
+    QPoint m_saveAsPdf;                    // on the preview window
 
     static QString xdotool(const QStringList& args, bool* ok = nullptr)
     {
         QProcess p;
         p.start(u"xdotool"_s, args);
-        const bool done = p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        const bool done =
+            p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
         if (ok)
             *ok = done;
         return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
@@ -73,8 +74,8 @@ private:
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < timeoutMs) {
-            const QStringList shown =
-                xdotool({u"search"_s, u"--onlyvisible"_s, u"--name"_s, name}).split(u'\n', Qt::SkipEmptyParts);
+            const QStringList shown = xdotool({u"search"_s, u"--onlyvisible"_s, u"--name"_s, name})
+                                          .split(u'\n', Qt::SkipEmptyParts);
             if (id.isEmpty() ? shown.isEmpty() : !shown.contains(id))
                 return true;
             QTest::qWait(200);
@@ -123,7 +124,8 @@ private:
     // The whole screen as the server shows it, the programs' windows included.
     static QImage screen()
     {
-        return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+        return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
+            QImage::Format_RGB32);
     }
 
     // Answers the message box on the screen with a key.
@@ -180,8 +182,8 @@ private slots:
         twin.openWindow();
         twin.show();
         QVERIFY(QTest::qWaitForWindowExposed(&twin));
-        for (const QString& name : {u"ghdw"_s, u"sfzhm"_s, u"fpdm"_s, u"fphm"_s, u"jshj"_s, u"cpxh"_s,
-                                    u"fdjhm"_s, u"cjhm"_s}) {
+        for (const QString& name :
+             {u"ghdw"_s, u"sfzhm"_s, u"fpdm"_s, u"fphm"_s, u"jshj"_s, u"cpxh"_s, u"fdjhm"_s, u"cjhm"_s}) {
             QLineEdit* edit = twin.panel()->lineEdit(name);
             m_fields.insert(name, QRect(edit->mapTo(&twin, QPoint(0, 0)), edit->size()));
         }
@@ -227,9 +229,9 @@ private slots:
         key(u"Tab"_s); // from the dealer list to the first box
         // Name, address, telephone, taxpayer number, tax office, bank, account,
         // industry and registration codes, each ended by Enter.
-        for (const QString& value : {u"Jia Motors"_s, u"No 1 Changan Road"_s, u"01088886666"_s,
-                                     u"110108123456789"_s, u"111010800"_s, u"ICBC"_s, u"6222000011112222"_s,
-                                     u"5261"_s, u"173"_s}) {
+        for (const QString& value :
+             {u"Jia Motors"_s, u"No 1 Changan Road"_s, u"01088886666"_s, u"110108123456789"_s, u"111010800"_s,
+              u"ICBC"_s, u"6222000011112222"_s, u"5261"_s, u"173"_s}) {
             type(value);
             key(u"Return"_s);
         }
@@ -256,9 +258,14 @@ private slots:
         QString vin = u"LSVAU033012345678"_s;
         vin[8] = InputCheck::vinCheckCharacter(vin);
         const QList<std::pair<QString, QString>> typed = {
-            {u"ghdw"_s, u"Wang Wu"_s},    {u"sfzhm"_s, u"110108197001011234"_s}, {u"fpdm"_s, u"111001071001"_s},
-            {u"fphm"_s, u"00012345"_s},   {u"cpxh"_s, u"SVW7182"_s},            {u"fdjhm"_s, u"ENG12345"_s},
-            {u"cjhm"_s, vin},             {u"jshj"_s, u"abc"_s},
+            {u"ghdw"_s, u"Wang Wu"_s},
+            {u"sfzhm"_s, u"110108197001011234"_s},
+            {u"fpdm"_s, u"111001071001"_s},
+            {u"fphm"_s, u"00012345"_s},
+            {u"cpxh"_s, u"SVW7182"_s},
+            {u"fdjhm"_s, u"ENG12345"_s},
+            {u"cjhm"_s, vin},
+            {u"jshj"_s, u"abc"_s},
         };
         for (const auto& [field, value] : typed)
             typeInto(main, field, value);

@@ -254,7 +254,8 @@ void TestInvoicePoll::duplicateVin()
     QFETCH(bool, imported);
     // Straight into the file: the text around the VIN need not be a whole payload.
     QCOMPARE(m_business->ExecNoQuery(
-                 u"Insert Into TaxValues (TaxValues, FillDate, EID) Values (?, '2026-01-01', 99)"_s, {storedPayload}),
+                 u"Insert Into TaxValues (TaxValues, FillDate, EID) Values (?, '2026-01-01', 99)"_s,
+                 {storedPayload}),
              QString());
     addInvoice(Today, vin);
 

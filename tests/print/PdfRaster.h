@@ -15,8 +15,8 @@ inline QImage rasterisePdfPage(const QString& pdf, int dotsPerInch, int page = 1
 {
     QTemporaryDir dir;
     const QString prefix = QDir(dir.path()).filePath(QStringLiteral("page"));
-    QStringList args = {QStringLiteral("-r"), QString::number(dotsPerInch), QStringLiteral("-f"),
-                        QString::number(page), QStringLiteral("-l"), QString::number(page),
+    QStringList args = {QStringLiteral("-r"),          QString::number(dotsPerInch), QStringLiteral("-f"),
+                        QString::number(page),         QStringLiteral("-l"),         QString::number(page),
                         QStringLiteral("-singlefile"), QStringLiteral("-png")};
     if (crop.isValid())
         args << QStringLiteral("-x") << QString::number(crop.x()) << QStringLiteral("-y")

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "DBClass.h"
-#include "DeclarationPrinter.h"
 #include "DeclarationFields.h"
+#include "DeclarationPrinter.h"
 #include "DeclarationTextFile.h"
 #include "EDBClass.h"
 #include "MainForm.h"

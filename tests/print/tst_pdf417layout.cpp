@@ -45,11 +45,11 @@ void TestPdf417Layout::fitReportBox_data()
     // Small symbols keep the control's module width and 3:1 rows.
     QTest::newRow("empty declaration") << ('\b' + QByteArray(28, '\n') + '\r') << 10 << 0.4 << 3.0;
     // 48 rows at 3:1 would need narrower modules: the rows flatten instead.
-    QTest::newRow("560-byte declaration") << fixture(QStringLiteral("declaration-medium.gbk")) << 48 << 0.4
-                                          << (height - 4 * 0.4) / 48 / 0.4;
+    QTest::newRow("560-byte declaration")
+        << fixture(QStringLiteral("declaration-medium.gbk")) << 48 << 0.4 << (height - 4 * 0.4) / 48 / 0.4;
     // 79 rows even at 1.5:1 do not fit 0.4 mm modules: the modules narrow.
-    QTest::newRow("longest declaration") << fixture(QStringLiteral("declaration-longest.gbk")) << 79
-                                         << height / (79 * 1.5 + 4) << 1.5;
+    QTest::newRow("longest declaration")
+        << fixture(QStringLiteral("declaration-longest.gbk")) << 79 << height / (79 * 1.5 + 4) << 1.5;
     QTest::newRow("90 rows") << QByteArray(1068, 'x') << 90 << height / (90 * 1.5 + 4) << 1.5;
 }
 

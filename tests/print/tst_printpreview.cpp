@@ -3,11 +3,11 @@
 #include "CjkFonts.h"
 #include "DataReport1.h"
 #include "PdfRaster.h"
-#include "rptReport.h"
 #include "PrintPreviewPresenter.h"
 #include "mock/MockClock.h"
 #include "mock/MockFileChooser.h"
 #include "mock/MockUserPrompt.h"
+#include "rptReport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -48,7 +48,8 @@ private:
     static QString pdfText(const QString& pdf, int page)
     {
         QProcess p;
-        p.start(u"pdftotext"_s, {u"-f"_s, QString::number(page), u"-l"_s, QString::number(page), pdf, u"-"_s});
+        p.start(u"pdftotext"_s,
+                {u"-f"_s, QString::number(page), u"-l"_s, QString::number(page), pdf, u"-"_s});
         p.waitForFinished(60000);
         return QString::fromUtf8(p.readAllStandardOutput());
     }

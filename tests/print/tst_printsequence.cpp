@@ -203,10 +203,11 @@ private slots:
             << u"instructions"_s << true << false << true << QStringList{u"print"_s} << QStringList{} << false
             << true;
         QTest::newRow("print button, Yes, instructions' dialog cancelled")
-            << u"printButton"_s << true << false << true << QStringList{u"print"_s} << QStringList{ask} << false
-            << true;
+            << u"printButton"_s << true << false << true << QStringList{u"print"_s} << QStringList{ask}
+            << false << true;
         QTest::newRow("front's preview closed unprinted")
-            << u"front"_s << true << true << false << QStringList{u"preview"_s} << QStringList{} << true << true;
+            << u"front"_s << true << true << false << QStringList{u"preview"_s} << QStringList{} << true
+            << true;
         QTest::newRow("print button, Yes, front closed unprinted")
             << u"printButton"_s << true << true << false << QStringList{u"print"_s, u"preview"_s}
             << QStringList{ask, PrintSequence::instructionsMessage()} << true << true;

@@ -121,7 +121,8 @@ private:
         const double scale = dpi / ReportPage::kTwipsPerInch;
         const QRectF onPage =
             QRectF(box.translated(layout.margin(), layout.margin())).adjusted(-144, -144, 144, 144);
-        return QRect(QPointF(onPage.topLeft() * scale).toPoint(), QPointF(onPage.bottomRight() * scale).toPoint());
+        return QRect(QPointF(onPage.topLeft() * scale).toPoint(),
+                     QPointF(onPage.bottomRight() * scale).toPoint());
     }
 
     void checkSymbol(const QString& pdf, const QByteArray& expected)

@@ -236,7 +236,8 @@ private slots:
         const double moduleMm = layout.moduleWidth() / ReportPage::kTwipsPerMm;
         QVERIFY2(moduleMm >= minModuleMm - 1e-6 && moduleMm <= maxModuleMm + 1e-6,
                  qPrintable(QString::number(moduleMm)));
-        QVERIFY(layout.rowRatio() >= Pdf417Layout::kMinimumRowRatio - 1e-9 && layout.rowRatio() <= 3.0 + 1e-9);
+        QVERIFY(layout.rowRatio() >= Pdf417Layout::kMinimumRowRatio - 1e-9 &&
+                layout.rowRatio() <= 3.0 + 1e-9);
         if (!longest)
             QCOMPARE(layout.rowRatio(), 3.0);
         // On the 600 dpi grid of the paper: whole dots, the corner on a dot.
@@ -349,8 +350,8 @@ private slots:
                 QVERIFY2(QRectF(item.rect)
                              .adjusted(-1, -1, 1, 1)
                              .contains(ink.adjusted(0, 0, 0, -t.pixelSize * 0.12)),
-                         qPrintable(item.name + u": "_s + t.text + u" "_s +
-                                    QString::number(ink.x()) + u","_s + QString::number(ink.y()) + u" "_s +
+                         qPrintable(item.name + u": "_s + t.text + u" "_s + QString::number(ink.x()) +
+                                    u","_s + QString::number(ink.y()) + u" "_s +
                                     QString::number(ink.width()) + u"x"_s + QString::number(ink.height())));
             }
         }

@@ -2,11 +2,11 @@
 // symbol on a whole form, and the framing check on whatever was read.
 #include "BarcodeControl.h"
 #include "CjkFonts.h"
+#include "DataReport1.h"
 #include "GbkCodec.h"
 #include "Pdf417Encoder.h"
 #include "Pdf417Painter.h"
 #include "PdfRaster.h"
-#include "DataReport1.h"
 #include "PrintFixture.h"
 #include "ReportPdfWriter.h"
 #include "SymbolScanner.h"

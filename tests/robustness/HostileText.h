@@ -51,7 +51,8 @@ inline const QList<Case>& cases()
         {"nul inside", QStringLiteral("甲") + QChar(0) + QStringLiteral("乙")},
         {"nul first", QChar(0) + QStringLiteral("LSVAU033612345678")},
         {"nul last", QStringLiteral("LSVAU033612345678") + QChar(0)},
-        {"every C0 control", [] {
+        {"every C0 control",
+         [] {
              QString all;
              for (char16_t c = 0; c < 0x20; ++c)
                  all += QChar(c);

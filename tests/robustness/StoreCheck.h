@@ -41,7 +41,10 @@ public:
         return q.exec(sql) ? QString() : q.lastError().text();
     }
 
-    int count(const QString& table) const { return scalar(QStringLiteral("SELECT count(*) FROM ") + table).toInt(); }
+    int count(const QString& table) const
+    {
+        return scalar(QStringLiteral("SELECT count(*) FROM ") + table).toInt();
+    }
 
     QString integrity() const { return scalar(QStringLiteral("PRAGMA integrity_check")).toString(); }
 

@@ -108,8 +108,9 @@ int main(int argc, char* argv[])
         QStringList failures;
         for (int i = 0; i < count; ++i) {
             const QString name = args.at(2) + QString::number(i);
-            if (dealers.SetIniData(name, u"地址"_s, u"020"_s, u"4401001234%1"_s.arg(i, 5, 10, QLatin1Char('0')),
-                                       u"144010000"_s, u"工行"_s, u"1"_s, u"5210"_s, u"159"_s))
+            if (dealers.SetIniData(name, u"地址"_s, u"020"_s,
+                                   u"4401001234%1"_s.arg(i, 5, 10, QLatin1Char('0')), u"144010000"_s,
+                                   u"工行"_s, u"1"_s, u"5210"_s, u"159"_s))
                 ++stored;
             else
                 failures.append(name + u": "_s + dealers.GetErrInfo());

@@ -1,10 +1,10 @@
 // Vardeck, Selvane and vardeck-cli on the same two files at once: 10,000
 // writes (a fifth under the sanitizers) from five processes and this one. Every
 // write lands, none twice, and no writer is told "database is locked".
-#include "Scale.h"
 #include "DBClass.h"
 #include "EDBClass.h"
 #include "FieldTable.h"
+#include "Scale.h"
 #include "StoreCheck.h"
 #include "TestConfig.h"
 #include "declaration/RecordsFixture.h"
@@ -63,8 +63,8 @@ void TestConcurrency::tenThousandWritesFromSixWriters()
         EDBClass dealers(ent);
         qint64 id = 0;
         QVERIFY(dealers.SetIniData(u"甲汽车销售公司"_s, d[u"Address"_s], d[u"Telephone"_s], d[u"TaxerNo"_s],
-                                       d[u"DirectorNo"_s], u"银行"_s, u"1"_s, d[u"TradeNo"_s], d[u"RegistNo"_s],
-                                       &id));
+                                   d[u"DirectorNo"_s], u"银行"_s, u"1"_s, d[u"TradeNo"_s], d[u"RegistNo"_s],
+                                   &id));
         QCOMPARE(id, 1);
         DBClass business(biz);
         QVERIFY(business.isConnected());
@@ -80,7 +80,8 @@ void TestConcurrency::tenThousandWritesFromSixWriters()
     std::vector<Writer> writers;
     for (const QStringList& args :
          {QStringList{u"add-declarations"_s, dir.path(), u"1"_s, u"0"_s, QString::number(WriterDeclarations)},
-          QStringList{u"add-declarations"_s, dir.path(), u"1"_s, u"100000"_s, QString::number(WriterDeclarations)},
+          QStringList{u"add-declarations"_s, dir.path(), u"1"_s, u"100000"_s,
+                      QString::number(WriterDeclarations)},
           QStringList{u"add-dealers"_s, dir.path(), u"进程经销商"_s, QString::number(WriterDealers)}})
         writers.push_back({args, QString(), std::make_unique<QProcess>()});
     for (size_t i = 0; i < writers.size(); ++i) {
@@ -98,10 +99,10 @@ void TestConcurrency::tenThousandWritesFromSixWriters()
         QFile f(declarationFile);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return false;
-        const QString text = u"kprq=20070430\nfpdm=111001071001\nfphm=00012345\nghdw=命令行%1\n"
-                             "sfzhm=110108197001011234\nfdjhm=E123456\ncjhm=%2\njshj=150000\ncpxh=桑塔纳\n"_s
-                                 .arg(i)
-                                 .arg(sampleVin(200000 + i));
+        const QString text =
+            u"kprq=20070430\nfpdm=111001071001\nfphm=00012345\nghdw=命令行%1\n"
+            "sfzhm=110108197001011234\nfdjhm=E123456\ncjhm=%2\njshj=150000\ncpxh=桑塔纳\n"_s.arg(i)
+                .arg(sampleVin(200000 + i));
         return f.write(text.toUtf8()) > 0;
     };
     int cliStarted = 0;
@@ -115,7 +116,8 @@ void TestConcurrency::tenThousandWritesFromSixWriters()
         if (i % 2 == 0) {
             cli.start(program(u"vardeck-cli"_s),
                       {u"--data"_s, dir.path(), u"add-enterprise"_s, u"命令行经销商%1"_s.arg(i), u"地址"_s,
-                       u"020"_s, u"440100123456789"_s, u"144010000"_s, u"工行"_s, u"1"_s, u"5210"_s, u"159"_s});
+                       u"020"_s, u"440100123456789"_s, u"144010000"_s, u"工行"_s, u"1"_s, u"5210"_s,
+                       u"159"_s});
         } else {
             writeDeclarationFile(i);
             cli.start(program(u"vardeck-cli"_s),
@@ -141,7 +143,7 @@ void TestConcurrency::tenThousandWritesFromSixWriters()
         for (int i = 0; i < std::max(OwnDealers, OwnDeclarations); ++i) {
             if (i < OwnDealers &&
                 !dealers.SetIniData(u"本进程经销商%1"_s.arg(i), u"地址"_s, u"020"_s, u"440100123456789"_s,
-                                        u"144010000"_s, u"工行"_s, u"1"_s, u"5210"_s, u"159"_s))
+                                    u"144010000"_s, u"工行"_s, u"1"_s, u"5210"_s, u"159"_s))
                 ownFailures.append(dealers.GetErrInfo());
             if (i < OwnDeclarations) {
                 FieldTable row;

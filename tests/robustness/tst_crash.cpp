@@ -3,9 +3,9 @@
 // half there, and the next run stores the rest without storing any twice.
 #include "EDBClass.h"
 #include "GbkCodec.h"
+#include "Scale.h"
 #include "StoreCheck.h"
 #include "TestConfig.h"
-#include "Scale.h"
 #include "import/BackupLines.h"
 #include "import/InvoiceDatabase.h"
 #include "platform/OdbcFixture.h"
@@ -77,7 +77,7 @@ void TestCrash::init()
     m_dir = std::make_unique<QTemporaryDir>();
     EDBClass dealers(m_dir->filePath(u"Enterprise.dbf"_s));
     QVERIFY(dealers.SetIniData(Dealer, u"广州"_s, u"020"_s, DealerNumber, u"144010000"_s, u"工行"_s, u"1"_s,
-                                   u"5210"_s, u"159"_s));
+                               u"5210"_s, u"159"_s));
 }
 
 int TestCrash::killPartWay(const QString& name, const QStringList& args)
@@ -98,7 +98,7 @@ int TestCrash::killPartWay(const QString& name, const QStringList& args)
     }
     if (p.state() != QProcess::Running)
         return -2; // ended before it could be killed
-    p.kill(); // SIGKILL: no clean-up of any kind
+    p.kill();      // SIGKILL: no clean-up of any kind
     p.waitForFinished();
     return StoreCheck(bizFile()).count(u"TaxValues"_s);
 }

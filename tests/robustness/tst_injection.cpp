@@ -24,8 +24,8 @@ const QString TaxerNo = u"440100123456789"_s;
 // The nine editor values of a dealer that passes the editor's checks.
 QStringList validDealer(const QString& name)
 {
-    return {name, u"广州市天河路1号"_s, u"02012345678"_s, TaxerNo, u"144010000"_s,
-            u"工商银行"_s, u"6222000011112222"_s, u"5210"_s, u"159"_s};
+    return {name,          u"广州市天河路1号"_s,  u"02012345678"_s, TaxerNo, u"144010000"_s,
+            u"工商银行"_s, u"6222000011112222"_s, u"5210"_s,        u"159"_s};
 }
 
 void addHostileRows()
@@ -92,7 +92,7 @@ void TestInjection::init()
     QVERIFY(m_fx->addDeclaration(u"张三"_s, sampleVin(1)) > 0);
     QVERIFY(m_fx->addDeclaration(u"李四%_'"_s, sampleVin(2)) > 0);
     QVERIFY(m_fx->dealers.SetIniData(u"乙汽车公司"_s, u"北京"_s, u"010"_s, u"110108000000001"_s,
-                                         u"111010800"_s, u"建行"_s, u"2"_s, u"5261"_s, u"110"_s));
+                                     u"111010800"_s, u"建行"_s, u"2"_s, u"5261"_s, u"110"_s));
     m_fx->prompt.clear();
 }
 
@@ -142,9 +142,9 @@ void TestInjection::dealerStoreAllColumns()
     QFETCH(QString, text);
     const QByteArray biz = bizDigest();
     const QByteArray ent = entDigest();
-    static const QStringList columns = {u"Name"_s,       u"Address"_s, u"Telephone"_s,
-                                        u"TaxerNo"_s,    u"DirectorNo"_s, u"bankName"_s,
-                                        u"bankNo"_s,     u"TradeNo"_s, u"RegistNo"_s};
+    static const QStringList columns = {u"Name"_s,    u"Address"_s,    u"Telephone"_s,
+                                        u"TaxerNo"_s, u"DirectorNo"_s, u"bankName"_s,
+                                        u"bankNo"_s,  u"TradeNo"_s,    u"RegistNo"_s};
 
     EDBClass store(entFile(), &m_fx->prompt);
     qint64 id = 0;
@@ -264,8 +264,8 @@ void TestInjection::backupFileValues()
 
     // The dealer the invoice names.
     qint64 dealer = 0;
-    QVERIFY(m_fx->dealers.SetIniData(u"丙汽车公司"_s, u"广州"_s, u"020"_s, TaxerNo, u"144010000"_s,
-                                         u"工行"_s, u"1"_s, u"5210"_s, u"159"_s, &dealer));
+    QVERIFY(m_fx->dealers.SetIniData(u"丙汽车公司"_s, u"广州"_s, u"020"_s, TaxerNo, u"144010000"_s, u"工行"_s,
+                                     u"1"_s, u"5210"_s, u"159"_s, &dealer));
     const QByteArray biz = bizDigest();
     const QByteArray ent = entDigest();
     const int rows = m_fx->rowCount();
@@ -314,7 +314,7 @@ void TestInjection::backupSellerNumberMatchesOnlyItself()
     QVERIFY(!BackupImport::matchDealer(dealers, text, &match));
     qint64 dealer = 0;
     if (!dealers.SetIniData(u"丁汽车公司"_s, u"广州"_s, u"020"_s, u"44"_s + text + u"99"_s, u"144010000"_s,
-                                u"工行"_s, u"1"_s, u"5210"_s, u"159"_s, &dealer)) {
+                            u"工行"_s, u"1"_s, u"5210"_s, u"159"_s, &dealer)) {
         // Only a text no file can keep is refused.
         QCOMPARE(dealers.GetErrInfo(), RecordStore::invalidTextError());
         return;

@@ -51,7 +51,8 @@ QString PgTestServer::missingReason()
     for (const QString& tool : {u"initdb"_s, u"pg_ctl"_s, u"postgres"_s}) {
         const QFileInfo f(binaryFolder() + u'/' + tool);
         if (!f.isExecutable())
-            return u"PostgreSQL 15 server programs not found in %1 (install postgresql-15)"_s.arg(binaryFolder());
+            return u"PostgreSQL 15 server programs not found in %1 (install postgresql-15)"_s.arg(
+                binaryFolder());
     }
     return {};
 }
@@ -64,8 +65,8 @@ QString PgTestServer::socketFolder() const
 QString PgTestServer::url(const QString& database) const
 {
     return u"postgresql://%1@%2:%3/%4"_s.arg(user(),
-                                               QString::fromLatin1(QUrl::toPercentEncoding(socketFolder())),
-                                               QString::number(m_port), database);
+                                             QString::fromLatin1(QUrl::toPercentEncoding(socketFolder())),
+                                             QString::number(m_port), database);
 }
 
 QString PgTestServer::log() const
@@ -138,10 +139,11 @@ bool PgTestServer::start()
         return false;
     // Unix socket only: no port is taken on the machine, so tests running
     // at once cannot collide.
-    const QString options = u"-k %1 -p %2 -c listen_addresses='' -c fsync=off"_s.arg(socketFolder()).arg(m_port);
+    const QString options =
+        u"-k %1 -p %2 -c listen_addresses='' -c fsync=off"_s.arg(socketFolder()).arg(m_port);
     if (!runTool(u"pg_ctl"_s,
-                 {u"-D"_s, data, u"-l"_s, root + u"/server.log"_s, u"-o"_s, options, u"-w"_s, u"-t"_s, u"60"_s,
-                  u"start"_s},
+                 {u"-D"_s, data, u"-l"_s, root + u"/server.log"_s, u"-o"_s, options, u"-w"_s, u"-t"_s,
+                  u"60"_s, u"start"_s},
                  90000)) {
         m_error += log();
         return false;
@@ -153,7 +155,8 @@ bool PgTestServer::start()
 void PgTestServer::stop()
 {
     if (m_running) {
-        runTool(u"pg_ctl"_s, {u"-D"_s, m_dir->path() + u"/data"_s, u"-m"_s, u"fast"_s, u"-w"_s, u"stop"_s}, 60000);
+        runTool(u"pg_ctl"_s, {u"-D"_s, m_dir->path() + u"/data"_s, u"-m"_s, u"fast"_s, u"-w"_s, u"stop"_s},
+                60000);
         m_running = false;
     }
     m_dir.reset(); // removes the cluster and the socket folder

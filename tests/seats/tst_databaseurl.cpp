@@ -33,10 +33,11 @@ void TestDatabaseUrl::accepted_data()
     QTest::addColumn<QString>("database");
     QTest::addColumn<QString>("options");
 
-    QTest::newRow("all parts") << u"postgresql://clerk@db.example:5433/vardeck?sslmode=require"_s << u"clerk"_s
-                               << u"db.example"_s << 5433 << u"vardeck"_s << u"sslmode=require"_s;
-    QTest::newRow("short scheme, defaults") << u"postgres://"_s << QString() << QString() << -1 << QString()
-                                            << QString();
+    QTest::newRow("all parts") << u"postgresql://clerk@db.example:5433/vardeck?sslmode=require"_s
+                               << u"clerk"_s << u"db.example"_s << 5433 << u"vardeck"_s
+                               << u"sslmode=require"_s;
+    QTest::newRow("short scheme, defaults")
+        << u"postgres://"_s << QString() << QString() << -1 << QString() << QString();
     QTest::newRow("host only") << u"postgresql://10.0.0.7"_s << QString() << u"10.0.0.7"_s << -1 << QString()
                                << QString();
     QTest::newRow("socket folder, percent-encoded")
@@ -92,8 +93,8 @@ void TestDatabaseUrl::refused_data()
     QTest::newRow("parameter without value") << u"postgresql://h/db?sslmode"_s << u"名称=值"_s;
     QTest::newRow("bad sslmode") << u"postgresql://h/db?sslmode=always"_s << u"verify-full"_s;
     QTest::newRow("bad timeout") << u"postgresql://h/db?connect_timeout=5s"_s << u"connect_timeout"_s;
-    QTest::newRow("option smuggled by a semicolon") << u"postgresql://h/db?application_name=a%3Bsslmode=disable"_s
-                                                    << u"application_name"_s;
+    QTest::newRow("option smuggled by a semicolon")
+        << u"postgresql://h/db?application_name=a%3Bsslmode=disable"_s << u"application_name"_s;
     QTest::newRow("raw semicolon") << u"postgresql://h/db;x"_s << u"分号"_s;
     QTest::newRow("unclosed IPv6") << u"postgresql://[::1/db"_s << u"服务器"_s;
 }
@@ -143,9 +144,10 @@ void TestDatabaseUrl::connectsToTheServerItNames()
 
     // A socket folder, a database name with a blank and a quoted parameter
     // all reach the server as written.
-    const QString url = u"postgresql://%1@%2:%3/front%20desk?application_name=seat%202&connect_timeout=5"_s.arg(
-        PgTestServer::user(), QString::fromLatin1(QUrl::toPercentEncoding(server.socketFolder())),
-        QString::number(server.port()));
+    const QString url =
+        u"postgresql://%1@%2:%3/front%20desk?application_name=seat%202&connect_timeout=5"_s.arg(
+            PgTestServer::user(), QString::fromLatin1(QUrl::toPercentEncoding(server.socketFolder())),
+            QString::number(server.port()));
     QString error;
     const std::optional<DatabaseUrl> parsed = DatabaseUrl::parse(url, &error);
     QVERIFY2(parsed, qPrintable(error));

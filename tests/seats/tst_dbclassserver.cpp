@@ -128,7 +128,8 @@ void TestDbClassServer::listsNewestFirst()
     }
     QCOMPARE(ids(*store, u"Select top 8 * From TaxValues where EID=1 order by ID desc"_s), mine);
     QCOMPARE(ids(*store, u"Select top 2 * From TaxValues where EID=1 order by ID desc"_s), mine.mid(0, 2));
-    QCOMPARE(ids(*store, u"Select * From TaxValues where FillDate >= #1/9/2024# order by ID desc"_s).size(), 2);
+    QCOMPARE(ids(*store, u"Select * From TaxValues where FillDate >= #1/9/2024# order by ID desc"_s).size(),
+             2);
 
     // The spare column the callers leave empty is not written.
     FieldTable fields;
@@ -138,7 +139,8 @@ void TestDbClassServer::listsNewestFirst()
     fields.appendSpare();
     qint64 key = 0;
     QCOMPARE(store->InsertRecRID(u"TaxValues"_s, fields, u"ID"_s, key), QString());
-    const std::optional<RecordSet> row = store->SelectRec(u"Select * From TaxValues Where ID = %1"_s.arg(key));
+    const std::optional<RecordSet> row =
+        store->SelectRec(u"Select * From TaxValues Where ID = %1"_s.arg(key));
     QVERIFY(row && !row->atEnd());
     QCOMPARE(row->value(u"EID"_s).toLongLong(), 0); // an empty number is 0
 }
@@ -162,8 +164,9 @@ void TestDbClassServer::payloadContains()
 {
     QFETCH(QString, text);
     const std::unique_ptr<DBClass> store = open();
-    QCOMPARE(store->addDeclaration(payload(u"LSVAB2180E2100001"_s, u"INV_77%"_s), QDate(2024, 1, 1), 1, nullptr),
-             DBClass::StoreOutcome::Stored);
+    QCOMPARE(
+        store->addDeclaration(payload(u"LSVAB2180E2100001"_s, u"INV_77%"_s), QDate(2024, 1, 1), 1, nullptr),
+        DBClass::StoreOutcome::Stored);
     QCOMPARE(store->addDeclaration(payload(u"A\\B"_s), QDate(2024, 1, 1), 1, nullptr),
              DBClass::StoreOutcome::Stored);
     bool ok = false;
@@ -174,7 +177,8 @@ void TestDbClassServer::payloadContains()
 void TestDbClassServer::refusalsStoreNothing()
 {
     const std::unique_ptr<DBClass> store = open();
-    QCOMPARE(store->addDeclaration(u"only\ntwo"_s, QDate(2024, 1, 1), 1, nullptr), DBClass::StoreOutcome::Failed);
+    QCOMPARE(store->addDeclaration(u"only\ntwo"_s, QDate(2024, 1, 1), 1, nullptr),
+             DBClass::StoreOutcome::Failed);
     QCOMPARE(store->GetErrInfo(), DBClass::payloadShapeError());
     // The server keeps no NUL in a text: refused with its reason, not cut short.
     QCOMPARE(store->addDeclaration(payload(u"VIN\u0000X"_s), QDate(2024, 1, 1), 1, nullptr),
@@ -182,7 +186,8 @@ void TestDbClassServer::refusalsStoreNothing()
     QVERIFY(!store->GetErrInfo().isEmpty());
     QCOMPARE(ids(*store, u"Select * From TaxValues"_s), QList<qint64>());
     // The store goes on working after the refusals.
-    QCOMPARE(store->addDeclaration(payload(u"VIN1"_s), QDate(2024, 1, 1), 1, nullptr), DBClass::StoreOutcome::Stored);
+    QCOMPARE(store->addDeclaration(payload(u"VIN1"_s), QDate(2024, 1, 1), 1, nullptr),
+             DBClass::StoreOutcome::Stored);
 }
 
 void TestDbClassServer::seatsAddingOneDeclarationStoreItOnce()

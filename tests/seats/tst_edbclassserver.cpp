@@ -39,8 +39,8 @@ QStringList names(EDBClass& store, const QString& query)
 
 bool add(EDBClass& store, const QString& name, qint64* id = nullptr)
 {
-    return store.SetIniData(name, u"地址"_s, u"020"_s, u"110108123456789"_s, u"111010800"_s, u"工行"_s, u"1"_s,
-                            u"5261"_s, u"110"_s, id);
+    return store.SetIniData(name, u"地址"_s, u"020"_s, u"110108123456789"_s, u"111010800"_s, u"工行"_s,
+                            u"1"_s, u"5261"_s, u"110"_s, id);
 }
 
 } // namespace
@@ -109,15 +109,17 @@ void TestEdbClassServer::addAndChangeDealers()
     QVERIFY(add(store, u" 乙汽车"_s));
     QVERIFY(add(store, u"乙汽车"_s));
 
-    QVERIFY(store.ModifyIniData(u"甲汽车"_s, u"新地址"_s, u"021"_s, u"110108123456789"_s, u"111010800"_s, u"建行"_s,
-                                u"2"_s, u"5261"_s, u"110"_s, second));
+    QVERIFY(store.ModifyIniData(u"甲汽车"_s, u"新地址"_s, u"021"_s, u"110108123456789"_s, u"111010800"_s,
+                                u"建行"_s, u"2"_s, u"5261"_s, u"110"_s, second));
     QCOMPARE(store.lastIniOutcome(), EDBClass::IniOutcome::Done);
-    QVERIFY(!store.ModifyIniData(u"li's motors"_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, second));
+    QVERIFY(!store.ModifyIniData(u"li's motors"_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s,
+                                 second));
     QCOMPARE(store.lastIniOutcome(), EDBClass::IniOutcome::Duplicate);
     QVERIFY(store.ModifyIniData(u"丙"_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, 9999));
     QCOMPARE(store.lastIniOutcome(), EDBClass::IniOutcome::NoSuchRow);
 
-    const std::optional<RecordSet> row = store.SelectRec(u"Select * From Enterprise where ID=%1"_s.arg(second));
+    const std::optional<RecordSet> row =
+        store.SelectRec(u"Select * From Enterprise where ID=%1"_s.arg(second));
     QVERIFY(row && !row->atEnd());
     QCOMPARE(row->value(u"Address"_s).toString(), u"新地址"_s);
     QCOMPARE(row->value(u"bankName"_s).toString(), u"建行"_s);
@@ -144,9 +146,12 @@ void TestEdbClassServer::jetStatementsFindTheRows()
     QVERIFY(store.SetIniData(u"甲汽车"_s, u""_s, u""_s, u"440101999"_s, u""_s, u""_s, u""_s, u""_s, u""_s));
 
     QCOMPARE(names(store, u"Select top 1 * From Enterprise order by ID desc"_s), QStringList{u"甲汽车"_s});
-    QCOMPARE(names(store, u"select * from Enterprise where TaxerNo like '%0101%'"_s), QStringList{u"甲汽车"_s});
-    QCOMPARE(names(store, u"Select * from Enterprise where Name='Li''s Motors'"_s), QStringList{u"Li's Motors"_s});
-    QCOMPARE(names(store, u"Select [Name] From [Enterprise] where [ID] = 1"_s), QStringList{u"Li's Motors"_s});
+    QCOMPARE(names(store, u"select * from Enterprise where TaxerNo like '%0101%'"_s),
+             QStringList{u"甲汽车"_s});
+    QCOMPARE(names(store, u"Select * from Enterprise where Name='Li''s Motors'"_s),
+             QStringList{u"Li's Motors"_s});
+    QCOMPARE(names(store, u"Select [Name] From [Enterprise] where [ID] = 1"_s),
+             QStringList{u"Li's Motors"_s});
 
     FieldTable fields;
     fields.append(u"Name"_s, u"O'Neil"_s);

@@ -81,15 +81,15 @@ void TestPostgresDialect::toPostgres_data()
     QTest::newRow("Jet's month/day/year with a time")
         << u"Select * From T where x > #12/31/2006 08:30#"_s
         << u"Select * From T where x > TIMESTAMP '2006-12-31 08:30:00'"_s;
-    QTest::newRow("not a date stays") << u"Select * From T where x = #abc#"_s << u"Select * From T where x = #abc#"_s;
+    QTest::newRow("not a date stays")
+        << u"Select * From T where x = #abc#"_s << u"Select * From T where x = #abc#"_s;
     QTest::newRow("like ignores case, backslash plain")
         << u"select * from Enterprise where TaxerNo like '%12_3%'"_s
         << u"select * from Enterprise where TaxerNo ILIKE '%12_3%' ESCAPE ''"_s;
-    QTest::newRow("not like, placeholder") << u"Select * From T where a NOT LIKE ?"_s
-                                           << u"Select * From T where a NOT ILIKE ? ESCAPE ''"_s;
-    QTest::newRow("the statement's own escape kept")
-        << u"Select * From T where a like '%!%%' escape '!'"_s
-        << u"Select * From T where a ILIKE '%!%%' escape '!'"_s;
+    QTest::newRow("not like, placeholder")
+        << u"Select * From T where a NOT LIKE ?"_s << u"Select * From T where a NOT ILIKE ? ESCAPE ''"_s;
+    QTest::newRow("the statement's own escape kept") << u"Select * From T where a like '%!%%' escape '!'"_s
+                                                     << u"Select * From T where a ILIKE '%!%%' escape '!'"_s;
     QTest::newRow("like on an expression left alone")
         << u"Select * From T where a like b"_s << u"Select * From T where a ILIKE b"_s;
     QTest::newRow("bracketed mixed-case names")
@@ -99,8 +99,8 @@ void TestPostgresDialect::toPostgres_data()
     QTest::newRow("quoted text untouched")
         << u"Select * From T where Name = 'Li''s [X] #1/2/2007# like top 3'"_s
         << u"Select * From T where Name = 'Li''s [X] #1/2/2007# like top 3'"_s;
-    QTest::newRow("comment untouched") << u"Select * From T -- like [X] #1/1/2007#"_s
-                                       << u"Select * From T -- like [X] #1/1/2007#"_s;
+    QTest::newRow("comment untouched")
+        << u"Select * From T -- like [X] #1/1/2007#"_s << u"Select * From T -- like [X] #1/1/2007#"_s;
     QTest::newRow("word containing like") << u"Select likeness From T"_s << u"Select likeness From T"_s;
 }
 
@@ -126,14 +126,14 @@ void TestPostgresDialect::sameRowsAsJet_data()
         << QStringList{u"1"_s, u"2"_s, u"3"_s};
     QTest::newRow("percent sign matched by a wildcard only")
         << u"Select ID From TaxValues Where TaxValues like '100%'"_s << QStringList{u"4"_s};
-    QTest::newRow("backslash is no escape") << u"Select Name From Enterprise Where Name like 'back\\s%'"_s
-                                            << QStringList{u"back\\slash"_s};
+    QTest::newRow("backslash is no escape")
+        << u"Select Name From Enterprise Where Name like 'back\\s%'"_s << QStringList{u"back\\slash"_s};
     QTest::newRow("dealer name compares without case")
         << u"Select ID From Enterprise where Name='LI''S MOTORS'"_s << QStringList{u"1"_s};
-    QTest::newRow("Chinese name, exact") << u"Select ID From Enterprise where Name='甲汽车'"_s
-                                         << QStringList{u"2"_s};
-    QTest::newRow("other dealer excluded") << u"Select * from Enterprise where Name='li''s motors' and ID<>1"_s
-                                           << QStringList();
+    QTest::newRow("Chinese name, exact")
+        << u"Select ID From Enterprise where Name='甲汽车'"_s << QStringList{u"2"_s};
+    QTest::newRow("other dealer excluded")
+        << u"Select * from Enterprise where Name='li''s motors' and ID<>1"_s << QStringList();
 }
 
 void TestPostgresDialect::sameRowsAsJet()

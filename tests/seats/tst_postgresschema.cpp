@@ -101,14 +101,17 @@ void TestPostgresSchema::firstUseMakesTheTables()
         QCOMPARE(PostgresSchema::version(db, &error), PostgresSchema::migrations().last().version);
 
         const QStringList taxColumns = column(
-            db, u"SELECT column_name FROM information_schema.columns WHERE table_name = 'taxvalues' ORDER BY ordinal_position"_s);
+            db,
+            u"SELECT column_name FROM information_schema.columns WHERE table_name = 'taxvalues' ORDER BY ordinal_position"_s);
         QCOMPARE(taxColumns.mid(0, 4), (QStringList{u"id"_s, u"taxvalues"_s, u"filldate"_s, u"eid"_s}));
         QCOMPARE(taxColumns.size(), 26); // the four and the backup import's 22
-        QCOMPARE(column(db, u"SELECT data_type FROM information_schema.columns WHERE table_name = 'taxvalues' "
-                            "AND column_name IN ('filldate', 'rkrq')"_s),
+        QCOMPARE(column(db,
+                        u"SELECT data_type FROM information_schema.columns WHERE table_name = 'taxvalues' "
+                        "AND column_name IN ('filldate', 'rkrq')"_s),
                  (QStringList{u"date"_s, u"date"_s}));
-        QCOMPARE(column(db, u"SELECT column_name FROM information_schema.columns WHERE table_name = 'enterprise' "
-                            "ORDER BY ordinal_position"_s),
+        QCOMPARE(column(db,
+                        u"SELECT column_name FROM information_schema.columns WHERE table_name = 'enterprise' "
+                        "ORDER BY ordinal_position"_s),
                  (QStringList{u"id"_s, u"name"_s, u"address"_s, u"telephone"_s, u"taxerno"_s, u"directorno"_s,
                               u"bankname"_s, u"bankno"_s, u"tradeno"_s, u"registno"_s}));
 

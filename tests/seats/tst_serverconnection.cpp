@@ -70,17 +70,20 @@ void TestServerConnection::opensAndPreparesTheTables()
 
 void TestServerConnection::failures_data()
 {
-    QTest::addColumn<QString>("url"); // @SOCKET: the test server's socket folder, percent-encoded
+    QTest::addColumn<QString>("url");  // @SOCKET: the test server's socket folder, percent-encoded
     QTest::addColumn<bool>("refused"); // false: not there
     QTest::addColumn<QString>("detail");
 
-    QTest::newRow("no such role") << u"postgresql://nobody_here@@SOCKET:5432/store"_s << true << u"nobody_here"_s;
-    QTest::newRow("role that may not log in") << u"postgresql://doorman@@SOCKET:5432/store"_s << true
-                                              << u"doorman"_s;
-    QTest::newRow("no such database") << u"postgresql://vardeck@@SOCKET:5432/nostore"_s << true << u"nostore"_s;
-    QTest::newRow("no server on that port") << u"postgresql://vardeck@@SOCKET:5439/store"_s << false << QString();
-    QTest::newRow("no such socket folder") << u"postgresql://vardeck@%2Fnonexistent%2Fpg/store"_s << false
-                                           << QString();
+    QTest::newRow("no such role") << u"postgresql://nobody_here@@SOCKET:5432/store"_s << true
+                                  << u"nobody_here"_s;
+    QTest::newRow("role that may not log in")
+        << u"postgresql://doorman@@SOCKET:5432/store"_s << true << u"doorman"_s;
+    QTest::newRow("no such database")
+        << u"postgresql://vardeck@@SOCKET:5432/nostore"_s << true << u"nostore"_s;
+    QTest::newRow("no server on that port")
+        << u"postgresql://vardeck@@SOCKET:5439/store"_s << false << QString();
+    QTest::newRow("no such socket folder")
+        << u"postgresql://vardeck@%2Fnonexistent%2Fpg/store"_s << false << QString();
     QTest::newRow("nothing listening on the TCP port")
         << u"postgresql://vardeck@127.0.0.1:1/store?connect_timeout=2"_s << false << QString();
 }
@@ -104,7 +107,8 @@ void TestServerConnection::failures()
     QVERIFY2(message.contains(parsed->describe()), qPrintable(message));
     QVERIFY(!message.contains(u"s3cret"_s));
     if (refused) {
-        QVERIFY2(message.startsWith(ServerConnection::refusedText(parsed->describe(), QString()).section(u'（', 0, 0)),
+        QVERIFY2(message.startsWith(
+                     ServerConnection::refusedText(parsed->describe(), QString()).section(u'（', 0, 0)),
                  qPrintable(message));
         QVERIFY2(message.contains(detail), qPrintable(message));
     } else {

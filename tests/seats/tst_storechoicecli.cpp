@@ -51,20 +51,21 @@ void TestStoreChoiceCli::chosenStore_data()
 
     const QString server = u"postgresql://clerk@db.example:5432/vardeck"_s;
     const QString notYet = u"数据库服务器 clerk@db.example:5432/vardeck 上的数据还不能用"_s;
-    QTest::newRow("nothing chosen: the files") << QStringList() << QString() << QString() << u"enterprises"_s << 0
-                                               << QString();
+    QTest::newRow("nothing chosen: the files")
+        << QStringList() << QString() << QString() << u"enterprises"_s << 0 << QString();
     QTest::newRow("blank environment: the files")
         << QStringList() << u"  "_s << QString() << u"enterprises"_s << 0 << QString();
-    QTest::newRow("option") << QStringList{u"--database"_s, server} << QString() << QString() << u"enterprises"_s
-                            << 1 << notYet;
+    QTest::newRow("option") << QStringList{u"--database"_s, server} << QString() << QString()
+                            << u"enterprises"_s << 1 << notYet;
     QTest::newRow("option with =") << QStringList{u"--database="_s + server} << QString() << QString()
                                    << u"enterprises"_s << 1 << notYet;
     QTest::newRow("environment") << QStringList() << server << QString() << u"enterprises"_s << 1 << notYet;
     QTest::newRow("setting") << QStringList() << QString() << server << u"enterprises"_s << 1 << notYet;
     QTest::newRow("the option wins over a bad environment")
-        << QStringList{u"--database"_s, server} << u"mysql://x"_s << QString() << u"enterprises"_s << 1 << notYet;
-    QTest::newRow("bad URL in the option") << QStringList{u"--database"_s, u"/srv/db"_s} << QString() << QString()
-                                           << u"enterprises"_s << 1 << u"postgresql://"_s;
+        << QStringList{u"--database"_s, server} << u"mysql://x"_s << QString() << u"enterprises"_s << 1
+        << notYet;
+    QTest::newRow("bad URL in the option") << QStringList{u"--database"_s, u"/srv/db"_s} << QString()
+                                           << QString() << u"enterprises"_s << 1 << u"postgresql://"_s;
     QTest::newRow("bad URL in the setting")
         << QStringList() << QString() << u"postgresql://h:99999/db"_s << u"enterprises"_s << 1 << u"端口"_s;
     QTest::newRow("password in the URL") << QStringList{u"--database"_s, u"postgresql://clerk:s3cret@h/db"_s}
@@ -75,8 +76,8 @@ void TestStoreChoiceCli::chosenStore_data()
                                           << QString() << 2 << u"usage: vardeck-cli"_s;
     // Backup and restore answer a server store themselves, also when the
     // option chose it.
-    QTest::newRow("backup of the option's server") << QStringList{u"--database"_s, server} << QString()
-                                                   << QString() << u"backup"_s << 1 << u"pg_dump"_s;
+    QTest::newRow("backup of the option's server")
+        << QStringList{u"--database"_s, server} << QString() << QString() << u"backup"_s << 1 << u"pg_dump"_s;
     QTest::newRow("option before --data") << QStringList{u"--database"_s, server, u"--data"_s, u"@DATA"_s}
                                           << QString() << QString() << u"enterprises"_s << 1 << notYet;
 }

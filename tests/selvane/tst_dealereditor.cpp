@@ -121,7 +121,8 @@ void TestDealerEditor::checkInput_data()
     auto control = [](const QString& label, const QString& code) -> QString {
         return label + u"中含有不可见的控制字符("_s + code + u")，请删除后再保存！"_s;
     };
-    QTest::newRow("address of 15 Chinese characters fits 30 bytes") << 1 << QString(15, u'路') << QString() << -1;
+    QTest::newRow("address of 15 Chinese characters fits 30 bytes")
+        << 1 << QString(15, u'路') << QString() << -1;
     QTest::newRow("address of 16 Chinese characters")
         << 1 << QString(16, u'路') << tooLong(u"企业地址"_s, 30) << 1;
     QTest::newRow("address of 22 Chinese characters, within the box")
@@ -132,12 +133,14 @@ void TestDealerEditor::checkInput_data()
         << 8 << QString(13, u'注') << tooLong(u"注册类型代码"_s, 25) << 5;
     QTest::newRow("industry code of 17 Chinese characters fits 40 bytes")
         << 7 << QString(17, u'业') << QString() << -1;
-    QTest::newRow("name outside GBK") << 0 << u"华丰😀汽车"_s
-                                      << u"企业名称中含有系统无法处理的字符“😀”，请删除或改用其他字符！"_s << 0;
+    QTest::newRow("name outside GBK")
+        << 0 << u"华丰😀汽车"_s << u"企业名称中含有系统无法处理的字符“😀”，请删除或改用其他字符！"_s << 0;
     QTest::newRow("NUL in the bank's name")
         << 5 << QString(u"工商银行"_s + QChar(0)) << control(u"开户银行"_s, u"U+0000"_s) << 6;
-    QTest::newRow("backspace in the address") << 1 << u"长江路\b1号"_s << control(u"企业地址"_s, u"U+0008"_s) << 1;
-    QTest::newRow("line feed in the name") << 0 << u"华丰\n汽车"_s << control(u"企业名称"_s, u"U+000A"_s) << 0;
+    QTest::newRow("backspace in the address")
+        << 1 << u"长江路\b1号"_s << control(u"企业地址"_s, u"U+0008"_s) << 1;
+    QTest::newRow("line feed in the name")
+        << 0 << u"华丰\n汽车"_s << control(u"企业名称"_s, u"U+000A"_s) << 0;
 }
 
 void TestDealerEditor::checkInput()

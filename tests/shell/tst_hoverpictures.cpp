@@ -49,8 +49,9 @@ private:
     static void movePointer(QWidget* widget, QPoint local)
     {
         const QPoint p = widget->mapToGlobal(local);
-        QCOMPARE(QProcess::execute(u"xdotool"_s, {u"mousemove"_s, QString::number(p.x()), QString::number(p.y())}),
-                 0);
+        QCOMPARE(
+            QProcess::execute(u"xdotool"_s, {u"mousemove"_s, QString::number(p.x()), QString::number(p.y())}),
+            0);
     }
     static void movePointerOnto(QWidget* widget) { movePointer(widget, widget->rect().center()); }
 

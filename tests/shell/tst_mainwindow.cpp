@@ -226,7 +226,8 @@ private slots:
         QCOMPARE(f.line(u"dw"_s)->text(), u"0"_s);
         QVERIFY(f.window.markTimer().isActive());
         QCOMPARE(f.window.markTimer().interval(), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(f.window.panel()->background(u"jshj"_s), DeclarationPanel::normalColour(), 7000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.window.panel()->background(u"jshj"_s), DeclarationPanel::normalColour(),
+                                  7000);
         QCOMPARE(f.window.panel()->background(u"dw"_s), DeclarationPanel::normalColour());
     }
 

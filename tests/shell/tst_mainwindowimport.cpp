@@ -111,7 +111,8 @@ private slots:
         Fixture f;
         f.files.setNextFileName(f.backupFile(u"LSVAU033612345678"_s));
         QTest::mouseClick(f.window.button(ToolbarButton::Import), Qt::LeftButton);
-        QVERIFY2(f.prompt.lastText().startsWith(u"    本次共导入 1 条数据!!"_s), qPrintable(f.prompt.texts().join(u" / "_s)));
+        QVERIFY2(f.prompt.lastText().startsWith(u"    本次共导入 1 条数据!!"_s),
+                 qPrintable(f.prompt.texts().join(u" / "_s)));
         QCOMPARE(f.window.queryBox()->count(), 1);
         QCOMPARE(f.window.queryBox()->itemText(0), u"王五"_s);
     }

@@ -43,8 +43,8 @@ private:
         {
             addSampleDealer(dealers);
             window.setReportPresenter(&presenter);
-            window.setDesktop(&desktop, u"/opt/vardeck/bin/help/index.html"_s, u"https://support.vardeck.example"_s,
-                              u"https://www.chinatax.gov.cn"_s);
+            window.setDesktop(&desktop, u"/opt/vardeck/bin/help/index.html"_s,
+                              u"https://support.vardeck.example"_s, u"https://www.chinatax.gov.cn"_s);
             window.openWindow();
             fillValidDeclaration(form.model());
             form.model().setDealer(sampleDealerRow());

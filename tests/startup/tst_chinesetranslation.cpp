@@ -32,7 +32,8 @@ private slots:
         QTest::addColumn<int>("icon");
         QTest::addColumn<int>("buttons");
         QTest::addColumn<QStringList>("texts");
-        QTest::newRow("question") << int(UserPrompt::Icon::Question) << int(QMessageBox::Yes | QMessageBox::No)
+        QTest::newRow("question") << int(UserPrompt::Icon::Question)
+                                  << int(QMessageBox::Yes | QMessageBox::No)
                                   << QStringList{u"否(N)"_s, u"是(Y)"_s};
         QTest::newRow("information") << int(UserPrompt::Icon::Information) << int(QMessageBox::Ok)
                                      << QStringList{u"确定"_s};

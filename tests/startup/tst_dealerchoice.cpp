@@ -1,5 +1,5 @@
-#include "EDBClass.h"
 #include "DealerChoice.h"
+#include "EDBClass.h"
 #include "IniSettingsStore.h"
 #include "Registry.h"
 #include "mock/MockUserPrompt.h"
@@ -27,7 +27,7 @@ private:
         {
             qint64 id = 0;
             dealers.SetIniData(name, u"地址"_s, u"0100"_s, u"110108123456789"_s, u"111010800"_s, u"银行"_s,
-                                   u"1"_s, u"1"_s, u"1"_s, &id);
+                               u"1"_s, u"1"_s, u"1"_s, &id);
             return id;
         }
     };
@@ -68,7 +68,8 @@ private slots:
         f.dealers.DeleteRec(u"Enterprise"_s, u"ID"_s, items.first().id);
         CurrentDealer chosen;
         QCOMPARE(f.choice.choose(items.first(), chosen), DealerChoice::Next::Stay);
-        QCOMPARE(f.prompt.texts(), QStringList{u"当前企业信息已经被破坏，请重初始化设置中重新设置企业信息！"_s});
+        QCOMPARE(f.prompt.texts(),
+                 QStringList{u"当前企业信息已经被破坏，请重初始化设置中重新设置企业信息！"_s});
         QCOMPARE(chosen.id, qint64(0));
     }
 
@@ -90,7 +91,8 @@ private slots:
         Fixture f;
         f.addDealer(u"甲"_s);
         if (!info.isNull())
-            f.registry.SetRegString(SettingsStore::Hive::LocalMachine, Registry::settingsKey(), u"info"_s, info);
+            f.registry.SetRegString(SettingsStore::Hive::LocalMachine, Registry::settingsKey(), u"info"_s,
+                                    info);
         CurrentDealer chosen;
         QCOMPARE(f.choice.choose(f.choice.loadDealerList().first(), chosen),
                  notice ? DealerChoice::Next::Notice : DealerChoice::Next::MainWindow);

@@ -1,10 +1,10 @@
-#include "EDBClass.h"
 #include "DealerChoice.h"
+#include "DealerChoiceWindow.h"
+#include "EDBClass.h"
 #include "IniSettingsStore.h"
 #include "NoticeWindow.h"
 #include "PictureButton.h"
 #include "Registry.h"
-#include "DealerChoiceWindow.h"
 #include "mock/MockUserPrompt.h"
 
 #include <QApplication>
@@ -53,7 +53,7 @@ private slots:
 
         // A dealer added meanwhile shows when the list is loaded again.
         f.dealers.SetIniData(u"甲汽车销售公司"_s, u"地址"_s, u"0100"_s, u"110108123456789"_s, u"111010800"_s,
-                                 u"银行"_s, u"1"_s, u"1"_s, u"1"_s);
+                             u"银行"_s, u"1"_s, u"1"_s, u"1"_s);
         window.loadDealerList();
         QCOMPARE(window.nameList()->currentText(), u"甲汽车销售公司"_s);
         window.ok();

@@ -139,8 +139,8 @@ void TestPayloadSearch::trickyTexts_data()
         << u"LSVAB4187E2012345"_s << u"LSVAB 187E2012345"_s << false;
     QTest::newRow("17 characters with a quote") << u"LSVAB'4187E201234"_s << u"lsvab'4187e201234"_s << true;
     QTest::newRow("18 letters and digits") << u"LSVAB4187E20123456"_s << u"LSVAB4187E20123456"_s << true;
-    QTest::newRow("17 Chinese characters") << u"一二三四五六七八九十一二三四五六七"_s
-                                           << u"一二三四五六七八九十一二三四五六七"_s << true;
+    QTest::newRow("17 Chinese characters")
+        << u"一二三四五六七八九十一二三四五六七"_s << u"一二三四五六七八九十一二三四五六七"_s << true;
 }
 
 void TestPayloadSearch::trickyTexts()
@@ -201,8 +201,8 @@ void TestPayloadSearch::followsUpdatesAndDeletes()
     QCOMPARE(m_db->InsertRec(u"TaxValues"_s, declaration(u"LFV3A21K8D3000001"_s)), QString());
     QVERIFY(m_db->PayloadContains(u"4187E"_s));
 
-    QCOMPARE(m_db->UpdateRec(u"TaxValues"_s, FieldTable{{u"TaxValues"_s, whole(u"LGBH52E02AY000777"_s)}}, u"ID"_s,
-                             u"1"_s),
+    QCOMPARE(m_db->UpdateRec(u"TaxValues"_s, FieldTable{{u"TaxValues"_s, whole(u"LGBH52E02AY000777"_s)}},
+                             u"ID"_s, u"1"_s),
              QString());
     QVERIFY(!m_db->PayloadContains(u"4187E"_s));
     QVERIFY(m_db->PayloadContains(u"AY000777"_s));
@@ -270,7 +270,8 @@ void TestPayloadSearch::vinAfterANul()
     // LIKE stops reading at a NUL; the window table does not.
     const QString vin = u"LSVAB4187E2012345"_s;
     QCOMPARE(m_db->InsertRec(u"TaxValues"_s, declaration(u"a"_s + QChar(0) + vin)), QString());
-    QCOMPARE(m_db->InsertRec(u"TaxValues"_s, declaration(u"LGBH52E02AY00"_s + QChar(0) + u"0777"_s)), QString());
+    QCOMPARE(m_db->InsertRec(u"TaxValues"_s, declaration(u"LGBH52E02AY00"_s + QChar(0) + u"0777"_s)),
+             QString());
     bool ok = false;
     QVERIFY(m_db->PayloadContains(vin.toLower(), &ok));
     QVERIFY(ok);
@@ -338,13 +339,14 @@ void TestPayloadSearch::exactPayload_data()
     const QString a = u"20070501\nLSVAB4187E2012345\n张三\n512345678901234567"_s;
     const QString b = u"20070501\nLSVAB4187E2012346\n李四\n512345678901234567"_s;
     QTest::newRow("stored") << QStringList{b, a} << a << true;
-    QTest::newRow("one more line feed") << QStringList{a} << QString(a).replace(u"\n张三"_s, u"\n\n张三"_s) << false;
+    QTest::newRow("one more line feed")
+        << QStringList{a} << QString(a).replace(u"\n张三"_s, u"\n\n张三"_s) << false;
     QTest::newRow("letter case counts") << QStringList{a} << a.toLower() << false;
     QTest::newRow("every window stored, in two rows")
         << QStringList{u"LSVAB4187E2012345"_s, u"512345678901234567"_s}
         << u"LSVAB4187E2012345\n512345678901234567"_s << false;
-    QTest::newRow("same windows, other text") << QStringList{a} << QString(a).replace(u"张三"_s, u"王五"_s)
-                                             << false;
+    QTest::newRow("same windows, other text")
+        << QStringList{a} << QString(a).replace(u"张三"_s, u"王五"_s) << false;
     QTest::newRow("no run of 17") << QStringList{u"张三\n13%"_s} << u"张三\n13%"_s << true;
     QTest::newRow("no run of 17, absent") << QStringList{u"张三\n13%"_s} << u"张三\n17%"_s << false;
     QTest::newRow("with a NUL") << QStringList{a + QChar(0) + u"x"_s} << QString(a + QChar(0) + u"x"_s)

@@ -157,7 +157,8 @@ void TestRecordStore::valuesFollowTheColumnClass_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QVariant>("stored");
 
-    QTest::newRow("apostrophe as typed") << u"TaxValues"_s << whole(u"Li's car"_s) << QVariant(whole(u"Li's car"_s));
+    QTest::newRow("apostrophe as typed")
+        << u"TaxValues"_s << whole(u"Li's car"_s) << QVariant(whole(u"Li's car"_s));
     QTest::newRow("statement text as typed")
         << u"NSRMC"_s << u"x'); DROP TABLE TaxValues; --"_s << QVariant(u"x'); DROP TABLE TaxValues; --"_s);
     QTest::newRow("empty text stays text") << u"NSRMC"_s << QString() << QVariant(u""_s);

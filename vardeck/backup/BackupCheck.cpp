@@ -27,7 +27,8 @@ QString BackupCheck::compareRows(const SqliteConnection::TableCounts& expected,
         if (!found.contains(it.key()))
             differences.append(u"表 %1 不见了"_s.arg(it.key()));
         else if (found.value(it.key()) != it.value())
-            differences.append(u"表 %1 应有 %2 行，现有 %3 行"_s.arg(it.key()).arg(it.value()).arg(found.value(it.key())));
+            differences.append(
+                u"表 %1 应有 %2 行，现有 %3 行"_s.arg(it.key()).arg(it.value()).arg(found.value(it.key())));
     }
     for (auto it = found.cbegin(); it != found.cend(); ++it) {
         if (!expected.contains(it.key()))
@@ -45,11 +46,12 @@ BackupCheck::Result BackupCheck::check(const QString& folder, const QStringList&
         // The folder the backups are kept in, named instead of one of them.
         const QStringList inside = BackupRotation(folder).backups();
         if (!inside.isEmpty())
-            return verdict(Verdict::NotABackup, u"%1 是存放备份的文件夹，请指定其中的一份备份，例如最新的 %2"_s.arg(
-                                                    QDir::toNativeSeparators(folder),
-                                                    QDir::toNativeSeparators(inside.last())));
-        return verdict(Verdict::Incomplete, u"%1 里没有备份清单 %2，这份备份没有做完"_s.arg(
-                                                QDir::toNativeSeparators(folder), BackupManifest::fileName()));
+            return verdict(Verdict::NotABackup,
+                           u"%1 是存放备份的文件夹，请指定其中的一份备份，例如最新的 %2"_s.arg(
+                               QDir::toNativeSeparators(folder), QDir::toNativeSeparators(inside.last())));
+        return verdict(Verdict::Incomplete,
+                       u"%1 里没有备份清单 %2，这份备份没有做完"_s.arg(QDir::toNativeSeparators(folder),
+                                                                       BackupManifest::fileName()));
     }
     QString error;
     const std::optional<BackupManifest> manifest = BackupManifest::load(folder, &error);

@@ -35,9 +35,8 @@ QString BackupManifest::save(const QString& folder) const
                                  {u"sha256"_s, QString::fromLatin1(e.sha256)},
                                  {u"rows"_s, rows}});
     }
-    const QJsonObject root{{u"format"_s, FormatVersion},
-                           {u"taken"_s, taken.toString(Qt::ISODate)},
-                           {u"files"_s, files}};
+    const QJsonObject root{
+        {u"format"_s, FormatVersion}, {u"taken"_s, taken.toString(Qt::ISODate)}, {u"files"_s, files}};
     QSaveFile out(QDir(folder).filePath(fileName()));
     if (!out.open(QIODevice::WriteOnly))
         return out.errorString() + u": "_s + out.fileName();
@@ -57,7 +56,8 @@ std::optional<BackupManifest> BackupManifest::load(const QString& folder, QStrin
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(in.readAll(), &parseError);
     const QJsonObject root = doc.object();
-    if (doc.isNull() || root.value(u"format"_s).toInt() != FormatVersion || !root.value(u"files"_s).isArray()) {
+    if (doc.isNull() || root.value(u"format"_s).toInt() != FormatVersion ||
+        !root.value(u"files"_s).isArray()) {
         *error = u"not a backup list: "_s + in.fileName();
         return std::nullopt;
     }

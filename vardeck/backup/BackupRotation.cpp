@@ -21,7 +21,8 @@ QAtomicInt partialCounter;
 
 const QRegularExpression& namePattern()
 {
-    static const QRegularExpression pattern(u"^(\\d{4}-\\d{2}-\\d{2}_\\d{2}-\\d{2}-\\d{2})(?:-(\\d{1,6}))?$"_s);
+    static const QRegularExpression pattern(
+        u"^(\\d{4}-\\d{2}-\\d{2}_\\d{2}-\\d{2}-\\d{2})(?:-(\\d{1,6}))?$"_s);
     return pattern;
 }
 
@@ -34,7 +35,9 @@ struct Named
 
 } // namespace
 
-BackupRotation::BackupRotation(const QString& folder) : m_folder(QDir::cleanPath(QDir(folder).absolutePath())) {}
+BackupRotation::BackupRotation(const QString& folder) : m_folder(QDir::cleanPath(QDir(folder).absolutePath()))
+{
+}
 
 QString BackupRotation::folderName(const QDateTime& moment)
 {
@@ -53,7 +56,8 @@ QStringList BackupRotation::backups() const
         // A folder that merely looks like one is not removed by the rotation.
         if (!QFileInfo::exists(dir.filePath(name + u'/' + BackupManifest::fileName())))
             continue;
-        found.append({m.captured(1), m.captured(2).isEmpty() ? 1 : m.captured(2).toInt(), dir.filePath(name)});
+        found.append(
+            {m.captured(1), m.captured(2).isEmpty() ? 1 : m.captured(2).toInt(), dir.filePath(name)});
     }
     std::sort(found.begin(), found.end(), [](const Named& a, const Named& b) {
         return a.base != b.base ? a.base < b.base : a.serial < b.serial;

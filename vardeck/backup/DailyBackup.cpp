@@ -38,7 +38,8 @@ bool DailyBackup::startIfDue(const QDateTime& now)
         // Database connections belong to the thread that opened them, so the
         // backup opens its own here.
         const StoreBackup::Result r = StoreBackup(files).run(folder, keep, now);
-        QMetaObject::invokeMethod(this, [this, r] { onFinished(r); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, r] { onFinished(r); }, Qt::QueuedConnection);
     }));
     m_thread->start(QThread::LowPriority);
     return true;

@@ -212,8 +212,8 @@ QString SqliteConnection::integrityProblems(bool withTextIndexes)
     // integrity_check leaves full-text indexes out; each checks itself
     // against the table it indexes.
     for (const QString& index : textIndexes) {
-        const QString error =
-            exec(u"INSERT INTO "_s + quoted(index) + u'(' + quoted(index) + u") VALUES ('integrity-check')"_s);
+        const QString error = exec(u"INSERT INTO "_s + quoted(index) + u'(' + quoted(index) +
+                                   u") VALUES ('integrity-check')"_s);
         if (!error.isEmpty())
             return index + u": "_s + error;
     }

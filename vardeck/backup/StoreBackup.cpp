@@ -83,7 +83,8 @@ StoreBackup::Result StoreBackup::run(const QString& destination, int keep, const
     Result result;
     const BackupRotation rotation(destination);
     if (!QDir().mkpath(rotation.folder())) {
-        result.message = failedText(u"不能建立备份文件夹 %1"_s.arg(QDir::toNativeSeparators(rotation.folder())));
+        result.message =
+            failedText(u"不能建立备份文件夹 %1"_s.arg(QDir::toNativeSeparators(rotation.folder())));
         return result;
     }
     rotation.removeAbandoned();

@@ -63,17 +63,18 @@ QString keepAside(Target& t, const QString& folder)
     const QString copy = QDir(folder).filePath(t.name);
     if (t.unreadable) {
         if (!QFile::rename(t.file, copy))
-            return u"不能把 %1 移到 %2"_s.arg(QDir::toNativeSeparators(t.file), QDir::toNativeSeparators(folder));
+            return u"不能把 %1 移到 %2"_s.arg(QDir::toNativeSeparators(t.file),
+                                              QDir::toNativeSeparators(folder));
         for (const QString& suffix : Companions)
             QFile::rename(t.file + suffix, copy + suffix);
     } else {
         QFile source(t.file);
         if (!source.copy(copy))
             return u"不能把 %1 另存到 %2：%3"_s.arg(QDir::toNativeSeparators(t.file),
-                                                  QDir::toNativeSeparators(folder), source.errorString());
+                                                    QDir::toNativeSeparators(folder), source.errorString());
         if (QFileInfo::exists(t.file + u"-wal"_s) && !QFile::copy(t.file + u"-wal"_s, copy + u"-wal"_s))
             return u"不能把 %1 另存到 %2"_s.arg(QDir::toNativeSeparators(t.file + u"-wal"_s),
-                                              QDir::toNativeSeparators(folder));
+                                                QDir::toNativeSeparators(folder));
     }
     t.aside = copy;
     return {};
@@ -185,9 +186,9 @@ StoreRestore::Result StoreRestore::run(const QString& backupFolder, const QDateT
 
     const QString aside = makeAsideFolder(QFileInfo(targets.front().file).absolutePath(), moment);
     if (aside.isEmpty())
-        return outcome(Outcome::Failed, failedText(u"不能建立文件夹 %1"_s.arg(QDir::toNativeSeparators(
-                                                       QFileInfo(targets.front().file).absolutePath() +
-                                                       u"/Replaced"_s))));
+        return outcome(Outcome::Failed,
+                       failedText(u"不能建立文件夹 %1"_s.arg(QDir::toNativeSeparators(
+                           QFileInfo(targets.front().file).absolutePath() + u"/Replaced"_s))));
     for (Target& t : targets) {
         const QString error = keepAside(t, aside);
         if (!error.isEmpty())

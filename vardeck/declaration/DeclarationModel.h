@@ -21,7 +21,12 @@ class DeclarationModel : public QObject
 public:
     // Background state of a field: normal grey, yellow for a fault, white for
     // a value the check corrected (dw).
-    enum class Mark { None, Fault, Corrected };
+    enum class Mark
+    {
+        None,
+        Fault,
+        Corrected
+    };
 
     explicit DeclarationModel(QObject* parent = nullptr);
 

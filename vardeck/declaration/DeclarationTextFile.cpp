@@ -1,7 +1,7 @@
 #include "DeclarationTextFile.h"
 
-#include "DeclarationModel.h"
 #include "DeclarationFields.h"
+#include "DeclarationModel.h"
 
 using namespace Qt::Literals::StringLiterals;
 

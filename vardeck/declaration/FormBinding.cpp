@@ -1,15 +1,18 @@
 #include "FormBinding.h"
 
-#include "PlainText.h"
 #include "CommonClass.h"
-#include "DeclarationModel.h"
 #include "DeclarationFields.h"
+#include "DeclarationModel.h"
 #include "InputCheck.h"
+#include "PlainText.h"
 #include "ReportLabelSink.h"
 
 using namespace Qt::Literals::StringLiterals;
 
-FormBinding::FormBinding(DeclarationModel& model, const CommonClass& common) : m_model(model), m_common(common) {}
+FormBinding::FormBinding(DeclarationModel& model, const CommonClass& common)
+    : m_model(model), m_common(common)
+{
+}
 
 QString FormBinding::payloadText(const QString& typed)
 {

@@ -1,9 +1,9 @@
 #include "InputCheck.h"
 
-#include "PlainText.h"
-#include "DeclarationModel.h"
 #include "DeclarationFields.h"
+#include "DeclarationModel.h"
 #include "GbkCodec.h"
+#include "PlainText.h"
 #include "UserPrompt.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -24,8 +24,8 @@ int vinValue(QChar c)
     if (c >= u'0' && c <= u'9')
         return c.unicode() - u'0';
     // Transliteration of the letters; I, O and Q are not used in a VIN.
-    static const int letters[26] = {1, 2, 3, 4, 5, 6, 7, 8, -1, 1, 2, 3, 4,
-                                    5, -1, 7, -1, 9, 2, 3, 4, 5, 6, 7, 8, 9};
+    static const int letters[26] = {1, 2,  3, 4,  5, 6, 7, 8, -1, 1, 2, 3, 4,
+                                    5, -1, 7, -1, 9, 2, 3, 4, 5,  6, 7, 8, 9};
     if (c >= u'A' && c <= u'Z')
         return letters[c.unicode() - u'A'];
     return -1;
@@ -87,8 +87,8 @@ bool InputCheck::fail(const QString& message)
 
 bool InputCheck::CheckInput()
 {
-    return CheckRequired() && checkNumbers() && CheckExactLength(u"cjhm"_s, 17, u"车辆识别代号"_s)
-        && checkControlCharacters() && checkEncodable() && CheckAllMaxLength();
+    return CheckRequired() && checkNumbers() && CheckExactLength(u"cjhm"_s, 17, u"车辆识别代号"_s) &&
+           checkControlCharacters() && checkEncodable() && CheckAllMaxLength();
 }
 
 bool InputCheck::CheckRequired()
@@ -102,9 +102,9 @@ bool InputCheck::CheckRequired()
     for (const DeclarationFields::Field& f : DeclarationFields::fields()) {
         if (f.requiredClass != 'Y' || !f.requiredEnforced)
             continue;
-        const bool blank = f.isText() ? isBlank(m_model.text(f.name))
-                         : f.isList() ? isBlank(m_model.listText(f.name))
-                                      : false; // the date always holds a date
+        const bool blank = f.isText()   ? isBlank(m_model.text(f.name))
+                           : f.isList() ? isBlank(m_model.listText(f.name))
+                                        : false; // the date always holds a date
         if (blank) {
             MarkField(f.name);
             marked = true;

@@ -1,16 +1,16 @@
 #include "MainForm.h"
 
-#include "PlainText.h"
 #include "Clock.h"
 #include "DBClass.h"
 #include "EDBClass.h"
+#include "PlainText.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 MainForm::MainForm(qint64 dealerId, DBClass& business, EDBClass& dealers, UserPrompt& prompt,
                    const Clock& clock)
-    : m_dealerId(dealerId), m_business(business), m_dealers(dealers), m_prompt(prompt),
-      m_clock(clock), m_check(m_model, prompt), m_binding(m_model, m_common)
+    : m_dealerId(dealerId), m_business(business), m_dealers(dealers), m_prompt(prompt), m_clock(clock),
+      m_check(m_model, prompt), m_binding(m_model, m_common)
 {
     m_model.setInitialTexts();
 }

@@ -2,9 +2,9 @@
 
 #include "CommonClass.h"
 #include "DeclarationModel.h"
-#include "StoredDeclarations.h"
 #include "FormBinding.h"
 #include "InputCheck.h"
+#include "StoredDeclarations.h"
 #include "XmlFileExport.h"
 
 #include <QString>
@@ -23,8 +23,7 @@ class UserPrompt;
 class MainForm
 {
 public:
-    MainForm(qint64 dealerId, DBClass& business, EDBClass& dealers, UserPrompt& prompt,
-             const Clock& clock);
+    MainForm(qint64 dealerId, DBClass& business, EDBClass& dealers, UserPrompt& prompt, const Clock& clock);
     ~MainForm();
 
     DeclarationModel& model() { return m_model; }

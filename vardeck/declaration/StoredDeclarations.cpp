@@ -1,15 +1,15 @@
 #include "StoredDeclarations.h"
 
-#include "PlainText.h"
 #include "Clock.h"
 #include "CommonClass.h"
 #include "DBClass.h"
 #include "DeclarationFields.h"
-#include "FieldTable.h"
-#include "InputCheck.h"
 #include "DeclarationModel.h"
+#include "FieldTable.h"
 #include "FormBinding.h"
+#include "InputCheck.h"
 #include "OwnerChooser.h"
+#include "PlainText.h"
 #include "UserPrompt.h"
 
 #ifdef __GLIBC__
@@ -166,7 +166,8 @@ void StoredDeclarations::followOwnWrite(qint64 id, const QString& payload)
 
 std::optional<qint64> StoredDeclarations::storeVersion()
 {
-    const std::optional<RecordSet> rs = m_business.SelectRec(u"Select data_version From pragma_data_version"_s);
+    const std::optional<RecordSet> rs =
+        m_business.SelectRec(u"Select data_version From pragma_data_version"_s);
     if (!rs || rs->atEnd())
         return std::nullopt;
     return rs->value(0).toLongLong();
@@ -206,8 +207,8 @@ bool StoredDeclarations::chooseRecord(const DeclarationList& list)
 
 std::optional<QString> StoredDeclarations::readCurrentPayload()
 {
-    const std::optional<RecordSet> rs = m_business.SelectRec(
-        u"Select TaxValues From TaxValues Where ID = ?"_s, {m_model.curRecId()});
+    const std::optional<RecordSet> rs =
+        m_business.SelectRec(u"Select TaxValues From TaxValues Where ID = ?"_s, {m_model.curRecId()});
     if (!rs) {
         reportStoreError();
         return std::nullopt;

@@ -2,12 +2,11 @@
 
 #include "CommonClass.h"
 #include "FileChooser.h"
-#include "GbkCodec.h"
 #include "FormBinding.h"
+#include "GbkCodec.h"
 #include "InputCheck.h"
 #include "SafeFileWriter.h"
 #include "UserPrompt.h"
-
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -47,9 +47,9 @@ bool BackupImport::matchDealer(EDBClass& dealers, const QString& number, Dealer*
 {
     *match = Dealer();
     // instr, unlike LIKE, reads the number past a NUL: "\0…" would match every dealer.
-    const std::optional<RecordSet> rs = dealers.SelectRec(
-        u"select * from Enterprise where instr(upper(TaxerNo), upper(?)) > 0"_s,
-        {number.isNull() ? u""_s : number});
+    const std::optional<RecordSet> rs =
+        dealers.SelectRec(u"select * from Enterprise where instr(upper(TaxerNo), upper(?)) > 0"_s,
+                          {number.isNull() ? u""_s : number});
     if (!rs || rs->atEnd())
         return false;
     match->id = rs->value(u"ID"_s).toLongLong();
@@ -103,8 +103,8 @@ bool BackupImport::storeRecord(const BackupRecord& r, const Dealer& dealer, QStr
     d.append(u"DW"_s, r.value(u"dw"_s));
     d.append(u"RKRQ"_s, today);
     qint64 id = 0;
-    *error = m_business.InsertRecRID(u"TaxValues"_s, TaxValuesRow::forInsert(r.payload(), m_clock.today(), dealer.id, d),
-                                     u"ID"_s, id);
+    *error = m_business.InsertRecRID(
+        u"TaxValues"_s, TaxValuesRow::forInsert(r.payload(), m_clock.today(), dealer.id, d), u"ID"_s, id);
     return error->isEmpty();
 }
 

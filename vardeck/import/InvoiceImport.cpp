@@ -6,9 +6,9 @@
 #include "DiskSpace.h"
 #include "FieldTable.h"
 #include "ImportText.h"
-#include "TaxValuesRow.h"
 #include "InvoiceConnection.h"
 #include "StoreTransaction.h"
+#include "TaxValuesRow.h"
 #include "UserPrompt.h"
 
 using namespace Qt::Literals::StringLiterals;

@@ -30,7 +30,12 @@ public:
     static constexpr int MaxRecords = 250;
     static constexpr int MaxMilliseconds = 200;
 
-    enum class Step { Stored, Skipped, Failed };
+    enum class Step
+    {
+        Stored,
+        Skipped,
+        Failed
+    };
 
     // What an import does with its records while they are stored in batches.
     struct Batches

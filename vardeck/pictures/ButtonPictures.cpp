@@ -32,7 +32,8 @@ void drawGlyph(QPainter& p, ButtonPictures::Glyph glyph, const QRectF& r, const 
     case G::Import: // arrow into a tray
     case G::Export: {
         const bool in = glyph == G::Import;
-        p.drawPolyline(QPolygonF{{c.x() - s, c.y()}, {c.x() - s, c.y() + s}, {c.x() + s, c.y() + s}, {c.x() + s, c.y()}});
+        p.drawPolyline(QPolygonF{
+            {c.x() - s, c.y()}, {c.x() - s, c.y() + s}, {c.x() + s, c.y() + s}, {c.x() + s, c.y()}});
         const qreal top = c.y() - s, bottom = c.y() + s * 0.4;
         p.drawLine(QPointF(c.x(), top), QPointF(c.x(), bottom));
         const qreal tip = in ? bottom : top, dir = in ? -1 : 1;
@@ -116,11 +117,12 @@ QPixmap ButtonPictures::picture(const QString& label, Glyph glyph, State state, 
     }
     const QColor ink = state == State::Disabled ? QColor(150, 150, 150) : QColor(25, 45, 90);
     const bool withLabel = !label.isEmpty();
-    const QRectF glyphBox = withLabel ? QRectF(r.left(), r.top() + 4, r.width(), r.height() * 0.5)
-                                      : r.adjusted(4, 4, -4, -4);
+    const QRectF glyphBox =
+        withLabel ? QRectF(r.left(), r.top() + 4, r.width(), r.height() * 0.5) : r.adjusted(4, 4, -4, -4);
     if (glyph != Glyph::None)
-        drawGlyph(p, glyph, QRectF(glyphBox.center() - QPointF(glyphBox.height() / 2 - 2, glyphBox.height() / 2 - 2),
-                                   QSizeF(glyphBox.height() - 4, glyphBox.height() - 4)),
+        drawGlyph(p, glyph,
+                  QRectF(glyphBox.center() - QPointF(glyphBox.height() / 2 - 2, glyphBox.height() / 2 - 2),
+                         QSizeF(glyphBox.height() - 4, glyphBox.height() - 4)),
                   ink);
     if (withLabel) {
         QFont f = p.font();
@@ -128,7 +130,9 @@ QPixmap ButtonPictures::picture(const QString& label, Glyph glyph, State state, 
         f.setBold(true);
         p.setFont(f);
         p.setPen(ink);
-        const QRectF textBox = glyph == Glyph::None ? r : QRectF(r.left(), r.top() + r.height() * 0.55, r.width(), r.height() * 0.42);
+        const QRectF textBox = glyph == Glyph::None ? r
+                                                    : QRectF(r.left(), r.top() + r.height() * 0.55, r.width(),
+                                                             r.height() * 0.42);
         p.drawText(textBox, Qt::AlignCenter, label);
     }
     return pm;

@@ -10,8 +10,29 @@
 class ButtonPictures
 {
 public:
-    enum class State { Normal, Hover, Pressed, Disabled };
-    enum class Glyph { None, Import, Fetch, Save, Modify, Delete, Refresh, Clear, Print, Export, Help, Close, Emblem };
+    enum class State
+    {
+        Normal,
+        Hover,
+        Pressed,
+        Disabled
+    };
+    enum class Glyph
+    {
+        None,
+        Import,
+        Fetch,
+        Save,
+        Modify,
+        Delete,
+        Refresh,
+        Clear,
+        Print,
+        Export,
+        Help,
+        Close,
+        Emblem
+    };
 
     static QPixmap picture(const QString& label, Glyph glyph, State state, const QSize& size);
     // A background for a group of fields or a dialog: a soft gradient with a frame.

@@ -6,7 +6,8 @@
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 
-PictureButton::PictureButton(const QString& label, ButtonPictures::Glyph glyph, const QSize& size, QWidget* parent)
+PictureButton::PictureButton(const QString& label, ButtonPictures::Glyph glyph, const QSize& size,
+                             QWidget* parent)
     : QWidget(parent), m_label(label), m_glyph(glyph)
 {
     setFixedSize(size);
@@ -30,8 +31,8 @@ void PictureButton::setStates(bool hover, bool pressed, bool disabled)
 void PictureButton::setState(ButtonPictures::State state)
 {
     using S = ButtonPictures::State;
-    if ((state == S::Hover && !m_hasHover) || (state == S::Pressed && !m_hasPressed)
-        || (state == S::Disabled && !m_hasDisabled) || state == m_state)
+    if ((state == S::Hover && !m_hasHover) || (state == S::Pressed && !m_hasPressed) ||
+        (state == S::Disabled && !m_hasDisabled) || state == m_state)
         return;
     m_state = state;
     update();

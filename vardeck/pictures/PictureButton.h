@@ -12,7 +12,8 @@ class PictureButton : public QWidget
     Q_OBJECT
 
 public:
-    PictureButton(const QString& label, ButtonPictures::Glyph glyph, const QSize& size, QWidget* parent = nullptr);
+    PictureButton(const QString& label, ButtonPictures::Glyph glyph, const QSize& size,
+                  QWidget* parent = nullptr);
 
     ButtonPictures::State state() const { return m_state; }
     void setState(ButtonPictures::State state);

@@ -40,7 +40,8 @@ Pdf417Layout Pdf417Layout::fit(const Pdf417Symbol& symbol, const QRectF& box, do
     double width = std::min({maxModuleWidthMm * unitsPerMm, box.width() / (symbol.moduleWidth() + quiet),
                              box.height() / (rows * minimumRatio + quiet)});
     width = wholeSteps(width, grid.step);
-    const double height = wholeSteps(std::min(rowRatio * width, (box.height() - quiet * width) / rows), grid.step);
+    const double height =
+        wholeSteps(std::min(rowRatio * width, (box.height() - quiet * width) / rows), grid.step);
 
     layout.m_moduleWidth = width;
     layout.m_rowHeight = height;

@@ -24,8 +24,8 @@ public:
     // with the same number of dots instead of rounding each edge its own way.
     struct Grid
     {
-        double step = 0;  // in the box's units; 0: no grid
-        QPointF origin;   // a grid point, in the box's units
+        double step = 0; // in the box's units; 0: no grid
+        QPointF origin;  // a grid point, in the box's units
     };
 
     // The largest symbol, quiet zone included, that fits box, centred in it

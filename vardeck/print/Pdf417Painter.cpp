@@ -68,8 +68,8 @@ void Pdf417Painter::paint(QPainter& painter, const Pdf417Symbol& symbol, const Q
     // Into a bitmap without anti-aliasing each edge is rounded where it
     // falls anyway, and rectangles fill much faster than a path.
     const QPaintEngine* engine = painter.paintEngine();
-    const bool bitmap = engine && engine->type() == QPaintEngine::Raster &&
-                        !painter.testRenderHint(QPainter::Antialiasing);
+    const bool bitmap =
+        engine && engine->type() == QPaintEngine::Raster && !painter.testRenderHint(QPainter::Antialiasing);
     QList<QRectF> rects;
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);

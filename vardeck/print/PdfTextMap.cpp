@@ -59,7 +59,8 @@ QByteArray fixCMap(const QByteArray& cmap, const QHash<char32_t, char32_t>& map)
             const auto found = map.constFind(c);
             if (found == map.constEnd())
                 continue;
-            const QByteArray replacement = QByteArray::number(uint(*found), 16).toUpper().rightJustified(4, '0');
+            const QByteArray replacement =
+                QByteArray::number(uint(*found), 16).toUpper().rightJustified(4, '0');
             line.replace(codes[i].capturedStart(1), 4, replacement);
         }
     }

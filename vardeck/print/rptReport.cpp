@@ -1,9 +1,9 @@
 #include "rptReport.h"
 
 #include "Clock.h"
+#include "DeclarationFields.h"
 #include "DeclarationLayout.h"
 #include "DeclarationModel.h"
-#include "DeclarationFields.h"
 #include "Pdf417Painter.h"
 #include "ReportPainter.h"
 

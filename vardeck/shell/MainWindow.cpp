@@ -1,14 +1,14 @@
 #include "MainWindow.h"
 
-#include "ButtonPictures.h"
 #include "BackupImport.h"
+#include "ButtonPictures.h"
 #include "DataPanel.h"
 #include "DeclarationPanel.h"
+#include "DeclarationPrinter.h"
+#include "DesktopShell.h"
 #include "ImportProgress.h"
 #include "InvoiceLogin.h"
 #include "InvoicePoll.h"
-#include "DeclarationPrinter.h"
-#include "DesktopShell.h"
 #include "MainForm.h"
 #include "PictureButton.h"
 #include "PrintPreviewPresenter.h"
@@ -39,8 +39,8 @@ constexpr int kQueryButtonShift = px(20);
 } // namespace
 
 MainWindow::MainWindow(MainForm& form, UserPrompt& prompt, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                          | Qt::WindowCloseButtonHint),
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       m_form(form), m_prompt(prompt)
 {
     setWindowTitle(u"Vardeck V2.0"_s);
@@ -113,14 +113,15 @@ void MainWindow::wireRecordCommands()
     StoredDeclarations& records = m_form.records();
     using B = ToolbarButton;
     const QList<std::pair<B, void (StoredDeclarations::*)()>> commands = {
-        {B::Save, &StoredDeclarations::AddDeclaration},       {B::Modify, &StoredDeclarations::ModifyDeclaration},
-        {B::Delete, &StoredDeclarations::DeleteDeclaration},  {B::Refresh, &StoredDeclarations::RefreshLists},
+        {B::Save, &StoredDeclarations::AddDeclaration},
+        {B::Modify, &StoredDeclarations::ModifyDeclaration},
+        {B::Delete, &StoredDeclarations::DeleteDeclaration},
+        {B::Refresh, &StoredDeclarations::RefreshLists},
         {B::Clear, &StoredDeclarations::NewDeclaration},
     };
     for (const auto& [id, command] : commands)
-        connect(m_buttons.value(id), &PictureButton::clicked, this, [&records, command = command] {
-            (records.*command)();
-        });
+        connect(m_buttons.value(id), &PictureButton::clicked, this,
+                [&records, command = command] { (records.*command)(); });
     connect(m_buttons.value(B::Export), &PictureButton::clicked, this, [this] { m_form.ExportXMLFile(); });
 
     QueryBox& box = records.queryBox();
@@ -239,7 +240,8 @@ void MainWindow::wirePrinting()
     });
     connect(m_buttons.value(ToolbarButton::Print), &PictureButton::clicked, this,
             [this] { printSequence().onPrintClicked(); });
-    connect(m_printInstructions, &PictureButton::clicked, this, [this] { printSequence().printInstructions(); });
+    connect(m_printInstructions, &PictureButton::clicked, this,
+            [this] { printSequence().printInstructions(); });
     connect(m_printFront, &PictureButton::clicked, this, [this] { printSequence().printFront(); });
     connect(&m_form.model(), &DeclarationModel::printStateChanged, this, &MainWindow::showPrintChoices);
     showPrintChoices();
@@ -348,7 +350,8 @@ void MainWindow::setupImports(Registry& registry, const Clock& clock, const QStr
 
     m_dataPanel = new DataPanel(registry, this);
     m_dataPanel->setPeriod(model.startDate(), model.endDate());
-    connect(m_buttons.value(ToolbarButton::Fetch), &PictureButton::clicked, m_dataPanel, &DataPanel::openPanel);
+    connect(m_buttons.value(ToolbarButton::Fetch), &PictureButton::clicked, m_dataPanel,
+            &DataPanel::openPanel);
     connect(m_dataPanel, &DataPanel::dataSourceSaved, m_poll, &InvoicePoll::setDataSource);
     connect(m_dataPanel, &DataPanel::updateRequested, m_poll, &InvoicePoll::updateNow);
     connect(&model, &DeclarationModel::periodChanged, m_dataPanel,
@@ -356,7 +359,8 @@ void MainWindow::setupImports(Registry& registry, const Clock& clock, const QStr
     connect(m_dataPanel, &DataPanel::periodEdited, this,
             [&model](const QDate& start, const QDate& end) { model.setPeriod(start, end); });
 
-    connect(m_buttons.value(ToolbarButton::Import), &PictureButton::clicked, this, &MainWindow::importBackupFile);
+    connect(m_buttons.value(ToolbarButton::Import), &PictureButton::clicked, this,
+            &MainWindow::importBackupFile);
 }
 
 void MainWindow::importBackupFile()
@@ -381,8 +385,9 @@ void MainWindow::openWindow()
     m_form.Open();
     if (m_poll)
         m_poll->start();
-    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
-                                                          : QRect(0, 0, 1024, 768);
+    const QRect screen = QGuiApplication::primaryScreen()
+                             ? QGuiApplication::primaryScreen()->availableGeometry()
+                             : QRect(0, 0, 1024, 768);
     // A fixed border: the toolbar and the fields are placed for this size.
     setFixedSize(802, 600);
     move(screen.topLeft());
@@ -425,8 +430,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         auto* widget = qobject_cast<QWidget*>(watched);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && widget
-            && widget == QApplication::focusWidget() && (widget == m_query || widget == m_query->lineEdit())) {
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && widget &&
+            widget == QApplication::focusWidget() && (widget == m_query || widget == m_query->lineEdit())) {
             m_form.records().LoadSelectedRecord();
             return true;
         }
@@ -435,8 +440,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyRelease) {
         auto* key = static_cast<QKeyEvent*>(event);
         auto* widget = qobject_cast<QWidget*>(watched);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && widget && widget->window() == this
-            && widget == QApplication::focusWidget()) {
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && widget &&
+            widget->window() == this && widget == QApplication::focusWidget()) {
             focusNextChild();
             return true;
         }

@@ -58,7 +58,8 @@ public:
     void setReportPresenter(ReportPresenter* presenter);
 
     // The help beside the program and the two web addresses, opened through the desktop.
-    void setDesktop(DesktopShell* shell, const QString& helpFile, const QString& makerSite, const QString& taxSite);
+    void setDesktop(DesktopShell* shell, const QString& helpFile, const QString& makerSite,
+                    const QString& taxSite);
     void openHelp();
 
     // The invoice imports: the automatic poll (Timer2) and its data panel, and

@@ -6,7 +6,19 @@
 #include <QString>
 
 // The buttons along the top edge of the main window, left to right.
-enum class ToolbarButton { Import, Fetch, Save, Modify, Delete, Refresh, Clear, Print, Export, Help };
+enum class ToolbarButton
+{
+    Import,
+    Fetch,
+    Save,
+    Modify,
+    Delete,
+    Refresh,
+    Clear,
+    Print,
+    Export,
+    Help
+};
 
 // One row of the toolbar table: everything the window needs to build a button.
 struct ToolbarButtonInfo

@@ -13,7 +13,8 @@ namespace {
 QString vinWindows(const QString& source)
 {
     return u"SELECT DISTINCT rid, upper(CAST(substr(p, key + 1, 17) AS TEXT)) AS w FROM %1, "
-           "json_each('[' || rtrim(replace(printf('%.*c', max(length(p) - 16, 0), 'x'), 'x', '0,'), ',') || ']') "
+           "json_each('[' || rtrim(replace(printf('%.*c', max(length(p) - 16, 0), 'x'), 'x', '0,'), ',') || "
+           "']') "
            "WHERE w NOT GLOB '*[^0-9A-Z]*' AND length(w) = 17"_s.arg(source);
 }
 
@@ -60,7 +61,8 @@ QList<SchemaMigration> BizDataSchema::migrations()
         // The index reads a payload only up to a NUL. The few payloads that
         // hold one (stored before values were checked for it) are searched
         // one by one, found through this index.
-        {3, {u"CREATE INDEX IF NOT EXISTS TaxValues_NUL ON TaxValues(ID) WHERE instr(TaxValues, char(0)) > 0"_s}},
+        {3,
+         {u"CREATE INDEX IF NOT EXISTS TaxValues_NUL ON TaxValues(ID) WHERE instr(TaxValues, char(0)) > 0"_s}},
         // A VIN of 17 letters and digits can only lie inside a run of 17 or
         // more of them, so the windows of those runs answer the imports'
         // VIN test with one B-tree lookup; the trigram index keeps every
@@ -82,7 +84,6 @@ QList<SchemaMigration> BizDataSchema::migrations()
               vinWindows(oneRow(u"new.ID"_s, u"new.TaxValues"_s)) + u"); END"_s,
           // The rows of a file made before the table.
           u"INSERT OR IGNORE INTO TaxValuesVin (Win, ID) SELECT w, rid FROM ("_s +
-              vinWindows(u"(SELECT ID AS rid, CAST(TaxValues AS BLOB) AS p FROM TaxValues)"_s) +
-              u')'}},
+              vinWindows(u"(SELECT ID AS rid, CAST(TaxValues AS BLOB) AS p FROM TaxValues)"_s) + u')'}},
     };
 }

@@ -115,7 +115,8 @@ bool DBClass::PayloadContains(const QString& text, bool* ok)
         rs = select(payloadSearchStatement(), {payloadSearchQuery(text), likePattern(text), whole});
     } else {
         // No trigram to look up: every payload is read.
-        rs = select(u"SELECT EXISTS (SELECT 1 FROM TaxValues WHERE TaxValues LIKE ? ESCAPE '\\') "_s + behindANul,
+        rs = select(u"SELECT EXISTS (SELECT 1 FROM TaxValues WHERE TaxValues LIKE ? ESCAPE '\\') "_s +
+                        behindANul,
                     {likePattern(text), whole});
     }
     if (ok)

@@ -24,8 +24,8 @@ std::optional<QString> decoded(const QString& text)
     QByteArray bytes;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] != u'%') {
-            bytes += text[i].unicode() < 0x80 ? QByteArray(1, char(text[i].unicode()))
-                                              : QString(text[i]).toUtf8();
+            bytes +=
+                text[i].unicode() < 0x80 ? QByteArray(1, char(text[i].unicode())) : QString(text[i]).toUtf8();
             continue;
         }
         if (i + 2 >= text.size())
@@ -46,12 +46,13 @@ std::optional<QString> decoded(const QString& text)
     return out;
 }
 
-const QStringList sslModes{u"disable"_s, u"allow"_s, u"prefer"_s, u"require"_s, u"verify-ca"_s, u"verify-full"_s};
+const QStringList sslModes{u"disable"_s, u"allow"_s,     u"prefer"_s,
+                           u"require"_s, u"verify-ca"_s, u"verify-full"_s};
 
 // Parameters passed on to libpq besides host, port, user and dbname.
-const QStringList passedOn{u"sslmode"_s,       u"sslrootcert"_s,     u"sslcert"_s,  u"sslkey"_s,
-                           u"sslcrl"_s,        u"connect_timeout"_s, u"passfile"_s, u"application_name"_s,
-                           u"target_session_attrs"_s};
+const QStringList passedOn{u"sslmode"_s,  u"sslrootcert"_s,      u"sslcert"_s,
+                           u"sslkey"_s,   u"sslcrl"_s,           u"connect_timeout"_s,
+                           u"passfile"_s, u"application_name"_s, u"target_session_attrs"_s};
 
 bool allDigits(const QString& s)
 {
@@ -84,7 +85,8 @@ QString passwordText()
 bool DatabaseUrl::isServerUrl(const QString& text)
 {
     const QString t = text.trimmed();
-    return t.startsWith(u"postgresql:"_s, Qt::CaseInsensitive) || t.startsWith(u"postgres:"_s, Qt::CaseInsensitive);
+    return t.startsWith(u"postgresql:"_s, Qt::CaseInsensitive) ||
+           t.startsWith(u"postgres:"_s, Qt::CaseInsensitive);
 }
 
 std::optional<DatabaseUrl> DatabaseUrl::parse(const QString& url, QString* error)

@@ -11,7 +11,8 @@ EDBClass::EDBClass(const QString& dealerFile, UserPrompt* prompt)
 {
 }
 
-EDBClass::EDBClass(const DatabaseUrl& server, UserPrompt* prompt) : RecordStore(server, false), m_prompt(prompt)
+EDBClass::EDBClass(const DatabaseUrl& server, UserPrompt* prompt)
+    : RecordStore(server, false), m_prompt(prompt)
 {
 }
 
@@ -71,9 +72,9 @@ bool EDBClass::ModifyIniData(const QString& name, const QString& address, const 
     const FieldTable fields = DealerColumns::fieldTable(
         {name, address, telephone, taxerNo, directorNo, bankName, bankNo, tradeNo, registNo});
     int changed = 0;
-    const bool ran = writeUnlessNamed(u"SELECT ID FROM Enterprise WHERE Name = ? AND ID <> ?"_s,
-                                      {name.trimmed(), dealerId},
-                                      [&] { return updateRows(u"Enterprise"_s, fields, u"ID"_s, dealerId, &changed); });
+    const bool ran = writeUnlessNamed(
+        u"SELECT ID FROM Enterprise WHERE Name = ? AND ID <> ?"_s, {name.trimmed(), dealerId},
+        [&] { return updateRows(u"Enterprise"_s, fields, u"ID"_s, dealerId, &changed); });
     if (ran && changed == 0)
         m_lastIniOutcome = IniOutcome::NoSuchRow;
     return ran;

@@ -157,7 +157,8 @@ QString translate(const QString& s, Target target)
             i = stop;
         } else if (c == u'#') {
             const qsizetype close = s.indexOf(u'#', i + 1);
-            const QString date = close > i ? JetDialect::normalizeDate(s.mid(i + 1, close - i - 1)) : QString();
+            const QString date =
+                close > i ? JetDialect::normalizeDate(s.mid(i + 1, close - i - 1)) : QString();
             if (date.isEmpty()) {
                 out += c; // not a date: left for the engine to refuse
                 ++i;

@@ -391,8 +391,9 @@ std::optional<RecordStore::Table> RecordStore::serverTableInfo(const QString& ta
     q.setForwardOnly(true);
     // The tables are made with unquoted names, which the server keeps in
     // lower case; the callers' spellings match them without regard to case.
-    q.prepare(u"SELECT column_name, data_type, is_identity, table_name FROM information_schema.columns "
-              "WHERE table_schema = current_schema() AND lower(table_name) = lower(?) ORDER BY ordinal_position"_s);
+    q.prepare(
+        u"SELECT column_name, data_type, is_identity, table_name FROM information_schema.columns "
+        "WHERE table_schema = current_schema() AND lower(table_name) = lower(?) ORDER BY ordinal_position"_s);
     q.addBindValue(table);
     if (!q.exec()) {
         *error = errorText(q.lastError());
@@ -404,8 +405,8 @@ std::optional<RecordStore::Table> RecordStore::serverTableInfo(const QString& ta
         QString type = q.value(1).toString();
         if (type == u"USER-DEFINED"_s)
             type = u"TEXT"_s; // citext, the dealer's name
-        info.columns.append({q.value(0).toString(), type, fieldClassOfDeclaredType(type),
-                             q.value(2).toString() == u"YES"_s});
+        info.columns.append(
+            {q.value(0).toString(), type, fieldClassOfDeclaredType(type), q.value(2).toString() == u"YES"_s});
     }
     if (info.columns.isEmpty()) {
         *error = u"relation \"%1\" does not exist"_s.arg(table);

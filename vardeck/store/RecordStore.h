@@ -6,7 +6,6 @@
 
 #include <QHash>
 #include <QList>
-#include <QSqlQuery>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>

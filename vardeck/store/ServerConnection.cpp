@@ -3,8 +3,8 @@
 #include "DatabaseUrl.h"
 #include "PostgresSchema.h"
 
-#include <QSqlDatabase>
 #include <QFile>
+#include <QSqlDatabase>
 #include <QSqlError>
 
 #include <cerrno>
@@ -61,7 +61,8 @@ QString ServerConnection::unreachableText(const QString& server)
 
 QString ServerConnection::refusedText(const QString& server, const QString& detail)
 {
-    return u"数据库服务器 %1 拒绝登录：请检查用户名、数据库名和密码（密码写在 ~/.pgpass 里）。（%2）"_s.arg(server, detail);
+    return u"数据库服务器 %1 拒绝登录：请检查用户名、数据库名和密码（密码写在 ~/.pgpass 里）。（%2）"_s.arg(
+        server, detail);
 }
 
 QString ServerConnection::schemaText(const QString& server, const QString& detail)
@@ -88,7 +89,8 @@ bool ServerConnection::answers(const DatabaseUrl& url, int timeoutMs)
         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
         if (fd < 0)
             return false;
-        const bool ok = connectWithin(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address, timeoutMs);
+        const bool ok =
+            connectWithin(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address, timeoutMs);
         close(fd);
         return ok;
     }
@@ -116,12 +118,14 @@ QString ServerConnection::open(const DatabaseUrl& url, const QString& connection
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, connectionName);
         if (!db.isValid()) {
-            message = u"没有 PostgreSQL 数据库驱动（libqt6sql6-psql），不能连接数据库服务器 %1。"_s.arg(url.describe());
+            message = u"没有 PostgreSQL 数据库驱动（libqt6sql6-psql），不能连接数据库服务器 %1。"_s.arg(
+                url.describe());
         } else {
             url.applyTo(db);
             if (!db.open()) {
-                message = answers(url, connectTimeoutMs(url)) ? refusedText(url.describe(), driverText(db.lastError()))
-                                                              : unreachableText(url.describe());
+                message = answers(url, connectTimeoutMs(url))
+                              ? refusedText(url.describe(), driverText(db.lastError()))
+                              : unreachableText(url.describe());
             } else {
                 const QString error = PostgresSchema::prepare(db);
                 if (!error.isEmpty()) {

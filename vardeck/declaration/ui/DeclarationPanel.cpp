@@ -123,7 +123,8 @@ QWidget* DeclarationPanel::makeEditor(const QString& name)
             line->setPalette(p);
         }
         // The box's text, not the signal's: the typing limit may have trimmed it.
-        connect(line, &QLineEdit::textEdited, this, [this, name, line] { m_model.setText(name, line->text()); });
+        connect(line, &QLineEdit::textEdited, this,
+                [this, name, line] { m_model.setText(name, line->text()); });
         line->installEventFilter(this);
         m_lines.insert(name, line);
         w = line;

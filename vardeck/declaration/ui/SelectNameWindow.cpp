@@ -9,7 +9,8 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-SelectNameWindow::SelectNameWindow(const QList<OwnerChooser::Line>& lines, UserPrompt& prompt, QWidget* parent)
+SelectNameWindow::SelectNameWindow(const QList<OwnerChooser::Line>& lines, UserPrompt& prompt,
+                                   QWidget* parent)
     : QDialog(parent), m_prompt(prompt)
 {
     setWindowTitle(u"选择车主信息"_s);
@@ -25,7 +26,8 @@ SelectNameWindow::SelectNameWindow(const QList<OwnerChooser::Line>& lines, UserP
     for (const OwnerChooser::Line& line : lines) {
         // Each line is "name TAB VIN"; the two parts stand under their headings.
         const qsizetype tab = line.text.indexOf(u'\t');
-        auto* item = new QTreeWidgetItem(m_list, {line.text.left(tab), tab < 0 ? QString() : line.text.mid(tab + 1)});
+        auto* item =
+            new QTreeWidgetItem(m_list, {line.text.left(tab), tab < 0 ? QString() : line.text.mid(tab + 1)});
         item->setData(0, Qt::UserRole, line.id);
     }
     m_list->resizeColumnToContents(0);

@@ -15,7 +15,8 @@
 using namespace Qt::Literals::StringLiterals;
 
 DealerChoiceWindow::DealerChoiceWindow(DealerChoice& choice, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+    : QWidget(parent,
+              Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_choice(choice)
 {
     setWindowTitle(u"选择企业名称"_s);

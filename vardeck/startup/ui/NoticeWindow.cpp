@@ -33,7 +33,8 @@ NoticeWindow::NoticeWindow(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Fra
 
     auto* okButton = new PictureButton(u"确定"_s, ButtonPictures::Glyph::None, QSize(80, 32), this);
     okButton->move(270, 158);
-    connect(okButton, &PictureButton::hovered, okButton, [okButton] { okButton->setState(ButtonPictures::State::Hover); });
+    connect(okButton, &PictureButton::hovered, okButton,
+            [okButton] { okButton->setState(ButtonPictures::State::Hover); });
     okButton->setKeyboardFocusable(true);
     connect(okButton, &PictureButton::clicked, this, &NoticeWindow::ok);
 
