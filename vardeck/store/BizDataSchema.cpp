@@ -1,5 +1,7 @@
 #include "BizDataSchema.h"
 
+#include <QStringList>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -25,15 +27,25 @@ QString oneRow(const QString& id, const QString& payload)
 
 } // namespace
 
+QString BizDataSchema::taxValuesColumns(const QString& text, const QString& date, const QString& integer)
+{
+    static const QStringList textColumns = {
+        u"NSRMC"_s, u"ZJZL"_s,   u"ZJHM"_s,  u"NSRDZ"_s, u"NSRDH"_s, u"NSRYB"_s, u"FKFS"_s,
+        u"KHYH"_s,  u"KHYHZH"_s, u"KPRQ"_s,  u"FPHM"_s,  u"FPDM"_s,  u"JSHJ"_s,  u"ZZSSL"_s,
+        u"CLLB"_s,  u"SCQYMC"_s, u"FDJHM"_s, u"CLPZ"_s,  u"CLSBH"_s, u"CPXH"_s,  u"DW"_s};
+    QStringList out = {u"TaxValues "_s + text, u"FillDate "_s + date, u"EID "_s + integer};
+    for (const QString& column : textColumns)
+        out.append(column + u' ' + text);
+    out.append(u"RKRQ "_s + date);
+    return out.join(u", "_s);
+}
+
 QList<SchemaMigration> BizDataSchema::migrations()
 {
     return {
         {1,
-         {u"CREATE TABLE IF NOT EXISTS TaxValues ("
-          "ID INTEGER PRIMARY KEY AUTOINCREMENT, TaxValues TEXT, FillDate DATE, EID INTEGER, "
-          "NSRMC TEXT, ZJZL TEXT, ZJHM TEXT, NSRDZ TEXT, NSRDH TEXT, NSRYB TEXT, FKFS TEXT, KHYH TEXT, "
-          "KHYHZH TEXT, KPRQ TEXT, FPHM TEXT, FPDM TEXT, JSHJ TEXT, ZZSSL TEXT, CLLB TEXT, SCQYMC TEXT, "
-          "FDJHM TEXT, CLPZ TEXT, CLSBH TEXT, CPXH TEXT, DW TEXT, RKRQ DATE)"_s,
+         {u"CREATE TABLE IF NOT EXISTS TaxValues (ID INTEGER PRIMARY KEY AUTOINCREMENT, "_s +
+              taxValuesColumns(u"TEXT"_s, u"DATE"_s, u"INTEGER"_s) + u')',
           // The dealer's lists: newest first within one EID.
           u"CREATE INDEX IF NOT EXISTS TaxValues_EID_ID ON TaxValues(EID, ID)"_s}},
         // Every invoice the imports read asks whether any stored payload

@@ -9,4 +9,8 @@ class BizDataSchema
 {
 public:
     static QList<SchemaMigration> migrations();
+
+    // The TaxValues columns after the key, in table order, with the given
+    // type names: the file store and the server store make the same table.
+    static QString taxValuesColumns(const QString& text, const QString& date, const QString& integer);
 };
