@@ -280,11 +280,6 @@ ReportText::Fit ReportText::fitting(const ReportItem& item, const QString& text)
     return {std::min(item.pointSize, kMinimumPointSize), true};
 }
 
-double ReportText::fittingPointSize(const ReportItem& item, const QString& text)
-{
-    return fitting(item, text).pointSize;
-}
-
 QList<ReportText::Line> ReportText::lines(const ReportItem& item, const QString& text, double pointSize)
 {
     const Laid laid = layOut(item, text, pointSize);

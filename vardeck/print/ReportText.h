@@ -35,7 +35,6 @@ public:
     // wrapped when nothing fits (the text then runs past its box rather
     // than get unreadably small or lose its end).
     static Fit fitting(const ReportItem& item, const QString& text);
-    static double fittingPointSize(const ReportItem& item, const QString& text);
 
     struct Line
     {
