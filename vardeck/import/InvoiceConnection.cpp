@@ -1,6 +1,7 @@
 #include "InvoiceConnection.h"
 
 #include "InvoicePayload.h"
+#include "SqlErrorText.h"
 
 #include <QAtomicInt>
 #include <QSqlError>
@@ -13,11 +14,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 QAtomicInt connectionCounter;
-
-QString errorText(const QSqlError& e)
-{
-    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
-}
 
 // Column names of the invoice software mix case; the mapping asks in lower case.
 QVariantHash rowOf(const QSqlQuery& q)
@@ -75,7 +71,7 @@ bool InvoiceConnection::open(const QString& dataSource, const InvoiceLogin& logi
     // the import (and the program's exit) for long.
     m_db.setConnectOptions(u"SQL_ATTR_LOGIN_TIMEOUT=5;SQL_ATTR_CONNECTION_TIMEOUT=30"_s);
     if (!m_db.open()) {
-        m_lastError = errorText(m_db.lastError());
+        m_lastError = sqlErrorText(m_db.lastError());
         release();
         return false;
     }
@@ -107,12 +103,12 @@ std::optional<QString> InvoiceConnection::dealerNumber(const QString& sellerName
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!q.prepare(u"select * from qtcyxxxhdw where xhdwmc = ?"_s)) {
-        m_lastError = errorText(q.lastError());
+        m_lastError = sqlErrorText(q.lastError());
         return std::nullopt;
     }
     q.addBindValue(sellerName);
     if (!q.exec()) {
-        m_lastError = errorText(q.lastError());
+        m_lastError = sqlErrorText(q.lastError());
         return std::nullopt;
     }
     QString number;
@@ -134,21 +130,21 @@ std::optional<ImportedInvoiceList> InvoiceConnection::invoices(const QString& de
     // through a double.
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!q.prepare(u"select * from bdjdcxstyfp where nsrsbh = ? and kprq >= ? and kprq <= ?"_s)) {
-        m_lastError = errorText(q.lastError());
+        m_lastError = sqlErrorText(q.lastError());
         return std::nullopt;
     }
     q.addBindValue(dealerNumber);
     q.addBindValue(start);
     q.addBindValue(end);
     if (!q.exec()) {
-        m_lastError = errorText(q.lastError());
+        m_lastError = sqlErrorText(q.lastError());
         return std::nullopt;
     }
     ImportedInvoiceList out;
     while (q.next())
         out.append(InvoicePayload::invoice(rowOf(q), dealerNumber));
     if (q.lastError().isValid()) {
-        m_lastError = errorText(q.lastError());
+        m_lastError = sqlErrorText(q.lastError());
         return std::nullopt;
     }
     return out;

@@ -2,6 +2,7 @@
 
 #include "BizDataSchema.h"
 #include "DealerColumns.h"
+#include "SqlErrorText.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -15,15 +16,10 @@ namespace {
 // transaction ends.
 constexpr qint64 SchemaLockKey = 0x7661726465636b; // "vardeck"
 
-QString errorText(const QSqlError& e)
-{
-    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
-}
-
 QString run(QSqlDatabase& db, const QString& sql)
 {
     QSqlQuery q(db);
-    return q.exec(sql) ? QString() : errorText(q.lastError());
+    return q.exec(sql) ? QString() : sqlErrorText(q.lastError());
 }
 
 QString dealerColumns()
@@ -74,13 +70,13 @@ int PostgresSchema::version(QSqlDatabase& db, QString* error)
     if (!q.exec(u"SELECT EXISTS (SELECT 1 FROM pg_tables WHERE schemaname = current_schema() "
                 "AND tablename = 'vardeck_schema')"_s) ||
         !q.next()) {
-        *error = errorText(q.lastError());
+        *error = sqlErrorText(q.lastError());
         return -1;
     }
     if (!q.value(0).toBool())
         return 0;
     if (!q.exec(u"SELECT coalesce(max(version), 0) FROM vardeck_schema"_s) || !q.next()) {
-        *error = errorText(q.lastError());
+        *error = sqlErrorText(q.lastError());
         return -1;
     }
     return q.value(0).toInt();
@@ -101,7 +97,7 @@ QString PostgresSchema::prepare(QSqlDatabase& db)
         return {};
 
     if (!db.transaction())
-        return errorText(db.lastError());
+        return sqlErrorText(db.lastError());
     const auto fail = [&db](const QString& why) {
         db.rollback();
         return why;
@@ -134,6 +130,6 @@ QString PostgresSchema::prepare(QSqlDatabase& db)
     if (!error.isEmpty())
         return fail(error);
     if (!db.commit())
-        return fail(errorText(db.lastError()));
+        return fail(sqlErrorText(db.lastError()));
     return {};
 }

@@ -4,6 +4,7 @@
 #include "DatabaseUrl.h"
 #include "JetDialect.h"
 #include "ServerConnection.h"
+#include "SqlErrorText.h"
 
 #include <QAtomicInt>
 #include <QDate>
@@ -22,11 +23,6 @@ namespace {
 // Busy writers in another program are waited for this long before a
 // statement gives up with "database is locked".
 constexpr int BusyTimeoutMs = 10000;
-
-QString errorText(const QSqlError& e)
-{
-    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
-}
 
 QString quoted(const QString& identifier)
 {
@@ -158,7 +154,7 @@ RecordStore::RecordStore(const QString& databaseFile, const QList<SchemaMigratio
     m_db.setDatabaseName(databaseFile);
     m_db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=%1"_s.arg(BusyTimeoutMs));
     if (!m_db.open()) {
-        m_unconnectedText = errorText(m_db.lastError()) + u": "_s + databaseFile;
+        m_unconnectedText = sqlErrorText(m_db.lastError()) + u": "_s + databaseFile;
         closeConnection();
         return;
     }
@@ -241,7 +237,7 @@ QString RecordStore::exec(const QString& sql, const QVariantList& params, int* r
     if (m_server || params.isEmpty()) {
         QSqlQuery q(m_db);
         if (!run(q, sql, params)) {
-            const QString error = errorText(q.lastError());
+            const QString error = sqlErrorText(q.lastError());
             if (m_server)
                 m_failedStatement.emplace(std::move(q));
             return fail(error);
@@ -258,14 +254,14 @@ QString RecordStore::exec(const QString& sql, const QVariantList& params, int* r
             m_prepared.clear();
         auto q = std::make_unique<QSqlQuery>(m_db);
         if (!q->prepare(sql))
-            return fail(errorText(q->lastError()));
+            return fail(sqlErrorText(q->lastError()));
         cached = m_prepared.emplace(sql, std::move(q)).first;
     }
     QSqlQuery& q = *cached->second;
     for (int i = 0; i < params.size(); ++i)
         q.bindValue(i, forBinding(params.at(i)));
     const bool ok = q.exec();
-    const QString error = ok ? QString() : errorText(q.lastError());
+    const QString error = ok ? QString() : sqlErrorText(q.lastError());
     if (ok && rowsAffected)
         *rowsAffected = q.numRowsAffected();
     if (ok && rowId)
@@ -283,7 +279,7 @@ std::optional<RecordSet> RecordStore::select(const QString& sql, const QVariantL
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     if (!run(q, sql, params)) {
-        fail(errorText(q.lastError()));
+        fail(sqlErrorText(q.lastError()));
         if (m_server)
             m_failedStatement.emplace(std::move(q));
         return std::nullopt;
@@ -324,7 +320,7 @@ std::optional<RecordSet> RecordStore::select(const QString& sql, const QVariantL
         rows.append(row);
     }
     if (q.lastError().isValid()) {
-        fail(errorText(q.lastError()));
+        fail(sqlErrorText(q.lastError()));
         return std::nullopt;
     }
     q.finish();
@@ -343,7 +339,7 @@ std::optional<RecordStore::Table> RecordStore::tableInfo(const QString& table, Q
     q.setForwardOnly(true);
     // Another program may change the schema; its version tells.
     if (!q.exec(u"PRAGMA schema_version"_s) || !q.next()) {
-        *error = errorText(q.lastError());
+        *error = sqlErrorText(q.lastError());
         return std::nullopt;
     }
     const qint64 schemaVersion = q.value(0).toLongLong();
@@ -358,7 +354,7 @@ std::optional<RecordStore::Table> RecordStore::tableInfo(const QString& table, Q
     q.prepare(u"SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE"_s);
     q.addBindValue(table);
     if (!q.exec()) {
-        *error = errorText(q.lastError());
+        *error = sqlErrorText(q.lastError());
         return std::nullopt;
     }
     if (!q.next()) {
@@ -371,7 +367,7 @@ std::optional<RecordStore::Table> RecordStore::tableInfo(const QString& table, Q
     q.prepare(u"SELECT name, type, pk FROM pragma_table_info(?)"_s);
     q.addBindValue(info.name);
     if (!q.exec()) {
-        *error = errorText(q.lastError());
+        *error = sqlErrorText(q.lastError());
         return std::nullopt;
     }
     while (q.next()) {
@@ -396,7 +392,7 @@ std::optional<RecordStore::Table> RecordStore::serverTableInfo(const QString& ta
         "WHERE table_schema = current_schema() AND lower(table_name) = lower(?) ORDER BY ordinal_position"_s);
     q.addBindValue(table);
     if (!q.exec()) {
-        *error = errorText(q.lastError());
+        *error = sqlErrorText(q.lastError());
         return std::nullopt;
     }
     Table info;

@@ -2,6 +2,7 @@
 
 #include "DatabaseUrl.h"
 #include "PostgresSchema.h"
+#include "SqlErrorText.h"
 
 #include <QFile>
 #include <QSqlDatabase>
@@ -23,8 +24,7 @@ namespace {
 
 QString driverText(const QSqlError& e)
 {
-    const QString t = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-    return t.simplified();
+    return sqlErrorText(e).simplified();
 }
 
 int connectTimeoutMs(const DatabaseUrl& url)
