@@ -8,9 +8,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-DBClass::DBClass(const QString& bizDataFile) : RecordStore(bizDataFile, BizDataSchema::migrations(), true) {}
-
-DBClass::DBClass(const DatabaseUrl& server) : RecordStore(server, true) {}
+DBClass::DBClass(const StoreLocation& location) : RecordStore(location, BizDataSchema::migrations(), true) {}
 
 QString DBClass::DeleteRec(const QString& table, const QString& whereColumn, const QString& whereValue)
 {

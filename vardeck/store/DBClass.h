@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RecordStore.h"
+#include "StoreLocation.h"
 
 #include <QDate>
 
@@ -9,9 +10,8 @@
 class DBClass : public RecordStore
 {
 public:
-    explicit DBClass(const QString& bizDataFile);
-    // The declarations on a PostgreSQL server.
-    explicit DBClass(const DatabaseUrl& server);
+    // On BizData.dbf (a file path) or a PostgreSQL server.
+    explicit DBClass(const StoreLocation& location);
 
     // whereValue is an SQL literal, as the callers write it: a record number, 'text'.
     QString DeleteRec(const QString& table, const QString& whereColumn, const QString& whereValue);

@@ -6,13 +6,8 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-EDBClass::EDBClass(const QString& dealerFile, UserPrompt* prompt)
-    : RecordStore(dealerFile, DealerSchema::migrations(), false), m_prompt(prompt)
-{
-}
-
-EDBClass::EDBClass(const DatabaseUrl& server, UserPrompt* prompt)
-    : RecordStore(server, false), m_prompt(prompt)
+EDBClass::EDBClass(const StoreLocation& location, UserPrompt* prompt)
+    : RecordStore(location, DealerSchema::migrations(), false), m_prompt(prompt)
 {
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RecordStore.h"
+#include "StoreLocation.h"
 
 class UserPrompt;
 
@@ -20,9 +21,8 @@ public:
     };
 
     // prompt shows the duplicate-name refusal; without one it is only the outcome.
-    explicit EDBClass(const QString& dealerFile, UserPrompt* prompt = nullptr);
-    // The dealers on a PostgreSQL server.
-    explicit EDBClass(const DatabaseUrl& server, UserPrompt* prompt = nullptr);
+    // On Enterprise.dbf (a file path) or a PostgreSQL server.
+    explicit EDBClass(const StoreLocation& location, UserPrompt* prompt = nullptr);
 
     // Deletes the rows whose whereColumn holds key.
     QString DeleteRec(const QString& table, const QString& whereColumn, qint64 key);

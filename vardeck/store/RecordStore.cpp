@@ -5,6 +5,7 @@
 #include "JetDialect.h"
 #include "ServerConnection.h"
 #include "SqlErrorText.h"
+#include "StoreLocation.h"
 
 #include <QAtomicInt>
 #include <QDate>
@@ -145,11 +146,27 @@ const RecordStore::Column* RecordStore::Table::column(const QString& name) const
     return nullptr;
 }
 
-RecordStore::RecordStore(const QString& databaseFile, const QList<SchemaMigration>& migrations,
+RecordStore::RecordStore(const StoreLocation& location, const QList<SchemaMigration>& migrations,
                          bool spareLastColumn)
-    : m_file(databaseFile), m_spareLastColumn(spareLastColumn)
+    : m_file(location.describe()), m_spareLastColumn(spareLastColumn), m_server(location.isServer())
 {
+    if (!location.error().isEmpty()) {
+        m_unconnectedText = location.error();
+        return;
+    }
     m_connectionName = u"vardeck-store-%1"_s.arg(connectionCounter.fetchAndAddRelaxed(1));
+    if (m_server) {
+        const QString error = ServerConnection::open(location.server(), m_connectionName);
+        if (!error.isEmpty()) {
+            m_unconnectedText = error;
+            m_connectionName.clear(); // nothing of that name is left to remove
+            return;
+        }
+        m_db = QSqlDatabase::database(m_connectionName, false);
+        m_connected = true;
+        return;
+    }
+    const QString& databaseFile = location.file();
     m_db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_connectionName);
     m_db.setDatabaseName(databaseFile);
     m_db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=%1"_s.arg(BusyTimeoutMs));
@@ -167,20 +184,6 @@ RecordStore::RecordStore(const QString& databaseFile, const QList<SchemaMigratio
         m_unconnectedText = error + u": "_s + databaseFile;
         closeConnection();
     }
-}
-
-RecordStore::RecordStore(const DatabaseUrl& server, bool spareLastColumn)
-    : m_file(server.describe()), m_spareLastColumn(spareLastColumn), m_server(true)
-{
-    m_connectionName = u"vardeck-store-%1"_s.arg(connectionCounter.fetchAndAddRelaxed(1));
-    const QString error = ServerConnection::open(server, m_connectionName);
-    if (!error.isEmpty()) {
-        m_unconnectedText = error;
-        m_connectionName.clear(); // nothing of that name is left to remove
-        return;
-    }
-    m_db = QSqlDatabase::database(m_connectionName, false);
-    m_connected = true;
 }
 
 RecordStore::~RecordStore()

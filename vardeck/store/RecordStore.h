@@ -17,7 +17,7 @@
 #include <optional>
 
 class ComboList;
-class DatabaseUrl;
+class StoreLocation;
 
 // What DBClass and EDBClass share: one SQLite connection for the instance's
 // life, the statements in the Jet dialect, values bound by the column's class.
@@ -67,11 +67,11 @@ public:
 
 protected:
     // Opens (and creates when missing) the file and brings its schema up to
-    // the last migration. spareLastColumn: InsertRec ignores fields's last column,
-    // which the callers leave empty.
-    RecordStore(const QString& databaseFile, const QList<SchemaMigration>& migrations, bool spareLastColumn);
-    // The same on a PostgreSQL server, whose tables are made when missing.
-    RecordStore(const DatabaseUrl& server, bool spareLastColumn);
+    // the last migration; on a PostgreSQL server, whose tables are made when
+    // missing, the server's own schema. spareLastColumn: InsertRec ignores
+    // fields's last column, which the callers leave empty.
+    RecordStore(const StoreLocation& location, const QList<SchemaMigration>& migrations,
+                bool spareLastColumn);
 
     QString deleteRows(const QString& table, const QString& field, const QVariant& value);
     // rowId receives the new row's key: its rowid on SQLite, its identity
