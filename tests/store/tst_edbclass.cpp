@@ -1,4 +1,5 @@
 #include "EDBClass.h"
+#include "TestBackend.h"
 #include "mock/MockUserPrompt.h"
 
 #include <QTemporaryDir>
@@ -26,7 +27,7 @@ private slots:
     void insertRecHasNoSpareColumn();
 
 private:
-    QString file() const { return m_dir->filePath(u"Enterprise.dbf"_s); }
+    StoreLocation file() const { return TestBackend::location(m_dir->filePath(u"Enterprise.dbf"_s)); }
     static bool add(EDBClass& db, const QString& name, qint64* id = nullptr)
     {
         return db.SetIniData(name, u"地址"_s, u"08886666"_s, u"123456789012345"_s, u"123456789"_s, u"银行"_s,
@@ -46,6 +47,7 @@ void TestEDBClass::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
+    QCOMPARE(TestBackend::freshStore(), QString());
     m_prompt.clear();
 }
 
@@ -191,8 +193,8 @@ void TestEDBClass::databaseErrorsAreSilent()
     QVERIFY(!db.DeleteRec(u"Enterprise"_s, u"ID"_s, 1).isEmpty());
     QVERIFY(m_prompt.shown.isEmpty());
 
-    // A table that lost a column: the insert fails inside the transaction,
-    // which is rolled back, and the file stays usable.
+    // A file whose table lost a column: the insert fails inside the
+    // transaction, which is rolled back, and the file stays usable.
     EDBClass broken(m_dir->filePath(u"Broken.dbf"_s), &m_prompt);
     QCOMPARE(broken.ExecNoQuery(u"Alter Table Enterprise Drop Column RegistNo"_s), QString());
     QVERIFY(!add(broken, u"Alpha"_s));

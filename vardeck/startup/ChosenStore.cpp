@@ -13,8 +13,8 @@ namespace ChosenStore {
 QString url()
 {
     const std::unique_ptr<SettingsStore> settings = PlatformServices::createSettingsStore();
-    return StoreChoice::chosenUrl(settings->getString(SettingsStore::Hive::LocalMachine, Registry::settingsKey(),
-                                                      StoreChoice::settingName()));
+    return StoreChoice::chosenUrl(settings->getString(SettingsStore::Hive::LocalMachine,
+                                                      Registry::settingsKey(), StoreChoice::settingName()));
 }
 
 bool isServer()
