@@ -154,8 +154,8 @@ void TestVardeckCli::wrongUsage_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("usage");
 
-    const QString general = u"usage: vardeck-cli [--data DIR] SUBCOMMAND ARGS..."_s;
-    const QString add = u"usage: vardeck-cli [--data DIR] add-enterprise NAME ADDRESS TELEPHONE TAXERNO "
+    const QString general = u"usage: vardeck-cli [--data DIR] [--database URL] SUBCOMMAND ARGS..."_s;
+    const QString add = u"usage: vardeck-cli [--data DIR] [--database URL] add-enterprise NAME ADDRESS TELEPHONE TAXERNO "
                         "DIRECTORNO BANKNAME BANKNO TRADENO REGISTNO"_s;
     QTest::newRow("no subcommand") << QStringList() << general;
     QTest::newRow("unknown subcommand") << QStringList{u"frobnicate"_s} << general;
@@ -165,7 +165,7 @@ void TestVardeckCli::wrongUsage_data()
     QTest::newRow("ten values") << (QStringList{u"add-enterprise"_s} + dealer(u"A"_s) + QStringList{u"x"_s})
                                 << add;
     QTest::newRow("enterprises takes nothing")
-        << QStringList{u"enterprises"_s, u"x"_s} << u"usage: vardeck-cli [--data DIR] enterprises"_s;
+        << QStringList{u"enterprises"_s, u"x"_s} << u"usage: vardeck-cli [--data DIR] [--database URL] enterprises"_s;
 }
 
 void TestVardeckCli::wrongUsage()
@@ -246,7 +246,7 @@ void TestVardeckCli::idsParseAlike()
     for (const QStringList& args : commands) {
         const CliResult r = runCli(m_dir->path(), args);
         QVERIFY2(r.status == 2, qPrintable(args.join(u' ') + u" exits "_s + QString::number(r.status)));
-        QVERIFY2(r.err.startsWith(u"usage: vardeck-cli [--data DIR] "_s + args.first()), qPrintable(r.err));
+        QVERIFY2(r.err.startsWith(u"usage: vardeck-cli [--data DIR] [--database URL] "_s + args.first()), qPrintable(r.err));
         QVERIFY(!QFile::exists(out));
     }
 }
