@@ -1,6 +1,9 @@
 #include "CliRunner.h"
 #include "DBClass.h"
+#include "DatabaseUrl.h"
 #include "EDBClass.h"
+#include "ServerConnection.h"
+#include "TestBackend.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,6 +44,8 @@ private slots:
     void wrongUsage();
     void unusableDataFolder_data();
     void unusableDataFolder();
+    void unusableServer_data();
+    void unusableServer();
     void idsParseAlike_data();
     void idsParseAlike();
     void invalidUtf8IsRefused_data();
@@ -53,7 +58,7 @@ private slots:
 private:
     int dealers() const
     {
-        EDBClass db(m_dir->filePath(u"Enterprise.dbf"_s));
+        EDBClass db(TestBackend::location(m_dir->filePath(u"Enterprise.dbf"_s)));
         const auto rs = db.SelectRec(u"Select count(*) From Enterprise"_s);
         return rs ? rs->value(0).toInt() : -1;
     }
@@ -68,6 +73,7 @@ void TestVardeckCli::initTestCase()
 
 void TestVardeckCli::init()
 {
+    QCOMPARE(TestBackend::freshStore(), QString());
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
 }
@@ -79,13 +85,14 @@ void TestVardeckCli::cleanup()
 
 void TestVardeckCli::addAndList()
 {
-    // An empty folder: both files are made, no dealer listed.
+    // An empty folder: both files are made (on a server: its tables, and
+    // nothing in the folder), no dealer listed.
     CliResult r = runCli(m_dir->path(), {u"enterprises"_s});
     QCOMPARE(r.status, 0);
     QCOMPARE(r.out, QString());
     QCOMPARE(r.err, QString());
-    QVERIFY(QFile::exists(m_dir->filePath(u"Enterprise.dbf"_s)));
-    QVERIFY(QFile::exists(m_dir->filePath(u"BizData.dbf"_s)));
+    QCOMPARE(QFile::exists(m_dir->filePath(u"Enterprise.dbf"_s)), !TestBackend::onServer());
+    QCOMPARE(QFile::exists(m_dir->filePath(u"BizData.dbf"_s)), !TestBackend::onServer());
 
     r = runCli(m_dir->path(), QStringList{u"add-enterprise"_s} + dealer(u"昆明华丰汽车销售有限公司"_s));
     QCOMPARE(r.status, 0);
@@ -106,7 +113,7 @@ void TestVardeckCli::addAndList()
     // Stored as given, untrimmed, as the editor stores it.
     r = runCli(m_dir->path(), QStringList{u"add-enterprise"_s} + dealer(u"  Spaced  "_s));
     QCOMPARE(r.status, 0);
-    EDBClass db(m_dir->filePath(u"Enterprise.dbf"_s));
+    EDBClass db(TestBackend::location(m_dir->filePath(u"Enterprise.dbf"_s)));
     QCOMPARE(db.SelectRec(u"Select Name From Enterprise Where ID = 3"_s)->value(0).toString(),
              u"  Spaced  "_s);
 }
@@ -205,15 +212,78 @@ void TestVardeckCli::unusableDataFolder()
     if (args.last() == u"declaration.txt"_s)
         args.last() = declaration.fileName();
 
-    // A plain file where the data folder should be: every refusal names the cause.
+    // A plain file where the data folder should be: every refusal names the
+    // cause. The folder's files are the store here, also in the server run.
     const QString file = m_dir->filePath(u"plain-file"_s);
     QFile f(file);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.close();
-    const CliResult r = runCli(file, args);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(u"VARDECK_DATABASE"_s);
+    const CliResult r = runCli(file, args, env);
     QCOMPARE(r.status, 1);
     QCOMPARE(r.out, QString());
     QVERIFY2(r.err.contains(u".dbf"_s), qPrintable(r.err));
+}
+
+void TestVardeckCli::unusableServer_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("message");
+
+    QString badPort;
+    QVERIFY(!DatabaseUrl::parse(u"postgresql://clerk@db:99999/vardeck"_s, &badPort));
+    // A socket folder where no server listens.
+    const QString absent = u"postgresql://clerk@%2Fnonexistent%2Fvardeck-socket/vardeck"_s;
+    const QList<std::pair<const char*, QString>> urls{
+        {"URL that does not parse", u"postgresql://clerk@db:99999/vardeck"_s},
+        {"server not there", absent}};
+    QString ignored;
+    const QStringList messages{badPort, ServerConnection::unreachableText(
+                                            DatabaseUrl::parse(absent, &ignored)->describe())};
+    const QString file = u"@FILE"_s;
+    const QList<QStringList> commands{
+        {u"enterprises"_s},
+        QStringList{u"add-enterprise"_s} + dealer(u"A"_s),
+        {u"list"_s},
+        {u"show"_s, u"1"_s},
+        {u"check"_s, u"--enterprise"_s, u"1"_s, file},
+        {u"add"_s, u"--enterprise"_s, u"1"_s, file},
+        {u"export-xml"_s, u"1"_s, u"@OUT"_s},
+        {u"print-pdf"_s, u"1"_s, u"@OUT"_s},
+        {u"import-backup"_s, file},
+        {u"import-invoices"_s, u"--enterprise"_s, u"1"_s},
+    };
+    for (int u = 0; u < urls.size(); ++u) {
+        for (const QStringList& args : commands) {
+            QTest::addRow("%s, %s", qPrintable(args.first()), urls.at(u).first)
+                << args << urls.at(u).second << messages.at(u);
+        }
+    }
+}
+
+void TestVardeckCli::unusableServer()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, url);
+    QFETCH(QString, message);
+    const QString file = m_dir->filePath(u"declaration.txt"_s);
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("ghdw=x\n");
+    f.close();
+    args.replaceInStrings(u"@FILE"_s, file);
+    args.replaceInStrings(u"@OUT"_s, m_dir->filePath(u"out"_s));
+
+    // The store's message, and nothing else: no file made, no second line.
+    const QString data = m_dir->filePath(u"data"_s);
+    const CliResult r = runCli({}, QStringList{u"--data"_s, data, u"--database"_s, url} + args);
+    QCOMPARE(r.status, 1);
+    QCOMPARE(r.out, QString());
+    QCOMPARE(r.err, message + u'\n');
+    QVERIFY(!QFile::exists(data));
+    QVERIFY(!QFile::exists(m_dir->filePath(u"out"_s)));
 }
 
 void TestVardeckCli::idsParseAlike_data()
@@ -412,8 +482,8 @@ void TestVardeckCli::filesAreWrittenWholeOrNotAtAll()
         previous.close();
         // Held open here, the stores' shared-memory files need not grow
         // under the limit; only the file the command writes does.
-        DBClass business(m_dir->filePath(u"BizData.dbf"_s));
-        EDBClass dealers(m_dir->filePath(u"Enterprise.dbf"_s));
+        DBClass business(TestBackend::location(m_dir->filePath(u"BizData.dbf"_s)));
+        EDBClass dealers(TestBackend::location(m_dir->filePath(u"Enterprise.dbf"_s)));
         QVERIFY(business.SelectRec(u"Select count(*) From TaxValues"_s));
         QVERIFY(dealers.SelectRec(u"Select count(*) From Enterprise"_s));
         QProcess p;
