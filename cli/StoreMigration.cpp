@@ -250,8 +250,6 @@ QString survey(QSqlDatabase& db, Table& t)
     if (q.exec() && q.next())
         greatest = qMax(greatest, q.value(0).toLongLong());
     t.nextKey = greatest + 1;
-    if (t.nextKey > std::numeric_limits<qint32>::max())
-        return u"%1 的编号已用到 %2，超出了数据库服务器上的编号范围，没有迁移任何数据。"_s.arg(t.file).arg(greatest);
     return {};
 }
 
@@ -399,16 +397,19 @@ QString fill(QSqlDatabase& db, const QString& server, const Table& dealers, cons
     for (const Table* t : {&dealers, &declarations}) {
         QSqlDatabase source = QSqlDatabase::database(t->connection, false);
         message = copyRows(source, db, server, *t);
+        if (message.isEmpty())
+            message = verify(db, server, *t);
         if (!message.isEmpty())
             return message;
+    }
+    // Last: a sequence's step is not undone by a rollback, and only the
+    // commit may fail after this.
+    for (const Table* t : {&dealers, &declarations}) {
         QSqlQuery sequence(db);
         if (!onServer(sequence, server,
                       u"SELECT setval(pg_get_serial_sequence('%1', '%2'), ?, false)"_s.arg(
                           t->name.toLower(), t->columns.first().name.toLower()),
                       {t->nextKey}, &message))
-            return message;
-        message = verify(db, server, *t);
-        if (!message.isEmpty())
             return message;
     }
     return {};
@@ -501,6 +502,13 @@ StoreMigration::Result StoreMigration::run(const DatabaseUrl& target)
     if (!faults.isEmpty()) {
         result.message = faults.join(u'\n');
         return result;
+    }
+    for (const Table* t : {&dealers, &declarations}) {
+        if (t->nextKey > std::numeric_limits<qint32>::max()) {
+            result.message = u"%1 的编号已用到 %2，超出了数据库服务器上的编号范围，没有迁移任何数据。"_s.arg(t->file)
+                                 .arg(t->nextKey - 1);
+            return result;
+        }
     }
 
     m_target = u"vardeck-migrate-target"_s;
