@@ -156,8 +156,10 @@ QString serverSelect(const Table& t)
         const QString name = c.name.toLower();
         out << (c.kind == Kind::Date ? u"to_char(%1, 'YYYY-MM-DD')"_s.arg(name) : name + u"::text"_s);
     }
-    return u"SELECT "_s + out.join(u", "_s) + u" FROM %1 ORDER BY %2"_s.arg(t.name.toLower(),
-                                                                             t.columns.first().name.toLower());
+    // The key named with its table: the bare name would order by the text
+    // written out above it, 10 before 2.
+    return u"SELECT "_s + out.join(u", "_s) + u" FROM %1 ORDER BY %1.%2"_s.arg(t.name.toLower(),
+                                                                                t.columns.first().name.toLower());
 }
 
 QString readErrorText(const Table& t, const QString& detail)

@@ -96,7 +96,8 @@ private:
     // The files' own connection, for rows the programs no longer write.
     QSqlDatabase source(const QString& name);
     CliResult migrate(const QString& url);
-    // Three dealers and four declarations, of which the second was deleted.
+    // Three dealers and twelve declarations (keys past 9: 10 sorts after 2
+    // only as a number), of which the second was deleted.
     void fillSource();
     // The test database has no table at all: nothing was written.
     void verifyUntouched();
@@ -178,7 +179,7 @@ void TestMigrate::fillSource()
                  qPrintable(dealers.GetErrInfo()));
     }
     DBClass business(file(u"BizData.dbf"_s));
-    for (int n = 1; n <= 4; ++n) {
+    for (int n = 1; n <= 12; ++n) {
         qint64 id = 0;
         QCOMPARE(business.addDeclaration(payload(n), QDate(2007, 4, 29 + n % 2), n % 2 + 1, &id),
                  DBClass::StoreOutcome::Stored);
@@ -199,7 +200,7 @@ void TestMigrate::copiesEverythingKeysKept()
     fillSource();
     const CliResult r = migrate(m_url);
     QCOMPARE(r.err, QString());
-    QCOMPARE(r.out, u"dealers 3\tdeclarations 3\n"_s);
+    QCOMPARE(r.out, u"dealers 3\tdeclarations 11\n"_s);
     QCOMPARE(r.status, 0);
 
     // Every column of every row, keys and all, as the files hold them.
@@ -211,24 +212,24 @@ void TestMigrate::copiesEverythingKeysKept()
     QProcessEnvironment files = QProcessEnvironment::systemEnvironment();
     files.remove(u"VARDECK_DATABASE"_s);
     for (const QStringList& args : {QStringList{u"enterprises"_s}, QStringList{u"list"_s},
-                                    QStringList{u"show"_s, u"3"_s}}) {
+                                    QStringList{u"show"_s, u"11"_s}}) {
         const CliResult onFiles = runCli(m_dir->path(), args, files);
         const CliResult onServer = runCli(m_dir->path(), QStringList{u"--database"_s, m_url} + args, files);
         QCOMPARE(onFiles.status, 0);
         QCOMPARE(onServer.err, QString());
         QCOMPARE(onServer.out, onFiles.out);
     }
-    const CliResult shown = runCli(m_dir->path(), {u"--database"_s, m_url, u"show"_s, u"3"_s}, files);
+    const CliResult shown = runCli(m_dir->path(), {u"--database"_s, m_url, u"show"_s, u"11"_s}, files);
     QVERIFY(shown.out.contains(u"配置：天窗、真皮座椅"_s));
-    QVERIFY(shown.out.contains(u"王五'的\\车 3"_s));
+    QVERIFY(shown.out.contains(u"王五'的\\车 11"_s));
 
     // The next key continues after the largest.
     QString error;
     const DatabaseUrl url = *DatabaseUrl::parse(m_url, &error);
     DBClass business(url);
     qint64 id = 0;
-    QCOMPARE(business.addDeclaration(payload(5), QDate(2007, 5, 1), 1, &id), DBClass::StoreOutcome::Stored);
-    QCOMPARE(id, 5);
+    QCOMPARE(business.addDeclaration(payload(13), QDate(2007, 5, 1), 1, &id), DBClass::StoreOutcome::Stored);
+    QCOMPARE(id, 13);
     EDBClass dealers(url);
     const QStringList v = dealer(u"新的经销商"_s);
     QVERIFY(dealers.SetIniData(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], &id));
@@ -246,10 +247,10 @@ void TestMigrate::deletedLastKeysAreNotGivenAgain()
         EDBClass dealers(file(u"Enterprise.dbf"_s));
         QCOMPARE(dealers.DeleteRec(u"Enterprise"_s, u"ID"_s, 3), QString());
         DBClass business(file(u"BizData.dbf"_s));
-        QCOMPARE(business.DeleteRec(u"TaxValues"_s, u"ID"_s, u"4"_s), QString());
+        QCOMPARE(business.DeleteRec(u"TaxValues"_s, u"ID"_s, u"12"_s), QString());
     }
     const CliResult r = migrate(m_url);
-    QCOMPARE(r.out, u"dealers 2\tdeclarations 2\n"_s);
+    QCOMPARE(r.out, u"dealers 2\tdeclarations 10\n"_s);
     QCOMPARE(r.status, 0);
 
     QString error;
@@ -260,8 +261,8 @@ void TestMigrate::deletedLastKeysAreNotGivenAgain()
     QVERIFY(dealers.SetIniData(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], &id));
     QCOMPARE(id, 4);
     DBClass business(url);
-    QCOMPARE(business.addDeclaration(payload(6), QDate(2007, 5, 1), 1, &id), DBClass::StoreOutcome::Stored);
-    QCOMPARE(id, 5);
+    QCOMPARE(business.addDeclaration(payload(14), QDate(2007, 5, 1), 1, &id), DBClass::StoreOutcome::Stored);
+    QCOMPARE(id, 13);
 }
 
 void TestMigrate::refusesTargetWithData_data()
@@ -286,7 +287,7 @@ void TestMigrate::refusesTargetWithData()
         qint64 id = 0;
         if (declaration) {
             DBClass business(url);
-            QCOMPARE(business.addDeclaration(payload(9), QDate(2007, 5, 1), 1, &id),
+            QCOMPARE(business.addDeclaration(payload(20), QDate(2007, 5, 1), 1, &id),
                      DBClass::StoreOutcome::Stored);
         }
     }
@@ -372,7 +373,7 @@ void TestMigrate::failureOnTheWayLeavesNothing_data()
            "INSERT INTO taxvalues (id, taxvalues, eid) VALUES (NEW.id + 1000, NEW.taxvalues, NEW.eid); "
            "END IF; RETURN NEW; END $$ LANGUAGE plpgsql; "
            "CREATE TRIGGER twice AFTER INSERT ON taxvalues FOR EACH ROW EXECUTE FUNCTION twice()"_s
-        << u"迁移后核对不符：申报信息本机 3 条，数据库服务器上 6 条"_s;
+        << u"迁移后核对不符：申报信息本机 11 条，数据库服务器上 22 条"_s;
 }
 
 void TestMigrate::failureOnTheWayLeavesNothing()
