@@ -52,6 +52,7 @@ private slots:
     void invalidUtf8IsRefused();
     void twoProcessesLoseNothing();
     void simultaneousAddsStoreOnce();
+    void printedSymbolCarriesTheStoredDeclaration();
     void filesAreWrittenWholeOrNotAtAll_data();
     void filesAreWrittenWholeOrNotAtAll();
 
@@ -438,6 +439,33 @@ void TestVardeckCli::simultaneousAddsStoreOnce()
     const CliResult r = runCli(m_dir->path(), {u"list"_s});
     QCOMPARE(r.status, 0);
     QCOMPARE(r.outLines().size(), Rounds);
+}
+
+void TestVardeckCli::printedSymbolCarriesTheStoredDeclaration()
+{
+    // Stored, printed from the store and scanned back: the symbol holds the
+    // values show reads from the store, Chinese text and all.
+    QCOMPARE(runCli(m_dir->path(), QStringList{u"add-enterprise"_s} + dealer(u"甲汽车销售公司"_s)).status, 0);
+    const QString declaration = m_dir->filePath(u"declaration.txt"_s);
+    QFile f(declaration);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(u"kprq=20070430\nfpdm=111001071001\nfphm=00012345\nghdw=王五\nsfzhm=110108197001011234\n"
+            "fdjhm=E123456\ncjhm=LSVAU033612345678\njshj=150000\ncpxh=SVW7182\nzypz=天窗、真皮座椅\n"_s.toUtf8());
+    f.close();
+    CliResult r = runCli(m_dir->path(), {u"add"_s, u"--enterprise"_s, u"1"_s, declaration});
+    QCOMPARE(r.out, u"1\n"_s);
+    const CliResult shown = runCli(m_dir->path(), {u"show"_s, u"1"_s});
+    QCOMPARE(shown.status, 0);
+    QVERIFY(shown.out.contains(u"ghdw=王五\n"_s));
+
+    const QString pdf = m_dir->filePath(u"declaration.pdf"_s);
+    r = runCli(m_dir->path(), {u"print-pdf"_s, u"1"_s, pdf, u"--instructions"_s});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.status, 0);
+    r = runCli(m_dir->path(), {u"scan"_s, pdf});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.out, shown.out);
 }
 
 void TestVardeckCli::filesAreWrittenWholeOrNotAtAll_data()

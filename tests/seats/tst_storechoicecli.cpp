@@ -85,6 +85,9 @@ void TestStoreChoiceCli::chosenStore_data()
     // option chose it.
     QTest::newRow("backup of the option's server")
         << QStringList{u"--database"_s, server} << QString() << QString() << u"backup"_s << 1 << u"pg_dump"_s;
+    QTest::newRow("backup with a URL that names no server")
+        << QStringList{u"--database"_s, u"/srv/db"_s} << QString() << QString() << u"backup"_s << 1
+        << u"postgresql://"_s;
     QTest::newRow("option before --data") << QStringList{u"--database"_s, server, u"--data"_s, u"@DATA"_s}
                                           << QString() << QString() << u"enterprises"_s << 1 << notYet;
 }
