@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QFileInfo>
 #include <QMap>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -310,15 +311,23 @@ QString compareColumns(QSqlDatabase& db, const QString& server, const Table& t)
     QStringList onServerSide;
     while (q.next())
         onServerSide << q.value(0).toString().toLower();
-    QStringList missing;
-    for (const Column& c : t.columns) {
-        if (!onServerSide.contains(c.name.toLower()))
-            missing << c.name;
+    QStringList inFile;
+    for (const Column& c : t.columns)
+        inFile << c.name.toLower();
+    QStringList notOnServer, notInFile;
+    for (const QString& name : std::as_const(inFile)) {
+        if (!onServerSide.contains(name))
+            notOnServer << name;
     }
-    if (missing.isEmpty() && onServerSide.size() == t.columns.size())
+    for (const QString& name : std::as_const(onServerSide)) {
+        if (!inFile.contains(name))
+            notInFile << name;
+    }
+    if (notOnServer.isEmpty() && notInFile.isEmpty())
         return {};
-    return u"数据库服务器 %1 上的 %2 表与 %3 的不同（服务器上没有的列：%4），没有迁移任何数据。"_s.arg(
-        server, t.name, t.file, missing.isEmpty() ? u"无"_s : missing.join(u", "_s));
+    return u"数据库服务器 %1 上的 %2 表与 %3 的不同（服务器上没有的列：%4；本机没有的列：%5），没有迁移任何数据。"_s
+        .arg(server, t.name, t.file, notOnServer.isEmpty() ? u"无"_s : notOnServer.join(u", "_s),
+             notInFile.isEmpty() ? u"无"_s : notInFile.join(u", "_s));
 }
 
 QString copyRows(QSqlDatabase& source, QSqlDatabase& target, const QString& server, const Table& t)

@@ -358,9 +358,11 @@ void TestMigrate::failureOnTheWayLeavesNothing_data()
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("message");
 
-    // The server's tables made as a seat makes them, then a rule of the
-    // server's own that spoils the copy part way: after the dealers, among
-    // the declarations.
+    // The server's tables made as a seat makes them, then a change of the
+    // server's own that spoils the copy, most of them part way: after the
+    // dealers, among the declarations.
+    QTest::newRow("a column the files lack")
+        << u"ALTER TABLE enterprise ADD COLUMN extra text"_s << u"本机没有的列：extra"_s;
     QTest::newRow("a row refused")
         << u"ALTER TABLE taxvalues ADD CONSTRAINT no_three CHECK (id <> 3)"_s << u"no_three"_s;
     QTest::newRow("a payload changed on the way")
