@@ -19,7 +19,7 @@ void CliContext::prepareDataFiles(const StoreLocation& business, const StoreLoca
     // Opening creates a missing file with its tables. A file that cannot be
     // opened is reported by the command that needs it.
     DBClass biz(business);
-    EDBClass dealerStore(dealers);
+    EDBClass dealerFile(dealers);
 }
 
 StoreLocation CliContext::businessStore()
