@@ -4,6 +4,7 @@
 #include "EDBClass.h"
 #include "ServerConnection.h"
 #include "TestBackend.h"
+#include "import/BackupLines.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,6 +54,7 @@ private slots:
     void twoProcessesLoseNothing();
     void simultaneousAddsStoreOnce();
     void printedSymbolCarriesTheStoredDeclaration();
+    void backupFileImportsOnce();
     void filesAreWrittenWholeOrNotAtAll_data();
     void filesAreWrittenWholeOrNotAtAll();
 
@@ -466,6 +468,26 @@ void TestVardeckCli::printedSymbolCarriesTheStoredDeclaration()
     QCOMPARE(r.err, QString());
     QCOMPARE(r.status, 0);
     QCOMPARE(r.out, shown.out);
+}
+
+void TestVardeckCli::backupFileImportsOnce()
+{
+    // The invoice's seller is found among the dealers by taxpayer number,
+    // and an invoice imported before is not stored again.
+    QCOMPARE(runCli(m_dir->path(), QStringList{u"add-enterprise"_s} + dealer(u"甲汽车销售公司"_s)).status, 0);
+    const QString file = m_dir->filePath(u"fp_bfhf.txt"_s);
+    const QString line =
+        BackupLines::line(BackupLines::invoiceValues(u"LSVAA49J132047951"_s, u"530102123456789"_s));
+    QVERIFY(BackupLines::write(file, BackupLines::fileBytes({line})));
+    CliResult r = runCli(m_dir->path(), {u"import-backup"_s, file});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.out, u"本次共导入 1 条数据!!\n"_s);
+    r = runCli(m_dir->path(), {u"import-backup"_s, file});
+    QCOMPARE(r.out, u"本次共导入 0 条数据!!\n"_s);
+    r = runCli(m_dir->path(), {u"list"_s, u"--enterprise"_s, u"1"_s});
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.outLines().size(), 1);
+    QVERIFY2(r.out.endsWith(u"\t张三\tLSVAA49J132047951\n"_s), qPrintable(r.out));
 }
 
 void TestVardeckCli::filesAreWrittenWholeOrNotAtAll_data()
