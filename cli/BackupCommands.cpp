@@ -1,8 +1,8 @@
 #include "BackupCommands.h"
 
 #include "BackupSettings.h"
-#include "CliContext.h"
 #include "ChosenStore.h"
+#include "CliContext.h"
 #include "CommandDispatcher.h"
 #include "DataFolder.h"
 #include "PlatformServices.h"

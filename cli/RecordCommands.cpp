@@ -84,15 +84,17 @@ int RecordCommands::list(CliContext& context, const QStringList& args)
     // the server holds none.
     const QString payloadColumn =
         business.isServer() ? u"TaxValues As Payload"_s : u"CAST(TaxValues AS BLOB) As Payload"_s;
-    const std::optional<RecordSet> rs = business.SelectRec(
-        u"Select ID, EID, FillDate, "_s + payloadColumn + u" From TaxValues"_s + where + u" order by ID desc"_s,
-        params);
+    const std::optional<RecordSet> rs =
+        business.SelectRec(u"Select ID, EID, FillDate, "_s + payloadColumn + u" From TaxValues"_s + where +
+                               u" order by ID desc"_s,
+                           params);
     if (!rs)
         return context.refuse(business.GetErrInfo());
     for (RecordSet row = *rs; !row.atEnd(); row.moveNext()) {
         const QVariant stored = row.value(u"Payload"_s);
-        const QByteArray payload = stored.metaType().id() == QMetaType::QByteArray ? stored.toByteArray()
-                                                                                   : stored.toString().toUtf8();
+        const QByteArray payload = stored.metaType().id() == QMetaType::QByteArray
+                                       ? stored.toByteArray()
+                                       : stored.toString().toUtf8();
         context.out() << row.text(u"ID"_s) << '\t' << row.text(u"EID"_s) << '\t' << row.text(u"FillDate"_s)
                       << '\t' << StoredDeclarations::payloadValue(payload, 4) << '\t'
                       << StoredDeclarations::payloadValue(payload, 11) << '\n';

@@ -53,9 +53,9 @@ enum class Fault
 
 struct Table
 {
-    QString name;    // as the files name it
-    QString file;    // the file holding it
-    QString what;    // its rows, as the messages call them
+    QString name; // as the files name it
+    QString file; // the file holding it
+    QString what; // its rows, as the messages call them
     QString connection;
     QList<Column> columns; // the key first
     qint64 rows = 0;
@@ -146,7 +146,8 @@ QString sourceSelect(const Table& t)
     QStringList out;
     for (const Column& c : t.columns)
         out << u"typeof(\"%1\"), CAST(\"%1\" AS BLOB)"_s.arg(c.name);
-    return u"SELECT "_s + out.join(u", "_s) + u" FROM \"%1\" ORDER BY \"%2\""_s.arg(t.name, t.columns.first().name);
+    return u"SELECT "_s + out.join(u", "_s) +
+           u" FROM \"%1\" ORDER BY \"%2\""_s.arg(t.name, t.columns.first().name);
 }
 
 // The same values read back from the server, written out as the file's are.
@@ -159,8 +160,8 @@ QString serverSelect(const Table& t)
     }
     // The key named with its table: the bare name would order by the text
     // written out above it, 10 before 2.
-    return u"SELECT "_s + out.join(u", "_s) + u" FROM %1 ORDER BY %1.%2"_s.arg(t.name.toLower(),
-                                                                                t.columns.first().name.toLower());
+    return u"SELECT "_s + out.join(u", "_s) +
+           u" FROM %1 ORDER BY %1.%2"_s.arg(t.name.toLower(), t.columns.first().name.toLower());
 }
 
 QString readErrorText(const Table& t, const QString& detail)
@@ -196,7 +197,8 @@ QString readColumns(QSqlDatabase& db, Table& t)
         case FieldClass::Text:
             break;
         case FieldClass::Bare:
-            return u"%1 的 %2 表中 %3 列的类型“%4”不能迁移，没有迁移任何数据。"_s.arg(t.file, t.name, name, type);
+            return u"%1 的 %2 表中 %3 列的类型“%4”不能迁移，没有迁移任何数据。"_s.arg(t.file, t.name, name,
+                                                                                      type);
         }
         if (q.value(2).toInt() == 1)
             t.columns.prepend({name, kind});
@@ -263,10 +265,10 @@ QString faultText(const Table& t)
         lines << StoreMigration::nulText(t.name, t.faults.value(Fault::Nul));
     if (t.faults.contains(Fault::NotUtf8))
         lines << u"%1 %2 中含有不是 UTF-8 的文字，数据库服务器不能保存，没有迁移任何数据。"_s.arg(
-                     t.what, joinedIds(t.faults.value(Fault::NotUtf8)));
+            t.what, joinedIds(t.faults.value(Fault::NotUtf8)));
     for (auto it = t.shapeFaults.cbegin(); it != t.shapeFaults.cend(); ++it) {
         lines << u"%1 %2 的 %3 列的值数据库服务器不能照原样保存，没有迁移任何数据。"_s.arg(
-                     t.what, joinedIds(it.value()), it.key());
+            t.what, joinedIds(it.value()), it.key());
     }
     return lines.join(u'\n');
 }
@@ -343,7 +345,7 @@ QString copyRows(QSqlDatabase& source, QSqlDatabase& target, const QString& serv
     }
     QSqlQuery write(target);
     if (!write.prepare(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(t.name.toLower(), names.join(u", "_s),
-                                                               marks.join(u", "_s))))
+                                                                marks.join(u", "_s))))
         return serverErrorText(server, sqlErrorText(write.lastError()));
     while (read.next()) {
         for (int i = 0; i < t.columns.size(); ++i) {
@@ -468,8 +470,8 @@ QString StoreMigration::notEmptyText(const QString& server, qint64 dealers, qint
 QString StoreMigration::nulText(const QString& table, const QList<qint64>& ids)
 {
     const bool dealers = table.compare(u"Enterprise"_s, Qt::CaseInsensitive) == 0;
-    return u"%1 %2 中含有数据库服务器不能保存的空字符(U+0000)，没有迁移任何数据。请先在 %3 中改正后再迁移。"_s.arg(
-        dealers ? u"企业信息"_s : u"申报信息"_s, joinedIds(ids), dealers ? u"Selvane"_s : u"Vardeck"_s);
+    return u"%1 %2 中含有数据库服务器不能保存的空字符(U+0000)，没有迁移任何数据。请先在 %3 中改正后再迁移。"_s
+        .arg(dealers ? u"企业信息"_s : u"申报信息"_s, joinedIds(ids), dealers ? u"Selvane"_s : u"Vardeck"_s);
 }
 
 StoreMigration::Result StoreMigration::run(const DatabaseUrl& target)
@@ -516,8 +518,9 @@ StoreMigration::Result StoreMigration::run(const DatabaseUrl& target)
     }
     for (const Table* t : {&dealers, &declarations}) {
         if (t->nextKey > std::numeric_limits<qint32>::max()) {
-            result.message = u"%1 的编号已用到 %2，超出了数据库服务器上的编号范围，没有迁移任何数据。"_s.arg(t->file)
-                                 .arg(t->nextKey - 1);
+            result.message =
+                u"%1 的编号已用到 %2，超出了数据库服务器上的编号范围，没有迁移任何数据。"_s.arg(t->file).arg(
+                    t->nextKey - 1);
             return result;
         }
     }

@@ -165,8 +165,9 @@ void TestVardeckCli::wrongUsage_data()
     QTest::addColumn<QString>("usage");
 
     const QString general = u"usage: vardeck-cli [--data DIR] [--database URL] SUBCOMMAND ARGS..."_s;
-    const QString add = u"usage: vardeck-cli [--data DIR] [--database URL] add-enterprise NAME ADDRESS TELEPHONE TAXERNO "
-                        "DIRECTORNO BANKNAME BANKNO TRADENO REGISTNO"_s;
+    const QString add =
+        u"usage: vardeck-cli [--data DIR] [--database URL] add-enterprise NAME ADDRESS TELEPHONE TAXERNO "
+        "DIRECTORNO BANKNAME BANKNO TRADENO REGISTNO"_s;
     QTest::newRow("no subcommand") << QStringList() << general;
     QTest::newRow("unknown subcommand") << QStringList{u"frobnicate"_s} << general;
     QTest::newRow("unknown option") << QStringList{u"--verbose"_s, u"enterprises"_s} << general;
@@ -175,7 +176,8 @@ void TestVardeckCli::wrongUsage_data()
     QTest::newRow("ten values") << (QStringList{u"add-enterprise"_s} + dealer(u"A"_s) + QStringList{u"x"_s})
                                 << add;
     QTest::newRow("enterprises takes nothing")
-        << QStringList{u"enterprises"_s, u"x"_s} << u"usage: vardeck-cli [--data DIR] [--database URL] enterprises"_s;
+        << QStringList{u"enterprises"_s, u"x"_s}
+        << u"usage: vardeck-cli [--data DIR] [--database URL] enterprises"_s;
 }
 
 void TestVardeckCli::wrongUsage()
@@ -240,11 +242,10 @@ void TestVardeckCli::unusableServer_data()
     // A socket folder where no server listens.
     const QString absent = u"postgresql://clerk@%2Fnonexistent%2Fvardeck-socket/vardeck"_s;
     const QList<std::pair<const char*, QString>> urls{
-        {"URL that does not parse", u"postgresql://clerk@db:99999/vardeck"_s},
-        {"server not there", absent}};
+        {"URL that does not parse", u"postgresql://clerk@db:99999/vardeck"_s}, {"server not there", absent}};
     QString ignored;
-    const QStringList messages{badPort, ServerConnection::unreachableText(
-                                            DatabaseUrl::parse(absent, &ignored)->describe())};
+    const QStringList messages{
+        badPort, ServerConnection::unreachableText(DatabaseUrl::parse(absent, &ignored)->describe())};
     const QString file = u"@FILE"_s;
     const QList<QStringList> commands{
         {u"enterprises"_s},
@@ -319,7 +320,8 @@ void TestVardeckCli::idsParseAlike()
     for (const QStringList& args : commands) {
         const CliResult r = runCli(m_dir->path(), args);
         QVERIFY2(r.status == 2, qPrintable(args.join(u' ') + u" exits "_s + QString::number(r.status)));
-        QVERIFY2(r.err.startsWith(u"usage: vardeck-cli [--data DIR] [--database URL] "_s + args.first()), qPrintable(r.err));
+        QVERIFY2(r.err.startsWith(u"usage: vardeck-cli [--data DIR] [--database URL] "_s + args.first()),
+                 qPrintable(r.err));
         QVERIFY(!QFile::exists(out));
     }
 }
@@ -451,8 +453,9 @@ void TestVardeckCli::printedSymbolCarriesTheStoredDeclaration()
     const QString declaration = m_dir->filePath(u"declaration.txt"_s);
     QFile f(declaration);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(u"kprq=20070430\nfpdm=111001071001\nfphm=00012345\nghdw=王五\nsfzhm=110108197001011234\n"
-            "fdjhm=E123456\ncjhm=LSVAU033612345678\njshj=150000\ncpxh=SVW7182\nzypz=天窗、真皮座椅\n"_s.toUtf8());
+    f.write(
+        u"kprq=20070430\nfpdm=111001071001\nfphm=00012345\nghdw=王五\nsfzhm=110108197001011234\n"
+        "fdjhm=E123456\ncjhm=LSVAU033612345678\njshj=150000\ncpxh=SVW7182\nzypz=天窗、真皮座椅\n"_s.toUtf8());
     f.close();
     CliResult r = runCli(m_dir->path(), {u"add"_s, u"--enterprise"_s, u"1"_s, declaration});
     QCOMPARE(r.out, u"1\n"_s);

@@ -211,8 +211,8 @@ void TestMigrate::copiesEverythingKeysKept()
     // What a clerk sees is the same on both: the lists and a declaration's values.
     QProcessEnvironment files = QProcessEnvironment::systemEnvironment();
     files.remove(u"VARDECK_DATABASE"_s);
-    for (const QStringList& args : {QStringList{u"enterprises"_s}, QStringList{u"list"_s},
-                                    QStringList{u"show"_s, u"11"_s}}) {
+    for (const QStringList& args :
+         {QStringList{u"enterprises"_s}, QStringList{u"list"_s}, QStringList{u"show"_s, u"11"_s}}) {
         const CliResult onFiles = runCli(m_dir->path(), args, files);
         const CliResult onServer = runCli(m_dir->path(), QStringList{u"--database"_s, m_url} + args, files);
         QCOMPARE(onFiles.status, 0);
@@ -235,7 +235,8 @@ void TestMigrate::copiesEverythingKeysKept()
     QVERIFY(dealers.SetIniData(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], &id));
     QCOMPARE(id, 4);
     // The duplicate test sees the moved declarations.
-    QCOMPARE(business.addDeclaration(payload(4), QDate(2007, 5, 1), 1, &id), DBClass::StoreOutcome::Duplicate);
+    QCOMPARE(business.addDeclaration(payload(4), QDate(2007, 5, 1), 1, &id),
+             DBClass::StoreOutcome::Duplicate);
 }
 
 void TestMigrate::deletedLastKeysAreNotGivenAgain()
@@ -338,9 +339,8 @@ void TestMigrate::refusesWhatTheServerCannotHold()
         QVERIFY2(q.exec(statement), qPrintable(q.lastError().text()));
         QVERIFY(q.numRowsAffected() > 0);
     }
-    const QList<QStringList> before = rows(source(fileName), fileName == u"BizData.dbf"_s
-                                                                  ? u"TaxValues"_s
-                                                                  : u"Enterprise"_s);
+    const QList<QStringList> before =
+        rows(source(fileName), fileName == u"BizData.dbf"_s ? u"TaxValues"_s : u"Enterprise"_s);
     QSqlDatabase::removeDatabase(u"source-"_s + fileName);
 
     const CliResult r = migrate(m_url);
@@ -363,8 +363,8 @@ void TestMigrate::failureOnTheWayLeavesNothing_data()
     // dealers, among the declarations.
     QTest::newRow("a column the files lack")
         << u"ALTER TABLE enterprise ADD COLUMN extra text"_s << u"本机没有的列：extra"_s;
-    QTest::newRow("a row refused")
-        << u"ALTER TABLE taxvalues ADD CONSTRAINT no_three CHECK (id <> 3)"_s << u"no_three"_s;
+    QTest::newRow("a row refused") << u"ALTER TABLE taxvalues ADD CONSTRAINT no_three CHECK (id <> 3)"_s
+                                   << u"no_three"_s;
     QTest::newRow("a payload changed on the way")
         << u"CREATE FUNCTION spoil() RETURNS trigger AS $$ BEGIN NEW.taxvalues := NEW.taxvalues || ' '; "
            "RETURN NEW; END $$ LANGUAGE plpgsql; "
@@ -424,8 +424,9 @@ void TestMigrate::badTargets_data()
     QTest::newRow("no data files") << QStringList{u"--to"_s, u"@URL"_s} << false << 1 << u"@MISSING"_s;
     QTest::newRow("--to missing") << QStringList() << true << 2
                                   << u"usage: vardeck-cli [--data DIR] [--database URL] migrate --to URL"_s;
-    QTest::newRow("--to without a URL") << QStringList{u"--to"_s} << true << 2
-                                        << u"usage: vardeck-cli [--data DIR] [--database URL] migrate --to URL"_s;
+    QTest::newRow("--to without a URL")
+        << QStringList{u"--to"_s} << true << 2
+        << u"usage: vardeck-cli [--data DIR] [--database URL] migrate --to URL"_s;
 }
 
 void TestMigrate::badTargets()
