@@ -1,14 +1,12 @@
 #include "BackupCommands.h"
 
 #include "BackupSettings.h"
+#include "ChosenStore.h"
 #include "CliContext.h"
 #include "CommandDispatcher.h"
 #include "DataFolder.h"
-#include "DatabaseUrl.h"
 #include "PlatformServices.h"
-#include "Registry.h"
 #include "StoreBackup.h"
-#include "StoreChoice.h"
 #include "StoreRestore.h"
 
 #include <QDateTime>
@@ -18,13 +16,13 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// The server store is chosen as the other commands choose it: the variable
-// VARDECK_DATABASE, then the setting "database". Those files-level commands
-// have nothing to copy there.
-bool usesServerStore(const SettingsStore& settings)
+// Why the files-level commands cannot run on the chosen store: a server has
+// nothing of theirs to copy, and a chosen URL that names none is never
+// passed over for the files. Empty on the files.
+QString storeRefusal()
 {
-    return DatabaseUrl::isServerUrl(StoreChoice::chosenUrl(settings.getString(
-        SettingsStore::Hive::LocalMachine, Registry::settingsKey(), StoreChoice::settingName())));
+    const StoreLocation chosen = ChosenStore::business();
+    return chosen.isServer() ? BackupCommands::serverStoreText() : chosen.error();
 }
 
 } // namespace
@@ -44,12 +42,12 @@ int BackupCommands::backup(CliContext& context, const QStringList& args)
 {
     if (args.size() != 1 || args.first().isEmpty())
         return context.wrongUsage();
+    if (const QString refusal = storeRefusal(); !refusal.isEmpty())
+        return context.refuse(refusal);
     const std::unique_ptr<SettingsStore> settings = PlatformServices::createSettingsStore();
-    if (usesServerStore(*settings))
-        return context.refuse(serverStoreText());
     const BackupSettings backupSettings(*settings, DataFolder::path());
 
-    StoreBackup backup({context.bizDataFile(), context.dealerFile()});
+    StoreBackup backup({context.businessStore().file(), context.dealerStore().file()});
     const StoreBackup::Result r =
         backup.run(args.first(), backupSettings.keep(), QDateTime::currentDateTime());
     if (!r.done)
@@ -65,9 +63,8 @@ int BackupCommands::restore(CliContext& context, const QStringList& args)
 {
     if (args.size() != 1 || args.first().isEmpty())
         return context.wrongUsage();
-    const std::unique_ptr<SettingsStore> settings = PlatformServices::createSettingsStore();
-    if (usesServerStore(*settings))
-        return context.refuse(serverStoreText());
+    if (const QString refusal = storeRefusal(); !refusal.isEmpty())
+        return context.refuse(refusal);
 
     // Not through the context: that would open the files, and a restore
     // needs them closed.

@@ -1,7 +1,7 @@
 #include "CliContext.h"
 
+#include "ChosenStore.h"
 #include "DBClass.h"
-#include "DataFolder.h"
 #include "EDBClass.h"
 
 #include <QTextStream>
@@ -11,27 +11,37 @@ CliContext::CliContext(QTextStream& out, QTextStream& err, const QString& usageL
 {
 }
 
-void CliContext::prepareDataFiles()
+void CliContext::prepareDataFiles(const StoreLocation& business, const StoreLocation& dealers)
 {
-    if (m_prepared)
+    if (m_prepared || business.file().isEmpty())
         return;
     m_prepared = true;
     // Opening creates a missing file with its tables. A file that cannot be
     // opened is reported by the command that needs it.
-    DBClass biz(DataFolder::bizDataFile());
-    EDBClass dealers(DataFolder::dealerFile());
+    DBClass biz(business);
+    EDBClass dealerFile(dealers);
 }
 
-QString CliContext::bizDataFile()
+StoreLocation CliContext::businessStore()
 {
-    prepareDataFiles();
-    return DataFolder::bizDataFile();
+    const StoreLocation business = ChosenStore::business();
+    prepareDataFiles(business, ChosenStore::dealers());
+    return business;
 }
 
-QString CliContext::dealerFile()
+StoreLocation CliContext::dealerStore()
 {
-    prepareDataFiles();
-    return DataFolder::dealerFile();
+    const StoreLocation dealers = ChosenStore::dealers();
+    prepareDataFiles(ChosenStore::business(), dealers);
+    return dealers;
+}
+
+bool CliContext::reportUnconnected(const RecordStore& store)
+{
+    if (store.isConnected())
+        return true;
+    refuse(store.connectionError());
+    return false;
 }
 
 std::optional<qint64> CliContext::parseId(const QString& text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StoreLocation.h"
 #include "StreamPrompt.h"
 
 #include <QString>
@@ -7,9 +8,10 @@
 #include <optional>
 
 class QTextStream;
+class RecordStore;
 
 // What a subcommand works with: the output and message streams, the prompt
-// that turns message boxes into lines on standard error, and the data files.
+// that turns message boxes into lines on standard error, and the stores.
 class CliContext
 {
 public:
@@ -24,10 +26,16 @@ public:
     QTextStream& err() { return m_err; }
     UserPrompt& prompt() { return m_prompt; }
 
-    // The data files; the first call creates both with their tables when
-    // missing, as the windows do.
-    QString bizDataFile();
-    QString dealerFile();
+    // The stores the settings choose: the data folder's files, or a server.
+    // On files the first call creates both with their tables when missing,
+    // as the windows do; a server makes its tables on the first connection.
+    StoreLocation businessStore();
+    StoreLocation dealerStore();
+
+    // False, after writing why on standard error, when the store has no
+    // connection (a URL that names no server, a server that cannot be
+    // reached, a file that cannot be opened).
+    bool reportUnconnected(const RecordStore& store);
 
     // A declaration's or dealer's ID as every subcommand takes it: decimal
     // digits only, greater than 0. No value for anything else.
@@ -39,7 +47,7 @@ public:
     int wrongUsage();
 
 private:
-    void prepareDataFiles();
+    void prepareDataFiles(const StoreLocation& business, const StoreLocation& dealers);
 
     QTextStream& m_out;
     QTextStream& m_err;

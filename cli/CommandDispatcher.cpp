@@ -2,40 +2,11 @@
 
 #include "CliContext.h"
 #include "DataFolder.h"
-#include "DatabaseUrl.h"
-#include "PlatformServices.h"
-#include "Registry.h"
 #include "StoreChoice.h"
 
 #include <QTextStream>
 
 using namespace Qt::Literals::StringLiterals;
-
-namespace {
-
-// The subcommands that answer a server store themselves (with the server's
-// own tools to use instead).
-const QStringList answersServerStore{u"backup"_s, u"restore"_s};
-
-// Why the subcommand cannot run on the chosen store; empty when it can. A
-// server store chosen by option, environment or setting is never passed
-// over for the files without a word.
-QString serverStoreRefusal(const QString& command)
-{
-    const std::unique_ptr<SettingsStore> settings = PlatformServices::createSettingsStore();
-    const QString url = StoreChoice::chosenUrl(settings->getString(
-        SettingsStore::Hive::LocalMachine, Registry::settingsKey(), StoreChoice::settingName()));
-    if (url.isEmpty() || answersServerStore.contains(command))
-        return {};
-    QString error;
-    const std::optional<DatabaseUrl> server = DatabaseUrl::parse(url, &error);
-    if (!server)
-        return error;
-    return u"数据库服务器 %1 上的数据还不能用 vardeck-cli %2 处理，没有执行。"_s.arg(server->describe(),
-                                                                                     command);
-}
-
-} // namespace
 
 void CommandDispatcher::add(const QString& name, const QString& arguments, Handler handler)
 {
@@ -54,7 +25,7 @@ const CommandDispatcher::Command* CommandDispatcher::find(const QString& name) c
 QString CommandDispatcher::usageLine(const QString& name) const
 {
     const Command* c = find(name);
-    QString line = u"usage: vardeck-cli [--data DIR] "_s + name;
+    QString line = u"usage: vardeck-cli [--data DIR] [--database URL] "_s + name;
     if (c && !c->arguments.isEmpty())
         line += u' ' + c->arguments;
     return line;
@@ -62,7 +33,7 @@ QString CommandDispatcher::usageLine(const QString& name) const
 
 int CommandDispatcher::generalUsage(QTextStream& stream, int status) const
 {
-    stream << "usage: vardeck-cli [--data DIR] SUBCOMMAND ARGS...\n";
+    stream << "usage: vardeck-cli [--data DIR] [--database URL] SUBCOMMAND ARGS...\n";
     for (const Command& c : m_commands)
         stream << "  " << c.name << (c.arguments.isEmpty() ? QString() : u' ' + c.arguments) << '\n';
     stream.flush();
@@ -106,12 +77,6 @@ int CommandDispatcher::run(const QStringList& arguments, QTextStream& out, QText
     StoreChoice::setOverride(database);
 
     CliContext context(out, err, usageLine(command->name));
-    const QString refusal = serverStoreRefusal(command->name);
-    if (!refusal.isEmpty()) {
-        const int status = context.refuse(refusal);
-        err.flush();
-        return status;
-    }
     const int status = command->handler(context, args.mid(1));
     out.flush();
     err.flush();

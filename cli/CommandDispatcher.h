@@ -9,7 +9,7 @@
 class CliContext;
 class QTextStream;
 
-// Reads `vardeck-cli [--data DIR] SUBCOMMAND ARGS...` and runs the
+// Reads `vardeck-cli [--data DIR] [--database URL] SUBCOMMAND ARGS...` and runs the
 // subcommand's handler with ARGS. Each feature adds its subcommands.
 class CommandDispatcher
 {

@@ -21,7 +21,9 @@ int DealerCommands::list(CliContext& context, const QStringList& args)
 {
     if (!args.isEmpty())
         return context.wrongUsage();
-    EDBClass db(context.dealerFile());
+    EDBClass db(context.dealerStore());
+    if (!context.reportUnconnected(db))
+        return CliContext::Refused;
     std::optional<RecordSet> rs = db.SelectRec(u"Select * From Enterprise order by ID desc"_s);
     if (!rs)
         return context.refuse(db.GetErrInfo());
@@ -36,7 +38,7 @@ int DealerCommands::add(CliContext& context, const QStringList& args)
 {
     if (args.size() != DealerEditor::FieldCount)
         return context.wrongUsage();
-    DealerEditor editor(context.dealerFile(), context.prompt());
+    DealerEditor editor(context.dealerStore(), context.prompt());
     if (!editor.reportOpenFailure())
         return CliContext::Refused;
     editor.setColumnValues(args);

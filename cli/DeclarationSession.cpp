@@ -10,7 +10,7 @@
 using namespace Qt::Literals::StringLiterals;
 
 DeclarationSession::DeclarationSession(CliContext& context, qint64 dealerId)
-    : m_business(context.bizDataFile()), m_dealers(context.dealerFile()),
+    : m_business(context.businessStore()), m_dealers(context.dealerStore()),
       m_form(dealerId, m_business, m_dealers, context.prompt(), m_clock)
 {
 }

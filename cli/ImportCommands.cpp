@@ -27,9 +27,11 @@ int ImportCommands::importBackup(CliContext& context, const QStringList& args)
 {
     if (args.size() != 1)
         return context.wrongUsage();
-    DBClass business(context.bizDataFile());
+    DBClass business(context.businessStore());
+    if (!context.reportUnconnected(business))
+        return CliContext::Refused;
     SystemClock clock;
-    BackupImport import(business, context.dealerFile(), context.prompt(), clock);
+    BackupImport import(business, context.dealerStore(), context.prompt(), clock);
     import.setSummaryShown(false);
     const BackupImport::Result result = import.importFile(args.first().trimmed());
     if (result.ending != BackupImport::Ending::Done)
@@ -62,9 +64,9 @@ int ImportCommands::importInvoices(CliContext& context, const QStringList& args)
         return context.wrongUsage();
     const qint64 dealerId = *parsedId;
 
-    EDBClass dealers(context.dealerFile());
-    if (!dealers.isConnected())
-        return context.refuse(dealers.connectionError());
+    EDBClass dealers(context.dealerStore());
+    if (!context.reportUnconnected(dealers))
+        return CliContext::Refused;
     const std::optional<RecordSet> dealer =
         dealers.SelectRec(u"Select * From Enterprise Where id = ?"_s, {dealerId});
     if (!dealer || dealer->atEnd())
@@ -91,7 +93,9 @@ int ImportCommands::importInvoices(CliContext& context, const QStringList& args)
         return context.refuse(u"读取开票软件的数据时出错:"_s + connection.lastError());
     connection.release();
 
-    DBClass business(context.bizDataFile());
+    DBClass business(context.businessStore());
+    if (!context.reportUnconnected(business))
+        return CliContext::Refused;
     InvoiceImport import(business, context.prompt(), clock);
     const InvoiceImport::Outcome outcome = import.store(*invoices, dealerId);
     import.reportFaults(outcome.faults);

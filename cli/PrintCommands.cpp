@@ -58,7 +58,9 @@ int PrintCommands::printPdf(CliContext& context, const QStringList& args)
     qint64 dealer = 0;
     QString payload;
     {
-        DBClass business(context.bizDataFile());
+        DBClass business(context.businessStore());
+        if (!context.reportUnconnected(business))
+            return CliContext::Refused;
         const std::optional<RecordSet> rs =
             business.SelectRec(u"Select * From TaxValues Where ID = ?"_s, {QVariant(id)});
         if (!rs)

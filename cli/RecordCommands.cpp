@@ -23,6 +23,10 @@ QString notFound(qint64 id)
 std::optional<std::pair<qint64, QString>> storedRow(CliContext& context, DBClass& business, qint64 id,
                                                     int* status)
 {
+    if (!context.reportUnconnected(business)) {
+        *status = CliContext::Refused;
+        return std::nullopt;
+    }
     const std::optional<RecordSet> rs =
         business.SelectRec(u"Select EID, TaxValues From TaxValues Where ID = ?"_s, {id});
     if (!rs) {
@@ -71,17 +75,26 @@ int RecordCommands::list(CliContext& context, const QStringList& args)
         if (!dealer)
             return context.wrongUsage();
     }
-    DBClass business(context.bizDataFile());
+    DBClass business(context.businessStore());
+    if (!context.reportUnconnected(business))
+        return CliContext::Refused;
     const QString where = dealer ? u" where EID=?"_s : QString();
     const QVariantList params = dealer ? QVariantList{*dealer} : QVariantList{};
+    // An old file may hold a payload with a NUL, which its bytes keep whole;
+    // the server holds none.
+    const QString payloadColumn =
+        business.isServer() ? u"TaxValues As Payload"_s : u"CAST(TaxValues AS BLOB) As Payload"_s;
     const std::optional<RecordSet> rs =
-        business.SelectRec(u"Select ID, EID, FillDate, CAST(TaxValues AS BLOB) As Payload From TaxValues"_s +
-                               where + u" order by ID desc"_s,
+        business.SelectRec(u"Select ID, EID, FillDate, "_s + payloadColumn + u" From TaxValues"_s + where +
+                               u" order by ID desc"_s,
                            params);
     if (!rs)
         return context.refuse(business.GetErrInfo());
     for (RecordSet row = *rs; !row.atEnd(); row.moveNext()) {
-        const QByteArray payload = row.value(u"Payload"_s).toByteArray();
+        const QVariant stored = row.value(u"Payload"_s);
+        const QByteArray payload = stored.metaType().id() == QMetaType::QByteArray
+                                       ? stored.toByteArray()
+                                       : stored.toString().toUtf8();
         context.out() << row.text(u"ID"_s) << '\t' << row.text(u"EID"_s) << '\t' << row.text(u"FillDate"_s)
                       << '\t' << StoredDeclarations::payloadValue(payload, 4) << '\t'
                       << StoredDeclarations::payloadValue(payload, 11) << '\n';
@@ -94,7 +107,7 @@ int RecordCommands::show(CliContext& context, const QStringList& args)
     const std::optional<qint64> id = args.size() == 1 ? CliContext::parseId(args.at(0)) : std::nullopt;
     if (!id)
         return context.wrongUsage();
-    DBClass business(context.bizDataFile());
+    DBClass business(context.businessStore());
     int status = CliContext::Done;
     const auto row = storedRow(context, business, *id, &status);
     if (!row)
@@ -116,7 +129,7 @@ int RecordCommands::exportXml(CliContext& context, const QStringList& args)
     int status = CliContext::Done;
     qint64 dealer = 0;
     {
-        DBClass business(context.bizDataFile());
+        DBClass business(context.businessStore());
         const auto row = storedRow(context, business, *id, &status);
         if (!row)
             return status;

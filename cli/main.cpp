@@ -3,6 +3,7 @@
 #include "CommandDispatcher.h"
 #include "DealerCommands.h"
 #include "ImportCommands.h"
+#include "MigrateCommand.h"
 #include "PrintCommands.h"
 #include "RecordCommands.h"
 
@@ -85,6 +86,7 @@ int main(int argc, char* argv[])
     RecordCommands::registerIn(dispatcher);
     PrintCommands::registerIn(dispatcher);
     BackupCommands::registerIn(dispatcher);
+    MigrateCommand::registerIn(dispatcher);
 
     return dispatcher.run(QCoreApplication::arguments().mid(1), out, err);
 }

@@ -21,7 +21,9 @@ inline QString cliProgram()
     return QStringLiteral(VARDECK_BINARY_DIR "/vardeck-cli");
 }
 
-// With an empty dataFolder the arguments are passed as they are.
+// With an empty dataFolder the arguments are passed as they are. The default
+// environment is read at each call, so the store a test has chosen since
+// (VARDECK_DATABASE, set by TestBackend::freshStore) is the program's too.
 inline CliResult runCli(const QString& dataFolder, const QStringList& args,
                         const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {

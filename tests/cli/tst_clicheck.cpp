@@ -1,4 +1,5 @@
 #include "CliRunner.h"
+#include "TestBackend.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -46,6 +47,8 @@ private:
 private slots:
     void initTestCase()
     {
+        // One store for the class: the checks store nothing.
+        QCOMPARE(TestBackend::freshStore(), QString());
         const Result r =
             cli({u"add-enterprise"_s, u"甲汽车销售公司"_s, u"长江路1号"_s, u"08886666"_s,
                  u"530102123456789"_s, u"153010200"_s, u"工商银行"_s, u"62220001"_s, u"5261"_s, u"173"_s});

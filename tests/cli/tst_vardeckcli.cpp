@@ -1,6 +1,10 @@
 #include "CliRunner.h"
 #include "DBClass.h"
+#include "DatabaseUrl.h"
 #include "EDBClass.h"
+#include "ServerConnection.h"
+#include "TestBackend.h"
+#include "import/BackupLines.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,19 +45,23 @@ private slots:
     void wrongUsage();
     void unusableDataFolder_data();
     void unusableDataFolder();
+    void unusableServer_data();
+    void unusableServer();
     void idsParseAlike_data();
     void idsParseAlike();
     void invalidUtf8IsRefused_data();
     void invalidUtf8IsRefused();
     void twoProcessesLoseNothing();
     void simultaneousAddsStoreOnce();
+    void printedSymbolCarriesTheStoredDeclaration();
+    void backupFileImportsOnce();
     void filesAreWrittenWholeOrNotAtAll_data();
     void filesAreWrittenWholeOrNotAtAll();
 
 private:
     int dealers() const
     {
-        EDBClass db(m_dir->filePath(u"Enterprise.dbf"_s));
+        EDBClass db(TestBackend::location(m_dir->filePath(u"Enterprise.dbf"_s)));
         const auto rs = db.SelectRec(u"Select count(*) From Enterprise"_s);
         return rs ? rs->value(0).toInt() : -1;
     }
@@ -68,6 +76,7 @@ void TestVardeckCli::initTestCase()
 
 void TestVardeckCli::init()
 {
+    QCOMPARE(TestBackend::freshStore(), QString());
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
 }
@@ -79,13 +88,14 @@ void TestVardeckCli::cleanup()
 
 void TestVardeckCli::addAndList()
 {
-    // An empty folder: both files are made, no dealer listed.
+    // An empty folder: both files are made (on a server: its tables, and
+    // nothing in the folder), no dealer listed.
     CliResult r = runCli(m_dir->path(), {u"enterprises"_s});
     QCOMPARE(r.status, 0);
     QCOMPARE(r.out, QString());
     QCOMPARE(r.err, QString());
-    QVERIFY(QFile::exists(m_dir->filePath(u"Enterprise.dbf"_s)));
-    QVERIFY(QFile::exists(m_dir->filePath(u"BizData.dbf"_s)));
+    QCOMPARE(QFile::exists(m_dir->filePath(u"Enterprise.dbf"_s)), !TestBackend::onServer());
+    QCOMPARE(QFile::exists(m_dir->filePath(u"BizData.dbf"_s)), !TestBackend::onServer());
 
     r = runCli(m_dir->path(), QStringList{u"add-enterprise"_s} + dealer(u"昆明华丰汽车销售有限公司"_s));
     QCOMPARE(r.status, 0);
@@ -106,7 +116,7 @@ void TestVardeckCli::addAndList()
     // Stored as given, untrimmed, as the editor stores it.
     r = runCli(m_dir->path(), QStringList{u"add-enterprise"_s} + dealer(u"  Spaced  "_s));
     QCOMPARE(r.status, 0);
-    EDBClass db(m_dir->filePath(u"Enterprise.dbf"_s));
+    EDBClass db(TestBackend::location(m_dir->filePath(u"Enterprise.dbf"_s)));
     QCOMPARE(db.SelectRec(u"Select Name From Enterprise Where ID = 3"_s)->value(0).toString(),
              u"  Spaced  "_s);
 }
@@ -154,9 +164,10 @@ void TestVardeckCli::wrongUsage_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("usage");
 
-    const QString general = u"usage: vardeck-cli [--data DIR] SUBCOMMAND ARGS..."_s;
-    const QString add = u"usage: vardeck-cli [--data DIR] add-enterprise NAME ADDRESS TELEPHONE TAXERNO "
-                        "DIRECTORNO BANKNAME BANKNO TRADENO REGISTNO"_s;
+    const QString general = u"usage: vardeck-cli [--data DIR] [--database URL] SUBCOMMAND ARGS..."_s;
+    const QString add =
+        u"usage: vardeck-cli [--data DIR] [--database URL] add-enterprise NAME ADDRESS TELEPHONE TAXERNO "
+        "DIRECTORNO BANKNAME BANKNO TRADENO REGISTNO"_s;
     QTest::newRow("no subcommand") << QStringList() << general;
     QTest::newRow("unknown subcommand") << QStringList{u"frobnicate"_s} << general;
     QTest::newRow("unknown option") << QStringList{u"--verbose"_s, u"enterprises"_s} << general;
@@ -165,7 +176,8 @@ void TestVardeckCli::wrongUsage_data()
     QTest::newRow("ten values") << (QStringList{u"add-enterprise"_s} + dealer(u"A"_s) + QStringList{u"x"_s})
                                 << add;
     QTest::newRow("enterprises takes nothing")
-        << QStringList{u"enterprises"_s, u"x"_s} << u"usage: vardeck-cli [--data DIR] enterprises"_s;
+        << QStringList{u"enterprises"_s, u"x"_s}
+        << u"usage: vardeck-cli [--data DIR] [--database URL] enterprises"_s;
 }
 
 void TestVardeckCli::wrongUsage()
@@ -205,15 +217,77 @@ void TestVardeckCli::unusableDataFolder()
     if (args.last() == u"declaration.txt"_s)
         args.last() = declaration.fileName();
 
-    // A plain file where the data folder should be: every refusal names the cause.
+    // A plain file where the data folder should be: every refusal names the
+    // cause. The folder's files are the store here, also in the server run.
     const QString file = m_dir->filePath(u"plain-file"_s);
     QFile f(file);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.close();
-    const CliResult r = runCli(file, args);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(u"VARDECK_DATABASE"_s);
+    const CliResult r = runCli(file, args, env);
     QCOMPARE(r.status, 1);
     QCOMPARE(r.out, QString());
     QVERIFY2(r.err.contains(u".dbf"_s), qPrintable(r.err));
+}
+
+void TestVardeckCli::unusableServer_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("message");
+
+    QString badPort;
+    QVERIFY(!DatabaseUrl::parse(u"postgresql://clerk@db:99999/vardeck"_s, &badPort));
+    // A socket folder where no server listens.
+    const QString absent = u"postgresql://clerk@%2Fnonexistent%2Fvardeck-socket/vardeck"_s;
+    const QList<std::pair<const char*, QString>> urls{
+        {"URL that does not parse", u"postgresql://clerk@db:99999/vardeck"_s}, {"server not there", absent}};
+    QString ignored;
+    const QStringList messages{
+        badPort, ServerConnection::unreachableText(DatabaseUrl::parse(absent, &ignored)->describe())};
+    const QString file = u"@FILE"_s;
+    const QList<QStringList> commands{
+        {u"enterprises"_s},
+        QStringList{u"add-enterprise"_s} + dealer(u"A"_s),
+        {u"list"_s},
+        {u"show"_s, u"1"_s},
+        {u"check"_s, u"--enterprise"_s, u"1"_s, file},
+        {u"add"_s, u"--enterprise"_s, u"1"_s, file},
+        {u"export-xml"_s, u"1"_s, u"@OUT"_s},
+        {u"print-pdf"_s, u"1"_s, u"@OUT"_s},
+        {u"import-backup"_s, file},
+        {u"import-invoices"_s, u"--enterprise"_s, u"1"_s},
+    };
+    for (int u = 0; u < urls.size(); ++u) {
+        for (const QStringList& args : commands) {
+            QTest::addRow("%s, %s", qPrintable(args.first()), urls.at(u).first)
+                << args << urls.at(u).second << messages.at(u);
+        }
+    }
+}
+
+void TestVardeckCli::unusableServer()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, url);
+    QFETCH(QString, message);
+    const QString file = m_dir->filePath(u"declaration.txt"_s);
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("ghdw=x\n");
+    f.close();
+    args.replaceInStrings(u"@FILE"_s, file);
+    args.replaceInStrings(u"@OUT"_s, m_dir->filePath(u"out"_s));
+
+    // The store's message, and nothing else: no file made, no second line.
+    const QString data = m_dir->filePath(u"data"_s);
+    const CliResult r = runCli({}, QStringList{u"--data"_s, data, u"--database"_s, url} + args);
+    QCOMPARE(r.status, 1);
+    QCOMPARE(r.out, QString());
+    QCOMPARE(r.err, message + u'\n');
+    QVERIFY(!QFile::exists(data));
+    QVERIFY(!QFile::exists(m_dir->filePath(u"out"_s)));
 }
 
 void TestVardeckCli::idsParseAlike_data()
@@ -246,7 +320,8 @@ void TestVardeckCli::idsParseAlike()
     for (const QStringList& args : commands) {
         const CliResult r = runCli(m_dir->path(), args);
         QVERIFY2(r.status == 2, qPrintable(args.join(u' ') + u" exits "_s + QString::number(r.status)));
-        QVERIFY2(r.err.startsWith(u"usage: vardeck-cli [--data DIR] "_s + args.first()), qPrintable(r.err));
+        QVERIFY2(r.err.startsWith(u"usage: vardeck-cli [--data DIR] [--database URL] "_s + args.first()),
+                 qPrintable(r.err));
         QVERIFY(!QFile::exists(out));
     }
 }
@@ -370,6 +445,54 @@ void TestVardeckCli::simultaneousAddsStoreOnce()
     QCOMPARE(r.outLines().size(), Rounds);
 }
 
+void TestVardeckCli::printedSymbolCarriesTheStoredDeclaration()
+{
+    // Stored, printed from the store and scanned back: the symbol holds the
+    // values show reads from the store, Chinese text and all.
+    QCOMPARE(runCli(m_dir->path(), QStringList{u"add-enterprise"_s} + dealer(u"甲汽车销售公司"_s)).status, 0);
+    const QString declaration = m_dir->filePath(u"declaration.txt"_s);
+    QFile f(declaration);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(
+        u"kprq=20070430\nfpdm=111001071001\nfphm=00012345\nghdw=王五\nsfzhm=110108197001011234\n"
+        "fdjhm=E123456\ncjhm=LSVAU033612345678\njshj=150000\ncpxh=SVW7182\nzypz=天窗、真皮座椅\n"_s.toUtf8());
+    f.close();
+    CliResult r = runCli(m_dir->path(), {u"add"_s, u"--enterprise"_s, u"1"_s, declaration});
+    QCOMPARE(r.out, u"1\n"_s);
+    const CliResult shown = runCli(m_dir->path(), {u"show"_s, u"1"_s});
+    QCOMPARE(shown.status, 0);
+    QVERIFY(shown.out.contains(u"ghdw=王五\n"_s));
+
+    const QString pdf = m_dir->filePath(u"declaration.pdf"_s);
+    r = runCli(m_dir->path(), {u"print-pdf"_s, u"1"_s, pdf, u"--instructions"_s});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.status, 0);
+    r = runCli(m_dir->path(), {u"scan"_s, pdf});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.out, shown.out);
+}
+
+void TestVardeckCli::backupFileImportsOnce()
+{
+    // The invoice's seller is found among the dealers by taxpayer number,
+    // and an invoice imported before is not stored again.
+    QCOMPARE(runCli(m_dir->path(), QStringList{u"add-enterprise"_s} + dealer(u"甲汽车销售公司"_s)).status, 0);
+    const QString file = m_dir->filePath(u"fp_bfhf.txt"_s);
+    const QString line =
+        BackupLines::line(BackupLines::invoiceValues(u"LSVAA49J132047951"_s, u"530102123456789"_s));
+    QVERIFY(BackupLines::write(file, BackupLines::fileBytes({line})));
+    CliResult r = runCli(m_dir->path(), {u"import-backup"_s, file});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.out, u"本次共导入 1 条数据!!\n"_s);
+    r = runCli(m_dir->path(), {u"import-backup"_s, file});
+    QCOMPARE(r.out, u"本次共导入 0 条数据!!\n"_s);
+    r = runCli(m_dir->path(), {u"list"_s, u"--enterprise"_s, u"1"_s});
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.outLines().size(), 1);
+    QVERIFY2(r.out.endsWith(u"\t张三\tLSVAA49J132047951\n"_s), qPrintable(r.out));
+}
+
 void TestVardeckCli::filesAreWrittenWholeOrNotAtAll_data()
 {
     QTest::addColumn<QString>("command");
@@ -412,8 +535,8 @@ void TestVardeckCli::filesAreWrittenWholeOrNotAtAll()
         previous.close();
         // Held open here, the stores' shared-memory files need not grow
         // under the limit; only the file the command writes does.
-        DBClass business(m_dir->filePath(u"BizData.dbf"_s));
-        EDBClass dealers(m_dir->filePath(u"Enterprise.dbf"_s));
+        DBClass business(TestBackend::location(m_dir->filePath(u"BizData.dbf"_s)));
+        EDBClass dealers(TestBackend::location(m_dir->filePath(u"Enterprise.dbf"_s)));
         QVERIFY(business.SelectRec(u"Select count(*) From TaxValues"_s));
         QVERIFY(dealers.SelectRec(u"Select count(*) From Enterprise"_s));
         QProcess p;

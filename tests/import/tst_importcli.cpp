@@ -116,7 +116,7 @@ void TestImportCli::importBackupRefusals_data()
     QTest::newRow("not GBK") << QStringList{u"FILE"_s} << QByteArray("2007-04-30\t\xFF\xFF\r\n") << 1
                              << BackupFile::encodingErrorText(1) + u"\n"_s;
     QTest::newRow("no file") << QStringList{} << QByteArray() << 2
-                             << u"usage: vardeck-cli [--data DIR] import-backup FILE\n"_s;
+                             << u"usage: vardeck-cli [--data DIR] [--database URL] import-backup FILE\n"_s;
 }
 
 void TestImportCli::importBackupRefusals()

@@ -1,6 +1,7 @@
 #include "CliRunner.h"
 #include "PlatformServices.h"
 #include "Registry.h"
+#include "ServerConnection.h"
 #include "StoreChoice.h"
 
 #include <QDir>
@@ -13,7 +14,8 @@ using namespace Qt::Literals::StringLiterals;
 
 // vardeck-cli's choice between the data folder's files and a server: a
 // server chosen by --database, VARDECK_DATABASE or the "database" setting is
-// never quietly replaced by the files, and a bad URL is named, not stored over.
+// never quietly replaced by the files (one that is not there is named, and
+// nothing else is said), and a bad URL is named, not stored over.
 class TestStoreChoiceCli : public QObject
 {
     Q_OBJECT
@@ -24,6 +26,10 @@ private slots:
     void chosenStore();
 
 private:
+    static QString unreachable()
+    {
+        return ServerConnection::unreachableText(u"clerk@/nonexistent/vardeck-socket:5432/vardeck"_s);
+    }
     QString data() const { return m_dir->filePath(u"Data"_s); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -49,8 +55,9 @@ void TestStoreChoiceCli::chosenStore_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("said");
 
-    const QString server = u"postgresql://clerk@db.example:5432/vardeck"_s;
-    const QString notYet = u"数据库服务器 clerk@db.example:5432/vardeck 上的数据还不能用"_s;
+    // A socket folder where no server listens: the server is not there, at once.
+    const QString server = u"postgresql://clerk@%2Fnonexistent%2Fvardeck-socket:5432/vardeck"_s;
+    const QString notYet = unreachable();
     QTest::newRow("nothing chosen: the files")
         << QStringList() << QString() << QString() << u"enterprises"_s << 0 << QString();
     QTest::newRow("blank environment: the files")
@@ -78,6 +85,9 @@ void TestStoreChoiceCli::chosenStore_data()
     // option chose it.
     QTest::newRow("backup of the option's server")
         << QStringList{u"--database"_s, server} << QString() << QString() << u"backup"_s << 1 << u"pg_dump"_s;
+    QTest::newRow("backup with a URL that names no server")
+        << QStringList{u"--database"_s, u"/srv/db"_s} << QString() << QString() << u"backup"_s << 1
+        << u"postgresql://"_s;
     QTest::newRow("option before --data") << QStringList{u"--database"_s, server, u"--data"_s, u"@DATA"_s}
                                           << QString() << QString() << u"enterprises"_s << 1 << notYet;
 }
@@ -115,6 +125,9 @@ void TestStoreChoiceCli::chosenStore()
         return;
     }
     QVERIFY2(r.err.contains(said), qPrintable(r.err));
+    // The store's message is all that is said.
+    if (said == unreachable())
+        QCOMPARE(r.err, said + u'\n');
     QVERIFY(!r.err.contains(u"s3cret"_s));
     QCOMPARE(r.out, QString());
     // Refused before anything was made in the data folder.
