@@ -39,8 +39,8 @@ QString DealerEditor::missingDealerText()
     return u"该企业已不存在，没有修改任何信息！"_s;
 }
 
-DealerEditor::DealerEditor(const QString& dealerFile, UserPrompt& prompt)
-    : m_prompt(prompt), m_db(std::make_unique<EDBClass>(dealerFile, &prompt))
+DealerEditor::DealerEditor(const StoreLocation& dealers, UserPrompt& prompt)
+    : m_prompt(prompt), m_db(std::make_unique<EDBClass>(dealers, &prompt))
 {
     for (int i = 0; i < FieldCount; ++i)
         m_values.append(QString());

@@ -2,6 +2,7 @@
 
 #include "DealerColumns.h"
 #include "EDBClass.h"
+#include "StoreLocation.h"
 
 #include <QList>
 #include <QString>
@@ -33,7 +34,8 @@ public:
         qint64 id;
     };
 
-    DealerEditor(const QString& dealerFile, UserPrompt& prompt);
+    // dealers: Enterprise.dbf (a file path) or the server store.
+    DealerEditor(const StoreLocation& dealers, UserPrompt& prompt);
 
     EDBClass& db() { return *m_db; }
 

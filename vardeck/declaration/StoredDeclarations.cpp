@@ -166,6 +166,9 @@ void StoredDeclarations::followOwnWrite(qint64 id, const QString& payload)
 
 std::optional<qint64> StoredDeclarations::storeVersion()
 {
+    // The server keeps no such count: there the lists are read again each time.
+    if (m_business.isServer())
+        return std::nullopt;
     const std::optional<RecordSet> rs =
         m_business.SelectRec(u"Select data_version From pragma_data_version"_s);
     if (!rs || rs->atEnd())

@@ -18,9 +18,17 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-BackupImport::BackupImport(DBClass& business, const QString& dealerFile, UserPrompt& prompt,
+namespace {
+// Only a file store fills a disk of this machine.
+bool fullDisk(const DBClass& business, const QString& error)
+{
+    return !business.isServer() && DiskSpace::isFull(business.databaseFile(), error);
+}
+} // namespace
+
+BackupImport::BackupImport(DBClass& business, const StoreLocation& dealers, UserPrompt& prompt,
                            const Clock& clock)
-    : m_business(business), m_dealerFile(dealerFile), m_prompt(prompt), m_clock(clock)
+    : m_business(business), m_dealers(dealers), m_prompt(prompt), m_clock(clock)
 {
 }
 
@@ -46,10 +54,13 @@ QString BackupImport::changedFileText()
 bool BackupImport::matchDealer(EDBClass& dealers, const QString& number, Dealer* match)
 {
     *match = Dealer();
-    // instr, unlike LIKE, reads the number past a NUL: "\0…" would match every dealer.
-    const std::optional<RecordSet> rs =
-        dealers.SelectRec(u"select * from Enterprise where instr(upper(TaxerNo), upper(?)) > 0"_s,
-                          {number.isNull() ? u""_s : number});
+    // instr, unlike LIKE, reads the number past a NUL: "\0…" would match
+    // every dealer. The server has strpos, and keeps no NUL in a text. The
+    // first by key: the server keeps no order of its own.
+    const QString statement = dealers.isServer()
+                                  ? u"select * from Enterprise where strpos(upper(TaxerNo), upper(?)) > 0 order by ID"_s
+                                  : u"select * from Enterprise where instr(upper(TaxerNo), upper(?)) > 0 order by ID"_s;
+    const std::optional<RecordSet> rs = dealers.SelectRec(statement, {number.isNull() ? u""_s : number});
     if (!rs || rs->atEnd())
         return false;
     match->id = rs->value(u"ID"_s).toLongLong();
@@ -183,15 +194,19 @@ BackupImport::Result BackupImport::importFile(const QString& path)
     }
     result.incompleteLine = file.incompleteLine();
 
-    EDBClass dealers(m_dealerFile);
+    EDBClass dealers(m_dealers);
     if (!dealers.isConnected()) {
-        m_prompt.error(DiskSpace::isFull(m_dealerFile, dealers.connectionError())
-                           ? DiskSpace::fullText()
-                           : dealerDatabaseErrorText());
+        // A server that cannot be reached or refuses the login says so itself.
+        if (m_dealers.isServer())
+            m_prompt.error(dealers.connectionError());
+        else
+            m_prompt.error(DiskSpace::isFull(m_dealers.file(), dealers.connectionError())
+                               ? DiskSpace::fullText()
+                               : dealerDatabaseErrorText());
         return result;
     }
     if (!m_business.isConnected()) {
-        if (DiskSpace::isFull(m_business.databaseFile(), m_business.connectionError()))
+        if (fullDisk(m_business, m_business.connectionError()))
             m_prompt.error(DiskSpace::fullText());
         else
             m_prompt.message(UserPrompt::Icon::None, m_business.connectionError(), u"Vardeck"_s);
@@ -256,7 +271,7 @@ BackupImport::Result BackupImport::importFile(const QString& path)
         m_reloadLists();
     if (result.failed > 0) {
         const QString cause =
-            DiskSpace::isFull(m_business.databaseFile(), firstError) ? DiskSpace::fullText() : firstError;
+            fullDisk(m_business, firstError) ? DiskSpace::fullText() : firstError;
         m_prompt.error(
             u"有 %1 条数据没有保存成功,请排除以下问题后重新导入此文件(已导入的数据不会重复导入):\r\n"_s.arg(
                 result.failed) +

@@ -3,6 +3,7 @@
 #include "StoreTransaction.h"
 
 #include "BackupRecord.h"
+#include "StoreLocation.h"
 
 #include <QHash>
 #include <QSet>
@@ -55,7 +56,8 @@ public:
     // of total. Answers false to stop the run.
     using Progress = std::function<bool(int done, int total)>;
 
-    BackupImport(DBClass& business, const QString& dealerFile, UserPrompt& prompt, const Clock& clock);
+    // dealers: Enterprise.dbf (a file path) or the server store.
+    BackupImport(DBClass& business, const StoreLocation& dealers, UserPrompt& prompt, const Clock& clock);
 
     void setProgress(Progress progress) { m_progress = std::move(progress); }
     // LoadRecentList and LoadAllList of the window, run before the summary.
@@ -93,7 +95,7 @@ private:
     bool storeRecord(const BackupRecord& record, const Dealer& dealer, QString* error);
 
     DBClass& m_business;
-    QString m_dealerFile;
+    StoreLocation m_dealers;
     UserPrompt& m_prompt;
     const Clock& m_clock;
     Progress m_progress;

@@ -95,9 +95,15 @@ InvoiceImport::Outcome InvoiceImport::store(const ImportedInvoiceList& invoices,
     hooks.failedAlone = [&](int) {
         // Those stored before stay.
         outcome.failed = true;
-        m_prompt.error(DiskSpace::isFull(m_business.databaseFile(), m_business.GetErrInfo())
-                           ? DiskSpace::fullText()
-                           : storeFailedText());
+        if (m_business.isServer()) {
+            // A server that went away is named, so the clerk knows what to fix.
+            const QString cause = m_business.connectionError();
+            m_prompt.error(cause.isEmpty() ? storeFailedText() : storeFailedText() + u"\r\n"_s + cause);
+        } else {
+            m_prompt.error(DiskSpace::isFull(m_business.databaseFile(), m_business.GetErrInfo())
+                               ? DiskSpace::fullText()
+                               : storeFailedText());
+        }
         return false;
     };
     hooks.save = [&] { storedBefore = outcome.stored; };

@@ -1,0 +1,208 @@
+#include "DBClass.h"
+#include "DatabaseUrl.h"
+#include "EDBClass.h"
+#include "FieldTable.h"
+#include "PgTestServer.h"
+#include "ServerConnection.h"
+#include "TaxValuesRow.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString payload(const QString& vin)
+{
+    QStringList values(DBClass::PayloadValues, u"x"_s);
+    values[0] = u"张三"_s;
+    values[20] = vin;
+    return values.join(u'\n');
+}
+
+} // namespace
+
+// A store whose server goes away: the failing step names the server, what
+// was under way is not half written, and once the server is back the same
+// store object works again without being opened anew.
+class TestServerReconnect : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void serverStoppedAndStartedAgain();
+    void transactionCutOffIsNotHalfWritten();
+    void loginRefusedOnReconnect();
+
+private:
+    DatabaseUrl url() const
+    {
+        QString error;
+        return *DatabaseUrl::parse(m_url, &error);
+    }
+    // Runs statement on the server through a connection of the test's own.
+    QVariant scalar(const QString& statement);
+    qint64 declarations() { return scalar(u"SELECT count(*) FROM TaxValues"_s).toLongLong(); }
+
+    std::unique_ptr<PgTestServer> m_server;
+    QString m_url;
+    int m_databases = 0;
+};
+
+void TestServerReconnect::initTestCase()
+{
+    if (!PgTestServer::missingReason().isEmpty())
+        QSKIP(qPrintable(PgTestServer::missingReason()));
+    m_server = std::make_unique<PgTestServer>();
+    QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+}
+
+void TestServerReconnect::cleanupTestCase()
+{
+    m_server.reset();
+}
+
+void TestServerReconnect::init()
+{
+    QVERIFY2(m_server->start(), qPrintable(m_server->error())); // after a test that failed halted
+    const QString name = u"reconnect%1"_s.arg(++m_databases);
+    QVERIFY2(m_server->createDatabase(name), qPrintable(m_server->error()));
+    m_url = m_server->url(name);
+}
+
+void TestServerReconnect::cleanup()
+{
+    QSqlDatabase::removeDatabase(u"reconnect-check"_s);
+}
+
+QVariant TestServerReconnect::scalar(const QString& statement)
+{
+    QVariant value;
+    {
+        QSqlDatabase db = QSqlDatabase::contains(u"reconnect-check"_s)
+                              ? QSqlDatabase::database(u"reconnect-check"_s, false)
+                              : QSqlDatabase::addDatabase(u"QPSQL"_s, u"reconnect-check"_s);
+        db.close(); // the server may have been restarted since
+        url().applyTo(db);
+        if (!db.open())
+            return QVariant(u"no connection: "_s + db.lastError().text());
+        QSqlQuery q(db);
+        if (q.exec(statement) && q.next())
+            value = q.value(0);
+        else
+            value = QString(u"failed: "_s + q.lastError().text());
+        db.close();
+    }
+    return value;
+}
+
+void TestServerReconnect::serverStoppedAndStartedAgain()
+{
+    DBClass store(url());
+    QVERIFY2(store.isConnected(), qPrintable(store.connectionError()));
+    qint64 id = 0;
+    QCOMPARE(store.addDeclaration(payload(u"LSVAB2180E2100001"_s), QDate(2024, 3, 1), 1, &id),
+             DBClass::StoreOutcome::Stored);
+
+    QVERIFY2(m_server->halt(), qPrintable(m_server->error()));
+    const QString server = url().describe();
+    // The connection that was cut, then a server that is not there.
+    QCOMPARE(store.addDeclaration(payload(u"LSVAB2180E2100002"_s), QDate(2024, 3, 1), 1, &id),
+             DBClass::StoreOutcome::Failed);
+    QCOMPARE(store.GetErrInfo(), ServerConnection::lostText(server));
+    QVERIFY(!store.SelectRec(u"Select * From TaxValues"_s));
+    QCOMPARE(store.GetErrInfo(), ServerConnection::unreachableText(server));
+    QVERIFY(store.GetErrInfo().contains(server));
+    QVERIFY(!store.isConnected());
+    QCOMPARE(store.connectionError(), ServerConnection::unreachableText(server));
+
+    QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+    QCOMPARE(store.addDeclaration(payload(u"LSVAB2180E2100002"_s), QDate(2024, 3, 1), 1, &id),
+             DBClass::StoreOutcome::Stored);
+    QCOMPARE(store.addDeclaration(payload(u"LSVAB2180E2100001"_s), QDate(2024, 3, 2), 1, nullptr),
+             DBClass::StoreOutcome::Duplicate);
+    QCOMPARE(declarations(), 2);
+
+    // A restart between two steps: the first step after it meets the cut
+    // connection, the one after that works.
+    QVERIFY2(m_server->halt(), qPrintable(m_server->error()));
+    QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+    QVERIFY(!store.PayloadStored(payload(u"LSVAB2180E2100001"_s)));
+    QCOMPARE(store.GetErrInfo(), ServerConnection::lostText(server));
+    bool ok = false;
+    QVERIFY(store.PayloadStored(payload(u"LSVAB2180E2100001"_s), &ok));
+    QVERIFY(ok);
+}
+
+void TestServerReconnect::transactionCutOffIsNotHalfWritten()
+{
+    DBClass store(url());
+    QVERIFY2(store.isConnected(), qPrintable(store.connectionError()));
+    QCOMPARE(store.beginImmediate(), QString());
+    qint64 id = 0;
+    const FieldTable first = TaxValuesRow::forInsert(payload(u"LSVAB2180E2100001"_s), QDate(2024, 3, 1), 1);
+    QCOMPARE(store.InsertRecRID(u"TaxValues"_s, first, u"ID"_s, id), QString());
+
+    QVERIFY2(m_server->halt(), qPrintable(m_server->error()));
+    QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+    const QString lost = ServerConnection::lostText(url().describe());
+    const FieldTable second = TaxValuesRow::forInsert(payload(u"LSVAB2180E2100002"_s), QDate(2024, 3, 1), 1);
+    QCOMPARE(store.InsertRecRID(u"TaxValues"_s, second, u"ID"_s, id), lost);
+    // The server is back, but the transaction is gone: nothing runs outside
+    // it until the caller has given it up.
+    const FieldTable third = TaxValuesRow::forInsert(payload(u"LSVAB2180E2100003"_s), QDate(2024, 3, 1), 1);
+    QCOMPARE(store.InsertRecRID(u"TaxValues"_s, third, u"ID"_s, id), lost);
+    QCOMPARE(store.commit(), lost);
+    QCOMPARE(declarations(), 0);
+
+    store.rollback();
+    QCOMPARE(store.InsertRecRID(u"TaxValues"_s, third, u"ID"_s, id), QString());
+    QCOMPARE(scalar(u"SELECT string_agg(TaxValues, ',') FROM TaxValues"_s).toString(),
+             payload(u"LSVAB2180E2100003"_s));
+}
+
+void TestServerReconnect::loginRefusedOnReconnect()
+{
+    // The store logs in as a role of its own, which the test then locks out.
+    scalar(u"CREATE ROLE clerk LOGIN SUPERUSER"_s);
+    QString error;
+    const std::optional<DatabaseUrl> clerk =
+        DatabaseUrl::parse(QString(m_url).replace(PgTestServer::user() + u'@', u"clerk@"_s), &error);
+    QVERIFY2(clerk, qPrintable(error));
+
+    EDBClass dealers(*clerk);
+    QVERIFY2(dealers.isConnected(), qPrintable(dealers.connectionError()));
+    QVERIFY(dealers.SetIniData(u"甲汽车销售公司"_s, u"地址"_s, u"电话"_s, u"110105"_s, u"11101"_s, u"银行"_s,
+                               u"1"_s, u"5112"_s, u"110"_s));
+
+    scalar(u"ALTER ROLE clerk NOLOGIN"_s);
+    // The network cut the connection: the server ends it.
+    QCOMPARE(scalar(u"SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE usename = 'clerk'"_s)
+                 .toInt(),
+             1);
+    QVERIFY(!dealers.SetIniData(u"乙汽车销售公司"_s, u"地址"_s, u"电话"_s, u"110106"_s, u"11101"_s, u"银行"_s,
+                                u"2"_s, u"5112"_s, u"110"_s));
+    QCOMPARE(dealers.GetErrInfo(), ServerConnection::lostText(clerk->describe()));
+    // Connecting again is refused, and told so.
+    QVERIFY(!dealers.SelectRec(u"Select * From Enterprise"_s));
+    const QString refused = ServerConnection::refusedText(clerk->describe(), u"\x01"_s);
+    QVERIFY2(dealers.GetErrInfo().startsWith(refused.left(refused.indexOf(u'\x01'))), qPrintable(dealers.GetErrInfo()));
+
+    scalar(u"ALTER ROLE clerk LOGIN"_s);
+    const std::optional<RecordSet> rs = dealers.SelectRec(u"Select Name From Enterprise"_s);
+    QVERIFY2(rs, qPrintable(dealers.GetErrInfo()));
+    QCOMPARE(rs->value(0).toString(), u"甲汽车销售公司"_s);
+    QCOMPARE(scalar(u"SELECT count(*) FROM Enterprise"_s).toInt(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestServerReconnect)
+#include "tst_serverreconnect.moc"
