@@ -14,7 +14,8 @@ DealerChoice::DealerChoice(EDBClass& dealers, Registry& registry, UserPrompt& pr
 QList<DealerChoice::Item> DealerChoice::loadDealerList()
 {
     QList<Item> items;
-    std::optional<RecordSet> rs = m_dealers.SelectRec(u"Select * From Enterprise"_s);
+    // In the order they were added: a server keeps no order of its own.
+    std::optional<RecordSet> rs = m_dealers.SelectRec(u"Select * From Enterprise order by ID"_s);
     if (!rs)
         return items;
     for (; !rs->atEnd(); rs->moveNext())
