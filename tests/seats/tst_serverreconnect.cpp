@@ -1,10 +1,23 @@
 #include "DBClass.h"
 #include "DatabaseUrl.h"
+#include "DealerChoice.h"
 #include "EDBClass.h"
 #include "FieldTable.h"
+#include "IniSettingsStore.h"
+#include "InvoiceImport.h"
+#include "MainForm.h"
+#include "MainWindow.h"
+#include "PictureButton.h"
 #include "PgTestServer.h"
+#include "Registry.h"
 #include "ServerConnection.h"
 #include "TaxValuesRow.h"
+#include "mock/MockClock.h"
+#include "mock/MockUserPrompt.h"
+#include "shell/SampleDealer.h"
+
+#include <QComboBox>
+#include <QTemporaryDir>
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -42,6 +55,9 @@ private slots:
     void serverStoppedAndStartedAgain();
     void transactionCutOffIsNotHalfWritten();
     void loginRefusedOnReconnect();
+    void windowStaysUsable();
+    void dealerChoiceNamesTheServer();
+    void pollTellsAnOutageOnce();
 
 private:
     DatabaseUrl url() const
@@ -204,5 +220,105 @@ void TestServerReconnect::loginRefusedOnReconnect()
     QCOMPARE(scalar(u"SELECT count(*) FROM Enterprise"_s).toInt(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestServerReconnect)
+void TestServerReconnect::windowStaysUsable()
+{
+    DBClass business(url());
+    EDBClass dealers(url());
+    addSampleDealer(dealers);
+    MockUserPrompt prompt;
+    MockClock clock{QDate(2007, 5, 1)};
+    MainForm form{1, business, dealers, prompt, clock};
+    MainWindow window{form, prompt};
+    window.openWindow();
+    fillValidDeclaration(form.model());
+    const QString server = url().describe();
+
+    QVERIFY2(m_server->halt(), qPrintable(m_server->error()));
+    QTest::mouseClick(window.button(ToolbarButton::Save), Qt::LeftButton);
+    QCOMPARE(prompt.texts(), QStringList{ServerConnection::lostText(server)});
+    QCOMPARE(prompt.shown.first().icon, UserPrompt::Icon::Error);
+    prompt.clear();
+    QTest::mouseClick(window.button(ToolbarButton::Save), Qt::LeftButton);
+    QCOMPARE(prompt.texts(), QStringList{ServerConnection::unreachableText(server)});
+    QCOMPARE(form.model().curRecId(), qint64(0));
+
+    // The server is back: the same click stores the declaration, and the list shows it.
+    QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+    prompt.clear();
+    QTest::mouseClick(window.button(ToolbarButton::Save), Qt::LeftButton);
+    QCOMPARE(prompt.texts(), (QStringList{u"是否要增加记录？"_s, u"增加成功！"_s}));
+    QVERIFY(form.model().curRecId() > 0);
+    QCOMPARE(window.queryBox()->count(), 1);
+    QCOMPARE(window.queryBox()->itemData(0).toLongLong(), form.model().curRecId());
+    QCOMPARE(declarations(), 1);
+}
+
+void TestServerReconnect::dealerChoiceNamesTheServer()
+{
+    EDBClass dealers(url());
+    const qint64 id = addSampleDealer(dealers);
+    QTemporaryDir dir;
+    IniSettingsStore settings(dir.filePath(u"settings"_s));
+    Registry registry(settings);
+    MockUserPrompt prompt;
+    DealerChoice choice(dealers, registry, prompt);
+    const QString server = url().describe();
+
+    QVERIFY2(m_server->halt(), qPrintable(m_server->error()));
+    // A dealer shown before the server went, and no list at all while it is away.
+    CurrentDealer chosen;
+    QCOMPARE(choice.choose(DealerChoice::Item{u"甲汽车销售公司"_s, id}, chosen), DealerChoice::Next::Stay);
+    QVERIFY(choice.loadDealerList().isEmpty());
+    QCOMPARE(choice.choose(std::nullopt, chosen), DealerChoice::Next::Stay);
+    QCOMPARE(prompt.texts(),
+             (QStringList{ServerConnection::lostText(server), ServerConnection::unreachableText(server)}));
+    QCOMPARE(prompt.shown.last().icon, UserPrompt::Icon::Error);
+
+    QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+    QCOMPARE(choice.loadDealerList().size(), 1);
+    QVERIFY(choice.choose(DealerChoice::Item{u"甲汽车销售公司"_s, id}, chosen) != DealerChoice::Next::Stay);
+    QCOMPARE(chosen.id, id);
+}
+
+void TestServerReconnect::pollTellsAnOutageOnce()
+{
+    DBClass business(url());
+    MockUserPrompt prompt;
+    MockClock clock{QDate(2026, 12, 13)};
+    InvoiceImport import(business, prompt, clock);
+    const auto invoices = [](const QString& vin) {
+        return ImportedInvoiceList{{payload(vin), vin, u"00000001"_s, QString()}};
+    };
+    QCOMPARE(import.store(invoices(u"LSVAB2180E2100001"_s), 7).stored, 1);
+
+    QVERIFY2(m_server->halt(), qPrintable(m_server->error()));
+    const QString failed = InvoiceImport::storeFailedText() + u"\r\n"_s;
+    const InvoiceImport::Outcome first = import.store(invoices(u"LSVAB2180E2100002"_s), 7);
+    QVERIFY(first.failed);
+    // The batch met the cut connection; storing alone, the store found the server gone.
+    QCOMPARE(prompt.texts(), QStringList{failed + ServerConnection::unreachableText(url().describe())});
+    // The polls that follow every 8 seconds do not stand in the clerk's way...
+    QVERIFY(import.store(invoices(u"LSVAB2180E2100002"_s), 7).failed);
+    QVERIFY(import.store(invoices(u"LSVAB2180E2100002"_s), 7).failed);
+    QCOMPARE(prompt.shown.size(), 1);
+    // ...but the clerk's own update is answered.
+    import.tellServerAgain();
+    QVERIFY(import.store(invoices(u"LSVAB2180E2100002"_s), 7).failed);
+    QCOMPARE(prompt.texts().last(), failed + ServerConnection::unreachableText(url().describe()));
+
+    QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+    prompt.clear();
+    const InvoiceImport::Outcome back = import.store(invoices(u"LSVAB2180E2100002"_s), 7);
+    QVERIFY(!back.failed);
+    QCOMPARE(back.stored, 1);
+    QVERIFY(prompt.shown.isEmpty());
+    QCOMPARE(declarations(), 2);
+
+    // A later outage is told again.
+    QVERIFY2(m_server->halt(), qPrintable(m_server->error()));
+    QVERIFY(import.store(invoices(u"LSVAB2180E2100003"_s), 7).failed);
+    QCOMPARE(prompt.shown.size(), 1);
+}
+
+QTEST_MAIN(TestServerReconnect)
 #include "tst_serverreconnect.moc"

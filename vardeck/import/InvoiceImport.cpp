@@ -96,9 +96,14 @@ InvoiceImport::Outcome InvoiceImport::store(const ImportedInvoiceList& invoices,
         // Those stored before stay.
         outcome.failed = true;
         if (m_business.isServer()) {
-            // A server that went away is named, so the clerk knows what to fix.
+            // A server that went away is named, so the clerk knows what to
+            // fix; once, not at every poll while it stays away.
             const QString cause = m_business.connectionError();
-            m_prompt.error(cause.isEmpty() ? storeFailedText() : storeFailedText() + u"\r\n"_s + cause);
+            if (cause.isEmpty())
+                m_prompt.error(storeFailedText());
+            else if (!m_serverAwayTold)
+                m_prompt.error(storeFailedText() + u"\r\n"_s + cause);
+            m_serverAwayTold = !cause.isEmpty();
         } else {
             m_prompt.error(DiskSpace::isFull(m_business.databaseFile(), m_business.GetErrInfo())
                                ? DiskSpace::fullText()
@@ -109,6 +114,9 @@ InvoiceImport::Outcome InvoiceImport::store(const ImportedInvoiceList& invoices,
     hooks.save = [&] { storedBefore = outcome.stored; };
     hooks.restore = [&] { outcome.stored = storedBefore; };
     StoreTransaction::storeInBatches(m_business, int(invoices.size()), hooks);
+    // Got through to the store: a later outage is news again.
+    if (!outcome.failed && !invoices.isEmpty())
+        m_serverAwayTold = false;
     return outcome;
 }
 

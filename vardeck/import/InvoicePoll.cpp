@@ -67,6 +67,8 @@ bool InvoicePoll::begin(bool manual)
         return false;
     m_busy = true;
     m_manual = manual;
+    if (manual)
+        m_import.tellServerAgain();
     const QDate today = m_clock.today();
     const QDate start = InvoiceImport::startDate(today);
     const QDate end = InvoiceImport::endDate(today);
