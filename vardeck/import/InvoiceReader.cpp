@@ -15,8 +15,10 @@ InvoiceReader::~InvoiceReader() = default;
 ImportedInvoiceList InvoiceReader::possiblyNew(const ImportedInvoiceList& invoices,
                                                const StoreLocation& business)
 {
-    if (!m_business || !m_business->isConnected() || m_business->databaseFile() != business.describe() ||
-        m_business->isServer() != business.isServer()) {
+    const bool elsewhere = !m_business || m_business->databaseFile() != business.describe() ||
+                           m_business->isServer() != business.isServer();
+    // A server store connects again by itself; a file that failed is opened anew.
+    if (elsewhere || (!m_business->isServer() && !m_business->isConnected())) {
         m_business = std::make_unique<DBClass>(business);
         m_dataVersion = -1;
     }
