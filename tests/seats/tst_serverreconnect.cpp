@@ -131,10 +131,10 @@ void TestServerReconnect::serverStoppedAndStartedAgain()
 
     QVERIFY2(m_server->halt(), qPrintable(m_server->error()));
     const QString server = url().describe();
-    // The connection that was cut, then a server that is not there.
+    // The connection was cut, and connecting again finds no server.
     QCOMPARE(store.addDeclaration(payload(u"LSVAB2180E2100002"_s), QDate(2024, 3, 1), 1, &id),
              DBClass::StoreOutcome::Failed);
-    QCOMPARE(store.GetErrInfo(), ServerConnection::lostText(server));
+    QCOMPARE(store.GetErrInfo(), ServerConnection::unreachableText(server));
     QVERIFY(!store.SelectRec(u"Select * From TaxValues"_s));
     QCOMPARE(store.GetErrInfo(), ServerConnection::unreachableText(server));
     QVERIFY(store.GetErrInfo().contains(server));
@@ -148,15 +148,27 @@ void TestServerReconnect::serverStoppedAndStartedAgain()
              DBClass::StoreOutcome::Duplicate);
     QCOMPARE(declarations(), 2);
 
-    // A restart between two steps: the first step after it meets the cut
-    // connection, the one after that works.
+    // A restart between two steps: a query, or a transaction about to
+    // begin, that finds the connection cut starts again on a new one...
     QVERIFY2(m_server->halt(), qPrintable(m_server->error()));
     QVERIFY2(m_server->start(), qPrintable(m_server->error()));
-    QVERIFY(!store.PayloadStored(payload(u"LSVAB2180E2100001"_s)));
-    QCOMPARE(store.GetErrInfo(), ServerConnection::lostText(server));
     bool ok = false;
     QVERIFY(store.PayloadStored(payload(u"LSVAB2180E2100001"_s), &ok));
     QVERIFY(ok);
+    QVERIFY2(m_server->halt(), qPrintable(m_server->error()));
+    QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+    QCOMPARE(store.addDeclaration(payload(u"LSVAB2180E2100003"_s), QDate(2024, 3, 1), 1, &id),
+             DBClass::StoreOutcome::Stored);
+    QCOMPARE(declarations(), 3);
+    // ...but a write on its own is never run twice: it fails, and the next one
+    // goes through.
+    QVERIFY2(m_server->halt(), qPrintable(m_server->error()));
+    QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+    const QString insert = u"Insert Into TaxValues (TaxValues, FillDate, EID) Values (?, #2024-03-01#, 1)"_s;
+    QCOMPARE(store.ExecNoQuery(insert, {payload(u"LSVAB2180E2100004"_s)}), ServerConnection::lostText(server));
+    QCOMPARE(declarations(), 3);
+    QCOMPARE(store.ExecNoQuery(insert, {payload(u"LSVAB2180E2100004"_s)}), QString());
+    QCOMPARE(declarations(), 4);
 }
 
 void TestServerReconnect::transactionCutOffIsNotHalfWritten()
@@ -205,13 +217,15 @@ void TestServerReconnect::loginRefusedOnReconnect()
     QCOMPARE(scalar(u"SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE usename = 'clerk'"_s)
                  .toInt(),
              1);
+    // Connecting again is refused, and told so.
+    const QString refused = ServerConnection::refusedText(clerk->describe(), u"\x01"_s);
+    const QString refusal = refused.left(refused.indexOf(u'\x01'));
     QVERIFY(!dealers.SetIniData(u"乙汽车销售公司"_s, u"地址"_s, u"电话"_s, u"110106"_s, u"11101"_s, u"银行"_s,
                                 u"2"_s, u"5112"_s, u"110"_s));
-    QCOMPARE(dealers.GetErrInfo(), ServerConnection::lostText(clerk->describe()));
-    // Connecting again is refused, and told so.
+    QVERIFY2(dealers.GetErrInfo().startsWith(refusal), qPrintable(dealers.GetErrInfo()));
+    QVERIFY(dealers.GetErrInfo().contains(u"clerk"_s));
     QVERIFY(!dealers.SelectRec(u"Select * From Enterprise"_s));
-    const QString refused = ServerConnection::refusedText(clerk->describe(), u"\x01"_s);
-    QVERIFY2(dealers.GetErrInfo().startsWith(refused.left(refused.indexOf(u'\x01'))), qPrintable(dealers.GetErrInfo()));
+    QVERIFY2(dealers.GetErrInfo().startsWith(refusal), qPrintable(dealers.GetErrInfo()));
 
     scalar(u"ALTER ROLE clerk LOGIN"_s);
     const std::optional<RecordSet> rs = dealers.SelectRec(u"Select Name From Enterprise"_s);
@@ -235,7 +249,7 @@ void TestServerReconnect::windowStaysUsable()
 
     QVERIFY2(m_server->halt(), qPrintable(m_server->error()));
     QTest::mouseClick(window.button(ToolbarButton::Save), Qt::LeftButton);
-    QCOMPARE(prompt.texts(), QStringList{ServerConnection::lostText(server)});
+    QCOMPARE(prompt.texts(), QStringList{ServerConnection::unreachableText(server)});
     QCOMPARE(prompt.shown.first().icon, UserPrompt::Icon::Error);
     prompt.clear();
     QTest::mouseClick(window.button(ToolbarButton::Save), Qt::LeftButton);
@@ -270,8 +284,7 @@ void TestServerReconnect::dealerChoiceNamesTheServer()
     QCOMPARE(choice.choose(DealerChoice::Item{u"甲汽车销售公司"_s, id}, chosen), DealerChoice::Next::Stay);
     QVERIFY(choice.loadDealerList().isEmpty());
     QCOMPARE(choice.choose(std::nullopt, chosen), DealerChoice::Next::Stay);
-    QCOMPARE(prompt.texts(),
-             (QStringList{ServerConnection::lostText(server), ServerConnection::unreachableText(server)}));
+    QCOMPARE(prompt.texts(), QStringList(2, ServerConnection::unreachableText(server)));
     QCOMPARE(prompt.shown.last().icon, UserPrompt::Icon::Error);
 
     QVERIFY2(m_server->start(), qPrintable(m_server->error()));

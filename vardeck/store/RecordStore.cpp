@@ -330,6 +330,16 @@ QString RecordStore::exec(const QString& sql, const QVariantList& params, int* r
 
 std::optional<RecordSet> RecordStore::select(const QString& sql, const QVariantList& params)
 {
+    std::optional<RecordSet> rs = selectOnce(sql, params);
+    // A query changes nothing: after a restart of the server it is asked again.
+    if (!rs && m_server && sql.trimmed().startsWith(u"select"_s, Qt::CaseInsensitive) &&
+        cutBetweenStatements())
+        rs = selectOnce(sql, params);
+    return rs;
+}
+
+std::optional<RecordSet> RecordStore::selectOnce(const QString& sql, const QVariantList& params)
+{
     if (!isConnected()) {
         fail(m_unconnectedText);
         return std::nullopt;
@@ -395,8 +405,17 @@ std::optional<RecordStore::Table> RecordStore::tableInfo(const QString& table, Q
         *error = m_unconnectedText;
         return std::nullopt;
     }
-    if (m_server)
-        return serverTableInfo(table, error);
+    if (m_server) {
+        std::optional<Table> info = serverTableInfo(table, error);
+        if (!info && cutBetweenStatements()) {
+            if (!isConnected()) {
+                *error = m_unconnectedText;
+                return std::nullopt;
+            }
+            info = serverTableInfo(table, error);
+        }
+        return info;
+    }
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     // Another program may change the schema; its version tells.
@@ -744,6 +763,10 @@ QString RecordStore::beginImmediate()
         return error;
     }
     QString error = exec(u"BEGIN"_s);
+    // Nothing was under way: a connection cut since the last statement is
+    // found by the BEGIN, which runs again on a new one.
+    if (!error.isEmpty() && cutBetweenStatements())
+        error = exec(u"BEGIN"_s);
     if (!error.isEmpty())
         return error;
     m_inTransaction = true;

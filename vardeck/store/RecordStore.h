@@ -28,8 +28,9 @@ class ComboList;
 // A server store outlives its connection: when the server goes away (stopped,
 // restarted, the network down) the statement fails with a message naming the
 // server, a transaction under way is left to the server to roll back, and the
-// next operation connects again by itself. A statement that failed is never
-// run again on its own.
+// next operation connects again by itself. Only what changes nothing is asked
+// again at once on a new connection (a query, BEGIN), and never inside a
+// transaction; a write that failed is never run again on its own.
 class RecordStore
 {
 public:
@@ -145,6 +146,10 @@ private:
     // gone; if so the store is marked unconnected with the message saying so.
     bool connectionLost(const QSqlError& error);
     bool reconnect();
+    // Whether the statement that just failed found the connection cut with
+    // nothing under way: what changes nothing may then run again on a new one.
+    bool cutBetweenStatements() const { return m_lost && !m_transactionLost; }
+    std::optional<RecordSet> selectOnce(const QString& sql, const QVariantList& params);
 
     // Statements that write, prepared once: an insert into TaxValues compiles
     // its triggers' programs with it, which costs more than running it.
