@@ -25,18 +25,19 @@ inline QString refuseInsertsOf(DBClass& business, const QString& column, const Q
             const std::optional<DatabaseUrl> url = DatabaseUrl::parse(TestBackend::url(), &error);
             if (url)
                 url->applyTo(db);
-            statements
-                << QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-                                  "IF strpos(new.%1, '%2') > 0 THEN RAISE EXCEPTION 'disk full'; END IF; "
-                                  "RETURN new; END $$")
-                       .arg(column.toLower(), text)
-                << QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON TaxValues FOR EACH ROW "
-                                  "EXECUTE FUNCTION refuse()");
+            statements << QStringLiteral(
+                              "CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                              "IF strpos(new.%1, '%2') > 0 THEN RAISE EXCEPTION 'disk full'; END IF; "
+                              "RETURN new; END $$")
+                              .arg(column.toLower(), text)
+                       << QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON TaxValues FOR EACH ROW "
+                                         "EXECUTE FUNCTION refuse()");
         } else {
             db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
             db.setDatabaseName(business.databaseFile());
-            statements << QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON TaxValues "
-                                         "WHEN instr(new.%1, '%2') > 0 BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+            statements << QStringLiteral(
+                              "CREATE TRIGGER refuse BEFORE INSERT ON TaxValues "
+                              "WHEN instr(new.%1, '%2') > 0 BEGIN SELECT RAISE(ABORT, 'disk full'); END")
                               .arg(column, text);
         }
         if (error.isEmpty() && !db.open())

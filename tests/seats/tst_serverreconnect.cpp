@@ -7,8 +7,8 @@
 #include "InvoiceImport.h"
 #include "MainForm.h"
 #include "MainWindow.h"
-#include "PictureButton.h"
 #include "PgTestServer.h"
+#include "PictureButton.h"
 #include "Registry.h"
 #include "ServerConnection.h"
 #include "TaxValuesRow.h"
@@ -165,7 +165,8 @@ void TestServerReconnect::serverStoppedAndStartedAgain()
     QVERIFY2(m_server->halt(), qPrintable(m_server->error()));
     QVERIFY2(m_server->start(), qPrintable(m_server->error()));
     const QString insert = u"Insert Into TaxValues (TaxValues, FillDate, EID) Values (?, #2024-03-01#, 1)"_s;
-    QCOMPARE(store.ExecNoQuery(insert, {payload(u"LSVAB2180E2100004"_s)}), ServerConnection::lostText(server));
+    QCOMPARE(store.ExecNoQuery(insert, {payload(u"LSVAB2180E2100004"_s)}),
+             ServerConnection::lostText(server));
     QCOMPARE(declarations(), 3);
     QCOMPARE(store.ExecNoQuery(insert, {payload(u"LSVAB2180E2100004"_s)}), QString());
     QCOMPARE(declarations(), 4);
@@ -214,9 +215,10 @@ void TestServerReconnect::loginRefusedOnReconnect()
 
     scalar(u"ALTER ROLE clerk NOLOGIN"_s);
     // The network cut the connection: the server ends it.
-    QCOMPARE(scalar(u"SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE usename = 'clerk'"_s)
-                 .toInt(),
-             1);
+    QCOMPARE(
+        scalar(u"SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE usename = 'clerk'"_s)
+            .toInt(),
+        1);
     // Connecting again is refused, and told so.
     const QString refused = ServerConnection::refusedText(clerk->describe(), u"\x01"_s);
     const QString refusal = refused.left(refused.indexOf(u'\x01'));

@@ -148,7 +148,8 @@ const RecordStore::Column* RecordStore::Table::column(const QString& name) const
 
 RecordStore::RecordStore(const StoreLocation& location, const QList<SchemaMigration>& migrations,
                          bool spareLastColumn)
-    : m_location(location), m_file(location.describe()), m_spareLastColumn(spareLastColumn), m_server(location.isServer())
+    : m_location(location), m_file(location.describe()), m_spareLastColumn(spareLastColumn),
+      m_server(location.isServer())
 {
     if (!location.error().isEmpty()) {
         m_unconnectedText = location.error();
