@@ -25,8 +25,8 @@ std::unique_ptr<DeclarationSession> DeclarationSession::open(CliContext& context
     }
     std::unique_ptr<DeclarationSession> session(new DeclarationSession(context, *id));
     // A data folder that cannot be opened is named with its cause.
-    for (const RecordStore* store : {static_cast<const RecordStore*>(&session->m_business),
-                                     static_cast<const RecordStore*>(&session->m_dealers)}) {
+    for (RecordStore* store :
+         {static_cast<RecordStore*>(&session->m_business), static_cast<RecordStore*>(&session->m_dealers)}) {
         if (!store->isConnected()) {
             *status = context.refuse(store->connectionError());
             return nullptr;

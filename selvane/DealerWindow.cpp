@@ -18,10 +18,10 @@ constexpr int WindowWidth = 537;
 constexpr int WindowHeight = 385;
 } // namespace
 
-DealerWindow::DealerWindow(const QString& dealerFile, UserPrompt& prompt, QWidget* parent)
+DealerWindow::DealerWindow(const StoreLocation& dealers, UserPrompt& prompt, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_editor(dealerFile, prompt)
+      m_editor(dealers, prompt)
 {
     setObjectName(u"frmMain"_s);
     setWindowTitle(u"经销商信息"_s);

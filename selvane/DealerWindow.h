@@ -19,7 +19,7 @@ class DealerWindow : public QWidget
     Q_OBJECT
 
 public:
-    DealerWindow(const QString& dealerFile, UserPrompt& prompt, QWidget* parent = nullptr);
+    DealerWindow(const StoreLocation& dealers, UserPrompt& prompt, QWidget* parent = nullptr);
 
     DealerEditor& editor() { return m_editor; }
     QLineEdit* textBox(int index) const { return m_valueBoxes.value(index); }

@@ -1,5 +1,5 @@
 #include "ChineseTranslation.h"
-#include "DataFolder.h"
+#include "ChosenStore.h"
 #include "DealerWindow.h"
 #include "WidgetUserPrompt.h"
 
@@ -10,7 +10,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     ChineseTranslation::install(app);
     WidgetUserPrompt prompt;
-    DealerWindow window(DataFolder::dealerFile(), prompt);
+    DealerWindow window(ChosenStore::dealers(), prompt);
     prompt.setParent(&window);
     window.show();
     return app.exec();

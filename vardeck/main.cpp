@@ -2,6 +2,7 @@
 
 #include "BackupSettings.h"
 #include "ChineseTranslation.h"
+#include "ChosenStore.h"
 #include "CjkFonts.h"
 #include "Clock.h"
 #include "CommonClass.h"
@@ -34,7 +35,7 @@ namespace {
 struct Session
 {
     Session(const CurrentDealer& dealer, UserPrompt& prompt)
-        : business(DataFolder::bizDataFile()), dealers(DataFolder::dealerFile()),
+        : business(ChosenStore::business()), dealers(ChosenStore::dealers()),
           form(dealer.id, business, dealers, prompt, clock), window(form, prompt)
     {
     }
@@ -78,7 +79,10 @@ int main(int argc, char* argv[])
     const BackupSettings backupSettings(*settings, DataFolder::path());
     DailyBackup dailyBackup({DataFolder::bizDataFile(), DataFolder::dealerFile()}, backupSettings.folder(),
                             backupSettings.keep(), prompt);
-    EDBClass dealers(DataFolder::dealerFile());
+    // The daily copy is of the two files; a server store is kept by the
+    // server's own backups.
+    const bool onServer = ChosenStore::isServer();
+    EDBClass dealers(ChosenStore::dealers());
     DealerChoice choice(dealers, registry, prompt);
 
     // CurDataSource: settled at start-up, changed later through the data panel.
@@ -99,10 +103,11 @@ int main(int argc, char* argv[])
                                    setting(registry, kTaxSiteValue, kTaxSiteDefault));
         session->window.setWindowTitle(DealerChoice::mainCaption(dealer, fromChoice));
         session->window.setupImports(registry, session->clock, dealer.name, curDataSource,
-                                     DataFolder::dealerFile());
+                                     ChosenStore::dealers());
         session->window.openWindow();
         session->window.show();
-        dailyBackup.startIfDue(QDateTime::currentDateTime());
+        if (!onServer)
+            dailyBackup.startIfDue(QDateTime::currentDateTime());
     };
 
     auto* selectWindow = new DealerChoiceWindow(choice);

@@ -4,7 +4,9 @@
 #include "DiskSpace.h"
 #include "EDBClass.h"
 #include "GbkCodec.h"
+#include "TestBackend.h"
 #include "import/BackupLines.h"
+#include "import/RefusedInsert.h"
 #include "mock/MockClock.h"
 #include "mock/MockFileChooser.h"
 #include "mock/MockUserPrompt.h"
@@ -13,8 +15,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -74,6 +74,7 @@ private:
     }
     BackupImport::Result import(const QStringList& lines);
     int rowCount();
+    StoreLocation dealerStore() const { return TestBackend::location(m_dir->filePath(u"Enterprise.dbf"_s)); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<DBClass> m_business;
@@ -88,19 +89,19 @@ private:
 
 void TestBackupImport::init()
 {
+    QCOMPARE(TestBackend::freshStore(), QString());
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     {
-        EDBClass dealers(m_dir->filePath(u"Enterprise.dbf"_s));
+        EDBClass dealers(dealerStore());
         QVERIFY(dealers.SetIniData(u"南方汽车"_s, u"广州"_s, u"020"_s, NumberA, u" 144010000 "_s, u"工行"_s,
                                    u"1"_s, u" 5210 "_s, u" 159 "_s, &m_idA));
         QVERIFY(dealers.SetIniData(u"北方汽车"_s, u"北京"_s, u"010"_s, NumberB, u"111010000"_s, u"建行"_s,
                                    u"2"_s, u"5211"_s, u"160"_s, &m_idB));
     }
-    m_business = std::make_unique<DBClass>(m_dir->filePath(u"BizData.dbf"_s));
-    QVERIFY(m_business->isConnected());
-    m_import =
-        std::make_unique<BackupImport>(*m_business, m_dir->filePath(u"Enterprise.dbf"_s), m_prompt, m_clock);
+    m_business = std::make_unique<DBClass>(TestBackend::location(m_dir->filePath(u"BizData.dbf"_s)));
+    QVERIFY2(m_business->isConnected(), qPrintable(m_business->connectionError()));
+    m_import = std::make_unique<BackupImport>(*m_business, dealerStore(), m_prompt, m_clock);
     m_reloads = 0;
     m_import->setListsReload([this] {
         // The lists are reloaded before the summary is shown.
@@ -251,7 +252,7 @@ void TestBackupImport::matchDealer()
         QCOMPARE(rs->value(0).toLongLong(), dealer == 1 ? m_idA : m_idB);
     }
 
-    EDBClass dealers(m_dir->filePath(u"Enterprise.dbf"_s));
+    EDBClass dealers(dealerStore());
     BackupImport::Dealer match;
     QCOMPARE(BackupImport::matchDealer(dealers, number, &match), dealer != 0);
     if (dealer == 1) {
@@ -272,10 +273,10 @@ void TestBackupImport::threeRecordsWithOneVinStoreOne()
 
 void TestBackupImport::vinInsideAStoredPayloadIsNotStored()
 {
-    // Straight into the file: the text around the VIN need not be a whole payload.
+    // Straight into the store: the text around the VIN need not be a whole payload.
     QCOMPARE(m_business->ExecNoQuery(u"Insert Into TaxValues (TaxValues, FillDate, EID) "
-                                     "Values ('a' || char(10) || 'xxLSVAA49J132047951yy' || char(10) || 'b', "
-                                     "'2026-01-01', 99)"_s),
+                                     "Values (?, #2026-01-01#, 99)"_s,
+                                     {u"a\nxxLSVAA49J132047951yy\nb"_s}),
              QString());
     const BackupImport::Result r =
         import({line(u"LSVAA49J132047951"_s, NumberA), line(u"LSVAA49J13204'952"_s, NumberA)});
@@ -352,16 +353,7 @@ void TestBackupImport::databasesThatDoNotOpen()
 
 void TestBackupImport::failedStoreIsReportedAndTheRunGoesOn()
 {
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"refuse"_s);
-        db.setDatabaseName(m_business->databaseFile());
-        QVERIFY(db.open());
-        QSqlQuery q(db);
-        QVERIFY(q.exec(u"CREATE TRIGGER refuse BEFORE INSERT ON TaxValues WHEN new.CLSBH = 'REFUSED' "
-                       "BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(u"refuse"_s);
+    QCOMPARE(refuseInsertsOf(*m_business, u"CLSBH"_s, u"REFUSED"_s), QString());
 
     const BackupImport::Result r = import(
         {line(u"VIN00000001"_s, NumberA), line(u"REFUSED"_s, NumberA), line(u"VIN00000003"_s, NumberB)});
@@ -504,6 +496,8 @@ void TestBackupImport::controlCharactersNeverReachTheStore()
 
 void TestBackupImport::fullDiskIsToldAsSuch()
 {
+    if (TestBackend::onServer())
+        QSKIP("the server's disk is the server's: its own error text tells");
     // The store may not grow: once its pages are full, every insert fails as
     // on a full disk.
     QCOMPARE(m_business->ExecNoQuery(u"PRAGMA max_page_count = 1"_s), QString());

@@ -7,7 +7,9 @@
 #include "InvoiceLogin.h"
 #include "InvoicePoll.h"
 #include "Registry.h"
+#include "TestBackend.h"
 #include "import/InvoiceDatabase.h"
+#include "import/RefusedInsert.h"
 #include "mock/MockClock.h"
 #include "mock/MockUserPrompt.h"
 #include "platform/OdbcFixture.h"
@@ -114,10 +116,11 @@ void TestInvoicePoll::init()
     QVERIFY2(m_invoices->isValid(), qPrintable(m_invoices->lastError()));
     QVERIFY(m_invoices->addDealer(Dealer, u" "_s + DealerNumber + u" "_s));
     QVERIFY(m_invoices->addDealer(u"另一家汽车公司"_s, u"440100999999999"_s));
+    QCOMPARE(TestBackend::freshStore(), QString());
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    m_business = std::make_unique<DBClass>(m_dir->filePath(u"BizData.dbf"_s));
-    QVERIFY(m_business->isConnected());
+    m_business = std::make_unique<DBClass>(TestBackend::location(m_dir->filePath(u"BizData.dbf"_s)));
+    QVERIFY2(m_business->isConnected(), qPrintable(m_business->connectionError()));
     m_prompt.clear();
 }
 
@@ -254,7 +257,7 @@ void TestInvoicePoll::duplicateVin()
     QFETCH(bool, imported);
     // Straight into the file: the text around the VIN need not be a whole payload.
     QCOMPARE(m_business->ExecNoQuery(
-                 u"Insert Into TaxValues (TaxValues, FillDate, EID) Values (?, '2026-01-01', 99)"_s,
+                 u"Insert Into TaxValues (TaxValues, FillDate, EID) Values (?, #2026-01-01#, 99)"_s,
                  {storedPayload}),
              QString());
     addInvoice(Today, vin);
@@ -385,18 +388,8 @@ void TestInvoicePoll::failedStoreShowsMessageAndEndsTheRun()
     addInvoice(Today, u"LSVAA49J132047951"_s);
     addInvoice(Today, u"LSVAA49J13REFUSED"_s);
     addInvoice(Today, u"LSVAA49J132047953"_s);
-    {
-        // The store refuses one declaration, as a full disk would.
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"refuse"_s);
-        db.setDatabaseName(m_business->databaseFile());
-        QVERIFY(db.open());
-        QSqlQuery q(db);
-        QVERIFY(
-            q.exec(u"CREATE TRIGGER refuse BEFORE INSERT ON TaxValues WHEN new.TaxValues LIKE '%REFUSED%' "
-                   "BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(u"refuse"_s);
+    // The store refuses one declaration, as a full disk would.
+    QCOMPARE(refuseInsertsOf(*m_business, u"TaxValues"_s, u"REFUSED"_s), QString());
 
     auto poll = makePoll(m_prompt);
     QSignalSpy stored(poll.get(), &InvoicePoll::declarationsStored);
@@ -413,7 +406,10 @@ void TestInvoicePoll::failedStoreShowsMessageAndEndsTheRun()
     m_prompt.clear();
     m_business->CloseDB();
     QCOMPARE(runOnce(*poll), 0);
-    QCOMPARE(m_prompt.texts(), QStringList{u"自动获取数据时出错!!"_s});
+    // On a server the cause is named below.
+    QCOMPARE(m_prompt.texts(), QStringList{TestBackend::onServer()
+                                               ? u"自动获取数据时出错!!\r\n"_s + m_business->connectionError()
+                                               : u"自动获取数据时出错!!"_s});
 }
 
 void TestInvoicePoll::tickDuringARunStartsNoSecondRun()
@@ -596,6 +592,8 @@ void TestInvoicePoll::badInvoiceIsPassedOverAndToldOnce()
 
 void TestInvoicePoll::fullDiskIsToldAsSuch()
 {
+    if (TestBackend::onServer())
+        QSKIP("the server's disk is the server's: its own error text tells");
     for (int i = 0; i < 300; ++i)
         addInvoice(Today, u"LSVAA49J1%1"_s.arg(i, 8, 10, QChar(u'0')));
     // The store may not grow: once its pages are full, an insert fails as on a full disk.

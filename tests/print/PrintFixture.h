@@ -7,6 +7,7 @@
 #include "EDBClass.h"
 #include "MainForm.h"
 #include "RecordingPresenter.h"
+#include "TestBackend.h"
 #include "TestConfig.h"
 #include "declaration/DeclarationFixture.h"
 #include "mock/MockClock.h"
@@ -17,13 +18,14 @@
 #include <QTemporaryDir>
 
 // The main window's print side without the window: a main form over fresh
-// stores in a temporary folder, the printer over it, and a presenter that
-// writes every report shown to a PDF in that folder.
+// stores in a temporary folder (or, in a test's server run, on the server),
+// the printer over it, and a presenter that writes every report shown to a
+// PDF in that folder.
 struct PrintDesk
 {
     QTemporaryDir dir;
-    DBClass business{dir.filePath(QStringLiteral("BizData.dbf"))};
-    EDBClass dealers{dir.filePath(QStringLiteral("Enterprise.dbf"))};
+    DBClass business{TestBackend::location(dir.filePath(QStringLiteral("BizData.dbf")))};
+    EDBClass dealers{TestBackend::location(dir.filePath(QStringLiteral("Enterprise.dbf")))};
     MockUserPrompt prompt;
     MockClock clock{QDate(2007, 5, 1)};
     MainForm form{1, business, dealers, prompt, clock};

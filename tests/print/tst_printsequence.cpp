@@ -36,6 +36,7 @@ class TestPrintSequence : public QObject
 
 private slots:
     void initTestCase() { CjkFonts::install(); }
+    void init() { QCOMPARE(TestBackend::freshStore(), QString()); }
 
     void stateTable_data()
     {
@@ -297,6 +298,33 @@ private slots:
         SymbolScanner scanner;
         QCOMPARE(scanner.scanFile(pdf), SymbolScanner::Outcome::Declaration);
         QCOMPARE(scanner.values().join(u'\n'), desk.form.BuildEncodeFromForm());
+    }
+
+    // Saved, the window cleared, chosen again: what prints is what the store gave back.
+    void declarationReadFromTheStorePrints()
+    {
+        SequenceDesk desk;
+        desk.form.Open();
+        fillValidDeclaration(desk.model());
+        desk.model().setText(u"ghdw"_s, u"王五 O'Brien"_s);
+        const QString saved = desk.form.BuildEncodeFromForm();
+        desk.form.records().AddDeclaration();
+        QCOMPARE(desk.prompt.lastText(), u"增加成功！"_s);
+        const qint64 id = desk.model().curRecId();
+        QVERIFY(id > 0);
+        desk.form.records().NewDeclaration();
+        QCOMPARE(desk.model().curRecId(), qint64(0));
+        QVERIFY(desk.form.BuildEncodeFromForm() != saved);
+
+        QVERIFY(desk.form.records().ShowRecord(id));
+        desk.prompt.clear();
+        desk.presenter.bothSides = true;
+        desk.prompt.setNextAnswers({true});
+        desk.sequence.onPrintClicked();
+        QCOMPARE(desk.presenter.hows(), QStringList{u"both sides"_s});
+        SymbolScanner scanner;
+        QCOMPARE(scanner.scanFile(desk.presenter.shown.first().pdf), SymbolScanner::Outcome::Declaration);
+        QCOMPARE(scanner.values().join(u'\n'), saved);
     }
 
     void bothSidesWithAFailingCheckPrintsNothing()

@@ -103,6 +103,8 @@ bool PgTestServer::start()
 {
     if (m_running)
         return true;
+    if (m_dir)
+        return startCluster(); // halted: the cluster is there
     m_error = missingReason();
     if (!m_error.isEmpty())
         return false;
@@ -137,6 +139,13 @@ bool PgTestServer::start()
                   u"--no-sync"_s},
                  120000))
         return false;
+    return startCluster();
+}
+
+bool PgTestServer::startCluster()
+{
+    const QString root = m_dir->path();
+    const QString data = root + u"/data"_s;
     // Unix socket only: no port is taken on the machine, so tests running
     // at once cannot collide.
     const QString options =
@@ -149,6 +158,17 @@ bool PgTestServer::start()
         return false;
     }
     m_running = true;
+    return true;
+}
+
+bool PgTestServer::halt()
+{
+    if (!m_running)
+        return true;
+    if (!runTool(u"pg_ctl"_s, {u"-D"_s, m_dir->path() + u"/data"_s, u"-m"_s, u"fast"_s, u"-w"_s, u"stop"_s},
+                 60000))
+        return false;
+    m_running = false;
     return true;
 }
 

@@ -23,8 +23,12 @@ public:
     static QString missingReason();
 
     // initdb, start and wait until the server answers. False with error() set.
+    // After halt(), starts the same cluster again on the same socket and port.
     bool start();
     void stop();
+    // Stops the server (fast: open connections are cut), keeping its cluster
+    // for start(). False with error() set.
+    bool halt();
     bool isRunning() const { return m_running; }
     QString error() const { return m_error; }
 
@@ -41,6 +45,7 @@ public:
 
 private:
     bool runTool(const QString& tool, const QStringList& args, int timeoutMs);
+    bool startCluster();
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_runAs; // the system user the tools run as; empty when not root

@@ -1,4 +1,5 @@
 #include "DealerEditor.h"
+#include "TestBackend.h"
 #include "mock/MockUserPrompt.h"
 
 #include <QTemporaryDir>
@@ -49,7 +50,7 @@ private slots:
     void openFailureIsShown();
 
 private:
-    QString file() const { return m_dir->filePath(u"Enterprise.dbf"_s); }
+    StoreLocation store() const { return TestBackend::location(m_dir->filePath(u"Enterprise.dbf"_s)); }
     int dealers()
     {
         const auto rs = m_editor->db().SelectRec(u"Select count(*) From Enterprise"_s);
@@ -70,12 +71,13 @@ private:
 
 void TestDealerEditor::init()
 {
+    QCOMPARE(TestBackend::freshStore(), QString());
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_prompt.clear();
     m_prompt.answers.clear();
-    m_editor = std::make_unique<DealerEditor>(file(), m_prompt);
-    QVERIFY(m_editor->db().isConnected());
+    m_editor = std::make_unique<DealerEditor>(store(), m_prompt);
+    QVERIFY2(m_editor->db().isConnected(), qPrintable(m_editor->db().connectionError()));
 }
 
 void TestDealerEditor::cleanup()
@@ -298,7 +300,7 @@ void TestDealerEditor::modifyOfAMissingDealerSaysSo()
     // Deleted by another program after it was shown.
     const qint64 a = add(u"Alpha"_s);
     m_editor->showDealer(u"qu"_s);
-    EDBClass other(file());
+    EDBClass other(store());
     QCOMPARE(other.DeleteRec(u"Enterprise"_s, u"ID"_s, a), QString());
     m_prompt.clear();
     QVERIFY(m_editor->modify());

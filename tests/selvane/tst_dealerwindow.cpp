@@ -1,4 +1,5 @@
 #include "DealerWindow.h"
+#include "TestBackend.h"
 #include "mock/MockUserPrompt.h"
 
 #include <QGroupBox>
@@ -15,9 +16,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-void addDealer(const QString& file, const QString& name)
+void addDealer(const StoreLocation& store, const QString& name)
 {
-    EDBClass db(file);
+    EDBClass db(store);
     QVERIFY(db.SetIniData(name, u"长江路1号"_s, u"08886666"_s, u"530102123456789"_s, u"153010200"_s,
                           u"工商银行"_s, u"62220001"_s, u"5261"_s, u"173"_s));
 }
@@ -43,10 +44,10 @@ private slots:
     void deleteShowsTheNewestRemaining();
 
 private:
-    QString file() const { return m_dir->filePath(u"Enterprise.dbf"_s); }
+    StoreLocation store() const { return TestBackend::location(m_dir->filePath(u"Enterprise.dbf"_s)); }
     std::unique_ptr<DealerWindow> open()
     {
-        auto window = std::make_unique<DealerWindow>(file(), m_prompt);
+        auto window = std::make_unique<DealerWindow>(store(), m_prompt);
         window->show();
         return window;
     }
@@ -61,6 +62,7 @@ private:
 
 void TestDealerWindow::init()
 {
+    QCOMPARE(TestBackend::freshStore(), QString());
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_prompt.clear();
@@ -168,8 +170,8 @@ void TestDealerWindow::boxesInIndexOrder()
 
 void TestDealerWindow::loadShowsTheNewestDealer()
 {
-    addDealer(file(), u"Alpha"_s);
-    addDealer(file(), u"Beta"_s);
+    addDealer(store(), u"Alpha"_s);
+    addDealer(store(), u"Beta"_s);
     auto w = open();
     QCOMPARE(w->textBox(0)->text(), u"Beta"_s);
     QCOMPARE(w->textBox(5)->text(), u"173"_s);
@@ -184,8 +186,8 @@ void TestDealerWindow::loadShowsTheNewestDealer()
 
 void TestDealerWindow::clickingANameMakesItCurrent()
 {
-    addDealer(file(), u"Alpha"_s);
-    addDealer(file(), u"Beta"_s);
+    addDealer(store(), u"Alpha"_s);
+    addDealer(store(), u"Beta"_s);
     auto w = open();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     QListWidget* list = w->nameList();
@@ -198,14 +200,14 @@ void TestDealerWindow::clickingANameMakesItCurrent()
     w->textBox(1)->setText(u"新地址"_s);
     QTest::mouseClick(button(*w, u"cmdModify"_s), Qt::LeftButton);
     QCOMPARE(m_prompt.lastText(), u"修改成功！"_s);
-    EDBClass db(file());
+    EDBClass db(store());
     QCOMPARE(db.SelectRec(u"Select Address From Enterprise Where ID = 1"_s)->value(0).toString(),
              u"新地址"_s);
 }
 
 void TestDealerWindow::enterMovesOnWithTheTextSelected()
 {
-    addDealer(file(), u"Alpha"_s);
+    addDealer(store(), u"Alpha"_s);
     auto w = open();
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
@@ -222,7 +224,7 @@ void TestDealerWindow::enterMovesOnWithTheTextSelected()
 
 void TestDealerWindow::saveFromTheWindow()
 {
-    addDealer(file(), u"Alpha"_s);
+    addDealer(store(), u"Alpha"_s);
     auto w = open();
     w->textBox(0)->setText(u"Beta"_s);
     QTest::mouseClick(button(*w, u"cmdSave"_s), Qt::LeftButton);
@@ -240,7 +242,7 @@ void TestDealerWindow::saveFromTheWindow()
 
 void TestDealerWindow::faultyInputFocusesTheBox()
 {
-    addDealer(file(), u"Alpha"_s);
+    addDealer(store(), u"Alpha"_s);
     auto w = open();
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
@@ -262,8 +264,8 @@ void TestDealerWindow::faultyInputFocusesTheBox()
 
 void TestDealerWindow::deleteShowsTheNewestRemaining()
 {
-    addDealer(file(), u"Alpha"_s);
-    addDealer(file(), u"Beta"_s);
+    addDealer(store(), u"Alpha"_s);
+    addDealer(store(), u"Beta"_s);
     auto w = open();
     m_prompt.setNextAnswers({true});
     QTest::mouseClick(button(*w, u"cmdDel"_s), Qt::LeftButton);

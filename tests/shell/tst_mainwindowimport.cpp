@@ -9,6 +9,7 @@
 #include "PictureButton.h"
 #include "Registry.h"
 #include "SampleDealer.h"
+#include "TestBackend.h"
 #include "mock/MockClock.h"
 #include "mock/MockFileChooser.h"
 #include "mock/MockUserPrompt.h"
@@ -32,12 +33,12 @@ private:
             addSampleDealer(dealers);
             window.setFileChooser(&files);
             window.setupImports(registry, clock, u"甲汽车销售公司"_s, u"jdcxs_invoice_none"_s,
-                                dir.filePath(u"Enterprise.dbf"_s));
+                                TestBackend::location(dir.filePath(u"Enterprise.dbf"_s)));
             window.openWindow();
         }
         QTemporaryDir dir;
-        DBClass business{dir.filePath(u"BizData.dbf"_s)};
-        EDBClass dealers{dir.filePath(u"Enterprise.dbf"_s)};
+        DBClass business{TestBackend::location(dir.filePath(u"BizData.dbf"_s))};
+        EDBClass dealers{TestBackend::location(dir.filePath(u"Enterprise.dbf"_s))};
         IniSettingsStore settings{dir.filePath(u"settings"_s), nullptr};
         Registry registry{settings};
         MockUserPrompt prompt;
@@ -72,6 +73,8 @@ private:
     };
 
 private slots:
+    void init() { QCOMPARE(TestBackend::freshStore(), QString()); }
+
     void pollRunsFromTheWindowsLoad()
     {
         Fixture f;

@@ -6,6 +6,7 @@
 #include "MainWindow.h"
 #include "PictureButton.h"
 #include "SampleDealer.h"
+#include "TestBackend.h"
 #include "declaration/MockOwnerChooser.h"
 #include "mock/MockClock.h"
 #include "mock/MockFileChooser.h"
@@ -38,8 +39,8 @@ private:
             window.openWindow();
         }
         QTemporaryDir dir;
-        DBClass business{dir.filePath(u"BizData.dbf"_s)};
-        EDBClass dealers{dir.filePath(u"Enterprise.dbf"_s)};
+        DBClass business{TestBackend::location(dir.filePath(u"BizData.dbf"_s))};
+        EDBClass dealers{TestBackend::location(dir.filePath(u"Enterprise.dbf"_s))};
         MockUserPrompt prompt;
         MockClock clock{QDate(2007, 5, 1)};
         MockOwnerChooser owners;
@@ -83,6 +84,8 @@ private:
     };
 
 private slots:
+    void init() { QCOMPARE(TestBackend::freshStore(), QString()); }
+
     void aDaysWork()
     {
         Fixture f;
@@ -209,7 +212,7 @@ private slots:
         QVERIFY(f.window.listsTimer().isActive());
         QCOMPARE(f.window.queryBox()->count(), 0);
         // vardeck-cli or a second seat stores a declaration through its own connection.
-        DBClass other(f.dir.filePath(u"BizData.dbf"_s));
+        DBClass other(TestBackend::location(f.dir.filePath(u"BizData.dbf"_s)));
         fillValidDeclaration(f.form.model());
         FieldTable row;
         row.append(u"TaxValues"_s, f.form.BuildEncodeFromForm());

@@ -66,8 +66,10 @@ bool StoredDeclarations::loadList(int limit, DeclarationList& into) const
     // (the store's files hold UTF-8): of the whole text only two values are
     // turned into strings, which nearly halves a refresh of a long history.
     const QString top = limit > 0 ? u"top "_s + QString::number(limit) + u' ' : QString();
+    // The server has no BLOB; its text arrives as a string, turned into UTF-8 below.
+    const QString payloadColumn = m_business.isServer() ? u"TaxValues"_s : u"CAST(TaxValues AS BLOB)"_s;
     const std::optional<RecordSet> rs = m_business.SelectRec(
-        u"Select "_s + top + u"ID, CAST(TaxValues AS BLOB) From TaxValues where EID=? order by ID desc"_s,
+        u"Select "_s + top + u"ID, "_s + payloadColumn + u" From TaxValues where EID=? order by ID desc"_s,
         {m_dealerId});
     if (!rs)
         return false;
@@ -166,6 +168,9 @@ void StoredDeclarations::followOwnWrite(qint64 id, const QString& payload)
 
 std::optional<qint64> StoredDeclarations::storeVersion()
 {
+    // The server keeps no such count: there the lists are read again each time.
+    if (m_business.isServer())
+        return std::nullopt;
     const std::optional<RecordSet> rs =
         m_business.SelectRec(u"Select data_version From pragma_data_version"_s);
     if (!rs || rs->atEnd())

@@ -57,9 +57,10 @@ bool BackupImport::matchDealer(EDBClass& dealers, const QString& number, Dealer*
     // instr, unlike LIKE, reads the number past a NUL: "\0…" would match
     // every dealer. The server has strpos, and keeps no NUL in a text. The
     // first by key: the server keeps no order of its own.
-    const QString statement = dealers.isServer()
-                                  ? u"select * from Enterprise where strpos(upper(TaxerNo), upper(?)) > 0 order by ID"_s
-                                  : u"select * from Enterprise where instr(upper(TaxerNo), upper(?)) > 0 order by ID"_s;
+    const QString statement =
+        dealers.isServer()
+            ? u"select * from Enterprise where strpos(upper(TaxerNo), upper(?)) > 0 order by ID"_s
+            : u"select * from Enterprise where instr(upper(TaxerNo), upper(?)) > 0 order by ID"_s;
     const std::optional<RecordSet> rs = dealers.SelectRec(statement, {number.isNull() ? u""_s : number});
     if (!rs || rs->atEnd())
         return false;
@@ -270,8 +271,7 @@ BackupImport::Result BackupImport::importFile(const QString& path)
     if (m_reloadLists)
         m_reloadLists();
     if (result.failed > 0) {
-        const QString cause =
-            fullDisk(m_business, firstError) ? DiskSpace::fullText() : firstError;
+        const QString cause = fullDisk(m_business, firstError) ? DiskSpace::fullText() : firstError;
         m_prompt.error(
             u"有 %1 条数据没有保存成功,请排除以下问题后重新导入此文件(已导入的数据不会重复导入):\r\n"_s.arg(
                 result.failed) +

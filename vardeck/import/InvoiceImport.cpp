@@ -95,14 +95,28 @@ InvoiceImport::Outcome InvoiceImport::store(const ImportedInvoiceList& invoices,
     hooks.failedAlone = [&](int) {
         // Those stored before stay.
         outcome.failed = true;
-        m_prompt.error(DiskSpace::isFull(m_business.databaseFile(), m_business.GetErrInfo())
-                           ? DiskSpace::fullText()
-                           : storeFailedText());
+        if (m_business.isServer()) {
+            // A server that went away is named, so the clerk knows what to
+            // fix; once, not at every poll while it stays away.
+            const QString cause = m_business.connectionError();
+            if (cause.isEmpty())
+                m_prompt.error(storeFailedText());
+            else if (!m_serverAwayTold)
+                m_prompt.error(storeFailedText() + u"\r\n"_s + cause);
+            m_serverAwayTold = !cause.isEmpty();
+        } else {
+            m_prompt.error(DiskSpace::isFull(m_business.databaseFile(), m_business.GetErrInfo())
+                               ? DiskSpace::fullText()
+                               : storeFailedText());
+        }
         return false;
     };
     hooks.save = [&] { storedBefore = outcome.stored; };
     hooks.restore = [&] { outcome.stored = storedBefore; };
     StoreTransaction::storeInBatches(m_business, int(invoices.size()), hooks);
+    // Got through to the store: a later outage is news again.
+    if (!outcome.failed && !invoices.isEmpty())
+        m_serverAwayTold = false;
     return outcome;
 }
 

@@ -44,8 +44,13 @@ public:
     // without a VIN and those whose text cannot be stored (listed in the
     // outcome's faults); the first failure of the store shows "自动获取数据时出错!!"
     // (or that the disk is full) and ends, keeping those stored before. The
-    // stores go in batches of one transaction each.
+    // stores go in batches of one transaction each. A server store that
+    // cannot be reached is told once, with its cause, until a run gets
+    // through to it again (or tellServerAgain).
     Outcome store(const ImportedInvoiceList& invoices, qint64 dealerId);
+    // The next failure to reach the server is told even if told before: the
+    // clerk asked for this run.
+    void tellServerAgain() { m_serverAwayTold = false; }
     // Shows the faults not shown before by this import, in one message; an
     // invoice at fault is told once, not at every poll. True when something
     // was shown.
@@ -69,4 +74,5 @@ private:
     UserPrompt& m_prompt;
     const Clock& m_clock;
     QSet<QString> m_reported;
+    bool m_serverAwayTold = false;
 };

@@ -17,7 +17,7 @@ constexpr unsigned long ReaderStopWaitMs = 15000;
 InvoicePoll::InvoicePoll(DBClass& business, UserPrompt& prompt, const Clock& clock, qint64 dealerId,
                          const QString& dealerName, QObject* parent)
     : QObject(parent), m_import(business, prompt, clock), m_clock(clock), m_dealerId(dealerId),
-      m_dealerName(dealerName), m_businessFile(business.databaseFile()), m_thread(new QThread),
+      m_dealerName(dealerName), m_businessStore(business.location()), m_thread(new QThread),
       m_reader(new InvoiceReader)
 {
     m_timer.setObjectName(u"Timer2"_s);
@@ -67,6 +67,8 @@ bool InvoicePoll::begin(bool manual)
         return false;
     m_busy = true;
     m_manual = manual;
+    if (manual)
+        m_import.tellServerAgain();
     const QDate today = m_clock.today();
     const QDate start = InvoiceImport::startDate(today);
     const QDate end = InvoiceImport::endDate(today);
@@ -77,8 +79,8 @@ bool InvoicePoll::begin(bool manual)
     QMetaObject::invokeMethod(
         m_reader,
         [reader, run, dataSource = m_dataSource, login = m_login, seller = m_dealerName, start, end,
-         file = m_businessFile] {
-            reader->read(run, dataSource, login.user, login.password, seller, start, end, file);
+         store = m_businessStore] {
+            reader->read(run, dataSource, login.user, login.password, seller, start, end, store);
         },
         Qt::QueuedConnection);
     return true;

@@ -2,6 +2,7 @@
 
 #include "InvoiceImport.h"
 #include "InvoiceLogin.h"
+#include "StoreLocation.h"
 
 #include <QDate>
 #include <QObject>
@@ -72,7 +73,7 @@ private:
     const Clock& m_clock;
     qint64 m_dealerId;
     QString m_dealerName;
-    QString m_businessFile;
+    StoreLocation m_businessStore;
     QString m_dataSource;
     InvoiceLogin m_login;
     QTimer m_timer;

@@ -13,15 +13,21 @@ InvoiceReader::~InvoiceReader() = default;
 // are never stored. Kept when the store cannot be asked: the window's own
 // test then decides and reports.
 ImportedInvoiceList InvoiceReader::possiblyNew(const ImportedInvoiceList& invoices,
-                                               const QString& businessFile)
+                                               const StoreLocation& business)
 {
-    if (!m_business || !m_business->isConnected() || m_business->databaseFile() != businessFile) {
-        m_business = std::make_unique<DBClass>(businessFile);
+    const bool elsewhere = !m_business || m_business->databaseFile() != business.describe() ||
+                           m_business->isServer() != business.isServer();
+    // A server store connects again by itself; a file that failed is opened anew.
+    if (elsewhere || (!m_business->isServer() && !m_business->isConnected())) {
+        m_business = std::make_unique<DBClass>(business);
         m_dataVersion = -1;
     }
     // The version changes whenever another connection, the window's
-    // included, has committed a change.
-    const std::optional<RecordSet> version = m_business->SelectRec(u"PRAGMA data_version"_s);
+    // included, has committed a change. The server keeps no such count:
+    // there every run asks the store about every VIN.
+    std::optional<RecordSet> version;
+    if (!m_business->isServer())
+        version = m_business->SelectRec(u"PRAGMA data_version"_s);
     const qint64 current = version && !version->atEnd() ? version->value(0).toLongLong() : -2;
     if (current < 0 || current != m_dataVersion)
         m_declared.clear();
@@ -43,7 +49,7 @@ ImportedInvoiceList InvoiceReader::possiblyNew(const ImportedInvoiceList& invoic
 
 void InvoiceReader::read(quint64 run, const QString& dataSource, const QString& user, const QString& password,
                          const QString& sellerName, const QDate& start, const QDate& end,
-                         const QString& businessFile)
+                         const StoreLocation& business)
 {
     InvoiceConnection connection;
     std::optional<ImportedInvoiceList> invoices;
@@ -52,7 +58,7 @@ void InvoiceReader::read(quint64 run, const QString& dataSource, const QString& 
             invoices = connection.invoices(*number, start, end);
     }
     connection.release();
-    if (invoices && !businessFile.isEmpty())
-        invoices = possiblyNew(*invoices, businessFile);
+    if (invoices && (business.isServer() || !business.file().isEmpty()))
+        invoices = possiblyNew(*invoices, business);
     emit finished(run, invoices.has_value(), invoices.value_or(ImportedInvoiceList()));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ImportedInvoice.h"
+#include "StoreLocation.h"
 
 #include <QDate>
 #include <QObject>
@@ -29,10 +30,10 @@ public:
     ~InvoiceReader() override;
 
 public slots:
-    // businessFile: the business store to look for declared VINs in; empty
-    // to hand over every invoice read.
+    // business: the business store to look for declared VINs in; a store
+    // that names no file and no server hands over every invoice read.
     void read(quint64 run, const QString& dataSource, const QString& user, const QString& password,
-              const QString& sellerName, const QDate& start, const QDate& end, const QString& businessFile);
+              const QString& sellerName, const QDate& start, const QDate& end, const StoreLocation& business);
 
 signals:
     // ok is false when the connection or a query failed; nothing was read then.
@@ -40,7 +41,7 @@ signals:
     void finished(quint64 run, bool ok, const QList<ImportedInvoice>& invoices);
 
 private:
-    ImportedInvoiceList possiblyNew(const ImportedInvoiceList& invoices, const QString& businessFile);
+    ImportedInvoiceList possiblyNew(const ImportedInvoiceList& invoices, const StoreLocation& business);
 
     std::unique_ptr<DBClass> m_business;
     qint64 m_dataVersion = -1;

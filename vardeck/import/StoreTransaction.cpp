@@ -12,7 +12,7 @@ bool StoreTransaction::begin()
         return true;
     // IMMEDIATE takes the write lock at once, so the batch cannot fail half-way
     // for another program's write.
-    m_open = m_business.ExecNoQuery(u"BEGIN IMMEDIATE"_s).isEmpty();
+    m_open = m_business.beginImmediate().isEmpty();
     return m_open;
 }
 
@@ -20,7 +20,7 @@ bool StoreTransaction::commit()
 {
     if (!m_open)
         return true;
-    if (m_business.ExecNoQuery(u"COMMIT"_s).isEmpty()) {
+    if (m_business.commit().isEmpty()) {
         m_open = false;
         return true;
     }
@@ -32,9 +32,9 @@ void StoreTransaction::rollback()
 {
     if (!m_open)
         return;
-    // After some errors SQLite has rolled back already; the error of this
-    // second rollback then says so and means nothing.
-    m_business.ExecNoQuery(u"ROLLBACK"_s);
+    // After some errors the engine has rolled back already; a second
+    // rollback then means nothing.
+    m_business.rollback();
     m_open = false;
 }
 

@@ -332,10 +332,10 @@ void MainWindow::openHelp()
 }
 
 void MainWindow::setupImports(Registry& registry, const Clock& clock, const QString& dealerName,
-                              const QString& curDataSource, const QString& dealerFile)
+                              const QString& curDataSource, const StoreLocation& dealers)
 {
     m_clock = &clock;
-    m_dealerFile = dealerFile;
+    m_dealers = dealers;
     DeclarationModel& model = m_form.model();
     auto reloadLists = [this] { m_form.records().reloadLists(); };
 
@@ -367,7 +367,7 @@ void MainWindow::importBackupFile()
 {
     if (!m_clock)
         return;
-    BackupImport backup(m_form.business(), m_dealerFile, m_prompt, *m_clock);
+    BackupImport backup(m_form.business(), m_dealers, m_prompt, *m_clock);
     ImportProgress progress(this);
     backup.setProgress(progress.callback());
     backup.setListsReload([this] { m_form.records().reloadLists(); });

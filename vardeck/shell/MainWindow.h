@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StoreLocation.h"
 #include "ToolbarButton.h"
 
 #include <QMap>
@@ -65,7 +66,7 @@ public:
     // The invoice imports: the automatic poll (Timer2) and its data panel, and
     // the backup-file import. The window works without them until this is called.
     void setupImports(Registry& registry, const Clock& clock, const QString& dealerName,
-                      const QString& curDataSource, const QString& dealerFile);
+                      const QString& curDataSource, const StoreLocation& dealers);
     InvoicePoll* invoicePoll() const { return m_poll; }
     // The open and save dialogs of the window's commands (tests pass their own).
     void setFileChooser(FileChooser* chooser);
@@ -122,5 +123,5 @@ private:
     InvoicePoll* m_poll = nullptr;
     DataPanel* m_dataPanel = nullptr;
     const Clock* m_clock = nullptr;
-    QString m_dealerFile;
+    StoreLocation m_dealers{QString()};
 };

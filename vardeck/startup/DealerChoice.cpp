@@ -14,7 +14,8 @@ DealerChoice::DealerChoice(EDBClass& dealers, Registry& registry, UserPrompt& pr
 QList<DealerChoice::Item> DealerChoice::loadDealerList()
 {
     QList<Item> items;
-    std::optional<RecordSet> rs = m_dealers.SelectRec(u"Select * From Enterprise"_s);
+    // In the order they were added: a server keeps no order of its own.
+    std::optional<RecordSet> rs = m_dealers.SelectRec(u"Select * From Enterprise order by ID"_s);
     if (!rs)
         return items;
     for (; !rs->atEnd(); rs->moveNext())
@@ -24,12 +25,20 @@ QList<DealerChoice::Item> DealerChoice::loadDealerList()
 
 DealerChoice::Next DealerChoice::choose(const std::optional<Item>& selected, CurrentDealer& chosen)
 {
+    // A server that cannot be reached is no empty or damaged store: its message says so.
     if (!selected) {
-        m_prompt.warning(u"当前没有企业，请先初始化您的企业信息！"_s);
+        if (m_dealers.isServer() && !m_dealers.isConnected())
+            m_prompt.error(m_dealers.connectionError());
+        else
+            m_prompt.warning(u"当前没有企业，请先初始化您的企业信息！"_s);
         return Next::Stay;
     }
     std::optional<RecordSet> rs =
         m_dealers.SelectRec(u"Select * From Enterprise Where id = "_s + QString::number(selected->id));
+    if (!rs && m_dealers.isServer()) {
+        m_prompt.error(m_dealers.GetErrInfo());
+        return Next::Stay;
+    }
     if (!rs || rs->atEnd()) {
         m_prompt.warning(u"当前企业信息已经被破坏，请重初始化设置中重新设置企业信息！"_s);
         return Next::Stay;

@@ -148,24 +148,19 @@ const RecordStore::Column* RecordStore::Table::column(const QString& name) const
 
 RecordStore::RecordStore(const StoreLocation& location, const QList<SchemaMigration>& migrations,
                          bool spareLastColumn)
-    : m_file(location.describe()), m_spareLastColumn(spareLastColumn), m_server(location.isServer())
+    : m_location(location), m_file(location.describe()), m_spareLastColumn(spareLastColumn),
+      m_server(location.isServer())
 {
     if (!location.error().isEmpty()) {
         m_unconnectedText = location.error();
         return;
     }
-    m_connectionName = u"vardeck-store-%1"_s.arg(connectionCounter.fetchAndAddRelaxed(1));
     if (m_server) {
-        const QString error = ServerConnection::open(location.server(), m_connectionName);
-        if (!error.isEmpty()) {
-            m_unconnectedText = error;
-            m_connectionName.clear(); // nothing of that name is left to remove
-            return;
-        }
-        m_db = QSqlDatabase::database(m_connectionName, false);
-        m_connected = true;
+        m_reconnect = true;
+        reconnect();
         return;
     }
+    m_connectionName = u"vardeck-store-%1"_s.arg(connectionCounter.fetchAndAddRelaxed(1));
     const QString& databaseFile = location.file();
     m_db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_connectionName);
     m_db.setDatabaseName(databaseFile);
@@ -193,15 +188,74 @@ RecordStore::~RecordStore()
 
 void RecordStore::CloseDB()
 {
-    if (!m_connected)
+    m_reconnect = false;
+    if (!m_connected && !m_lost)
         return;
     closeConnection();
     m_unconnectedText = u"database connection is closed: "_s + m_file;
 }
 
+bool RecordStore::isConnected()
+{
+    return m_connected || reconnect();
+}
+
+bool RecordStore::reconnect()
+{
+    if (m_connected)
+        return true;
+    if (!m_reconnect || m_transactionLost)
+        return false;
+    closeConnection(); // the lost one, if any
+    const QString name = u"vardeck-store-%1"_s.arg(connectionCounter.fetchAndAddRelaxed(1));
+    const QString error = ServerConnection::open(m_location.server(), name);
+    if (!error.isEmpty()) {
+        m_unconnectedText = error; // not there, or the login refused
+        return false;
+    }
+    m_connectionName = name;
+    m_db = QSqlDatabase::database(m_connectionName, false);
+    m_connected = true;
+    m_unconnectedText.clear();
+    return true;
+}
+
+bool RecordStore::connectionLost(const QSqlError& error)
+{
+    if (!m_server || !m_connected)
+        return false;
+    // The driver closes the database once libpq finds the connection bad.
+    // Otherwise SQLSTATE class 08 is the connection's, and 57P01 to 57P03 a
+    // server shutting down or starting. The server gives every error of its
+    // own a code; one without is the client's, which may have lost the
+    // connection: asking something trivial tells (in a failed transaction
+    // that answers with its own code).
+    const auto gone = [](const QString& code) {
+        return code.startsWith(u"08"_s) || code == u"57P01"_s || code == u"57P02"_s || code == u"57P03"_s;
+    };
+    const QString code = error.nativeErrorCode();
+    bool lost = !m_db.isOpen() || gone(code);
+    if (!lost && code.isEmpty()) {
+        QSqlQuery probe(m_db);
+        if (!probe.exec(u"SELECT 1"_s)) {
+            const QString probeCode = probe.lastError().nativeErrorCode();
+            lost = !m_db.isOpen() || probeCode.isEmpty() || gone(probeCode);
+        }
+    }
+    if (!lost)
+        return false;
+    m_connected = false;
+    m_lost = true;
+    m_transactionLost = m_inTransaction;
+    m_inTransaction = false;
+    m_unconnectedText = ServerConnection::lostText(m_file);
+    return true;
+}
+
 void RecordStore::closeConnection()
 {
     m_connected = false;
+    m_lost = false;
     m_prepared.clear();
     m_tables.clear();
     m_failedStatement.reset();
@@ -227,7 +281,7 @@ QString RecordStore::fail(const QString& text)
 
 QString RecordStore::exec(const QString& sql, const QVariantList& params, int* rowsAffected, qint64* rowId)
 {
-    if (!m_connected)
+    if (!isConnected())
         return fail(m_unconnectedText);
     // SQLite turns half a surrogate pair into bytes that read back as other
     // characters, swallowing the one after it: refuse instead of storing
@@ -240,6 +294,8 @@ QString RecordStore::exec(const QString& sql, const QVariantList& params, int* r
     if (m_server || params.isEmpty()) {
         QSqlQuery q(m_db);
         if (!run(q, sql, params)) {
+            if (connectionLost(q.lastError()))
+                return fail(m_unconnectedText);
             const QString error = sqlErrorText(q.lastError());
             if (m_server)
                 m_failedStatement.emplace(std::move(q));
@@ -275,13 +331,27 @@ QString RecordStore::exec(const QString& sql, const QVariantList& params, int* r
 
 std::optional<RecordSet> RecordStore::select(const QString& sql, const QVariantList& params)
 {
-    if (!m_connected) {
+    std::optional<RecordSet> rs = selectOnce(sql, params);
+    // A query changes nothing: after a restart of the server it is asked again.
+    if (!rs && m_server && sql.trimmed().startsWith(u"select"_s, Qt::CaseInsensitive) &&
+        cutBetweenStatements())
+        rs = selectOnce(sql, params);
+    return rs;
+}
+
+std::optional<RecordSet> RecordStore::selectOnce(const QString& sql, const QVariantList& params)
+{
+    if (!isConnected()) {
         fail(m_unconnectedText);
         return std::nullopt;
     }
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     if (!run(q, sql, params)) {
+        if (connectionLost(q.lastError())) {
+            fail(m_unconnectedText);
+            return std::nullopt;
+        }
         fail(sqlErrorText(q.lastError()));
         if (m_server)
             m_failedStatement.emplace(std::move(q));
@@ -332,12 +402,21 @@ std::optional<RecordSet> RecordStore::select(const QString& sql, const QVariantL
 
 std::optional<RecordStore::Table> RecordStore::tableInfo(const QString& table, QString* error)
 {
-    if (!m_connected) {
+    if (!isConnected()) {
         *error = m_unconnectedText;
         return std::nullopt;
     }
-    if (m_server)
-        return serverTableInfo(table, error);
+    if (m_server) {
+        std::optional<Table> info = serverTableInfo(table, error);
+        if (!info && cutBetweenStatements()) {
+            if (!isConnected()) {
+                *error = m_unconnectedText;
+                return std::nullopt;
+            }
+            info = serverTableInfo(table, error);
+        }
+        return info;
+    }
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     // Another program may change the schema; its version tells.
@@ -395,7 +474,7 @@ std::optional<RecordStore::Table> RecordStore::serverTableInfo(const QString& ta
         "WHERE table_schema = current_schema() AND lower(table_name) = lower(?) ORDER BY ordinal_position"_s);
     q.addBindValue(table);
     if (!q.exec()) {
-        *error = sqlErrorText(q.lastError());
+        *error = connectionLost(q.lastError()) ? m_unconnectedText : sqlErrorText(q.lastError());
         return std::nullopt;
     }
     Table info;
@@ -430,7 +509,7 @@ std::optional<RecordSet> RecordStore::SelectRec(const QString& query)
 
 std::optional<RecordSet> RecordStore::SelectRec(const QString& query, const QVariantList& params)
 {
-    if (m_connected && !JetDialect::isSingleStatement(query)) {
+    if (isConnected() && !JetDialect::isSingleStatement(query)) {
         fail(oneStatementOnly);
         return std::nullopt;
     }
@@ -444,7 +523,7 @@ QString RecordStore::ExecNoQuery(const QString& statement)
 
 QString RecordStore::ExecNoQuery(const QString& statement, const QVariantList& params)
 {
-    if (m_connected && !JetDialect::isSingleStatement(statement))
+    if (isConnected() && !JetDialect::isSingleStatement(statement))
         return fail(oneStatementOnly);
     return exec(dialect(statement), params);
 }
@@ -491,7 +570,7 @@ QString RecordStore::insertRow(const QString& table, const FieldTable& fields, i
 
 QString RecordStore::InsertRec(const QString& table, const FieldTable& fields)
 {
-    if (!m_connected)
+    if (!isConnected())
         return fail(m_unconnectedText);
     int columns = fields.columnCount();
     if (m_spareLastColumn) {
@@ -508,7 +587,7 @@ QString RecordStore::InsertRec(const QString& table, const FieldTable& fields)
 QString RecordStore::InsertRecRID(const QString& table, const FieldTable& fields, const QString& keyColumn,
                                   qint64& newKey)
 {
-    if (!m_connected)
+    if (!isConnected())
         return fail(m_unconnectedText);
     QString error;
     const std::optional<Table> info = tableInfo(table, &error);
@@ -583,7 +662,7 @@ QString RecordStore::updateRows(const QString& table, const FieldTable& fields, 
 QString RecordStore::UpdateRec(const QString& table, const FieldTable& fields, const QString& whereColumn,
                                const QString& whereValue)
 {
-    if (!m_connected)
+    if (!isConnected())
         return fail(m_unconnectedText);
     const std::optional<QVariant> where = JetDialect::parseLiteral(whereValue);
     if (!where)
@@ -655,7 +734,7 @@ void RecordStore::SetComboTextAndID(const QString& table, const QString& textCol
 RecordStore::GuardedWrite RecordStore::writeUnlessFound(const QString& test, const QVariantList& params,
                                                         const std::function<QString()>& write)
 {
-    if (!m_connected) {
+    if (!isConnected()) {
         fail(m_unconnectedText);
         return GuardedWrite::Failed;
     }
@@ -679,11 +758,19 @@ RecordStore::GuardedWrite RecordStore::writeUnlessFound(const QString& test, con
 
 QString RecordStore::beginImmediate()
 {
-    if (!m_server)
-        return exec(u"BEGIN IMMEDIATE"_s);
+    if (!m_server) {
+        const QString error = exec(u"BEGIN IMMEDIATE"_s);
+        m_inTransaction = error.isEmpty();
+        return error;
+    }
     QString error = exec(u"BEGIN"_s);
+    // Nothing was under way: a connection cut since the last statement is
+    // found by the BEGIN, which runs again on a new one.
+    if (!error.isEmpty() && cutBetweenStatements())
+        error = exec(u"BEGIN"_s);
     if (!error.isEmpty())
         return error;
+    m_inTransaction = true;
     // Any number the programs agree on; held until the transaction ends.
     error = exec(u"SELECT pg_advisory_xact_lock(7661726465636101)"_s);
     if (!error.isEmpty())
@@ -693,11 +780,20 @@ QString RecordStore::beginImmediate()
 
 QString RecordStore::commit()
 {
-    return exec(u"COMMIT"_s);
+    // A transaction whose connection went is gone with it.
+    if (m_transactionLost)
+        return fail(m_unconnectedText);
+    const QString error = exec(u"COMMIT"_s);
+    if (error.isEmpty())
+        m_inTransaction = false;
+    return error;
 }
 
 void RecordStore::rollback()
 {
+    // The server rolled back the transaction of a lost connection itself.
+    m_inTransaction = false;
+    m_transactionLost = false;
     if (!m_connected)
         return;
     QSqlQuery q(m_db);

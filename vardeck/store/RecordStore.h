@@ -3,6 +3,7 @@
 #include "FieldTable.h"
 #include "RecordSet.h"
 #include "SchemaMigration.h"
+#include "StoreLocation.h"
 
 #include <QHash>
 #include <QList>
@@ -17,13 +18,19 @@
 #include <optional>
 
 class ComboList;
-class StoreLocation;
 
 // What DBClass and EDBClass share: one SQLite connection for the instance's
 // life, the statements in the Jet dialect, values bound by the column's class.
 // Every operation answers with an error text, empty on success; the last error
 // stays in GetErrInfo. Without a connection (the open failed, or CloseDB ran)
 // every operation answers with an error text.
+//
+// A server store outlives its connection: when the server goes away (stopped,
+// restarted, the network down) the statement fails with a message naming the
+// server, a transaction under way is left to the server to roll back, and the
+// next operation connects again by itself. Only what changes nothing is asked
+// again at once on a new connection (a query, BEGIN), and never inside a
+// transaction; a write that failed is never run again on its own.
 class RecordStore
 {
 public:
@@ -58,12 +65,23 @@ public:
     static QString invalidTextError() { return QStringLiteral("要保存的文字中含有无效字符,没有保存!!"); }
     void CloseDB();
 
-    bool isConnected() const { return m_connected; }
+    // On a server store whose connection was lost or never made, connects
+    // again first (not inside a transaction that was lost: rollback first).
+    bool isConnected();
     // Why there is no connection; empty while connected.
     QString connectionError() const { return m_connected ? QString() : m_unconnectedText; }
     QString databaseFile() const { return m_file; }
+    // Where the store is, to open another connection to it.
+    const StoreLocation& location() const { return m_location; }
     // True on a PostgreSQL server; databaseFile() then names the server.
     bool isServer() const { return m_server; }
+
+    // BEGIN IMMEDIATE (on the server: a transaction holding the store's one
+    // write lock): for a read followed by a write that must not interleave
+    // with another program's write, or for many writes made one.
+    QString beginImmediate();
+    QString commit();
+    void rollback();
 
 protected:
     // Opens (and creates when missing) the file and brings its schema up to
@@ -93,13 +111,6 @@ protected:
     // lock: two programs cannot both pass the test before either has written.
     GuardedWrite writeUnlessFound(const QString& test, const QVariantList& params,
                                   const std::function<QString()>& write);
-
-    // BEGIN IMMEDIATE (on the server: a transaction holding the store's one
-    // write lock): for a read followed by a write that must not interleave
-    // with another program's write.
-    QString beginImmediate();
-    QString commit();
-    void rollback();
 
     // Why the first `columns` columns of fields may not be written to table;
     // empty when they may. Asked before every insert and update.
@@ -131,6 +142,14 @@ private:
     QString migrate(const QList<SchemaMigration>& migrations);
     int userVersion(QString* error);
     void closeConnection();
+    // Whether a failed server statement failed because the connection is
+    // gone; if so the store is marked unconnected with the message saying so.
+    bool connectionLost(const QSqlError& error);
+    bool reconnect();
+    // Whether the statement that just failed found the connection cut with
+    // nothing under way: what changes nothing may then run again on a new one.
+    bool cutBetweenStatements() const { return m_lost && !m_transactionLost; }
+    std::optional<RecordSet> selectOnce(const QString& sql, const QVariantList& params);
 
     // Statements that write, prepared once: an insert into TaxValues compiles
     // its triggers' programs with it, which costs more than running it.
@@ -139,6 +158,7 @@ private:
     QHash<QString, Table> m_tables;
     qint64 m_tablesSchemaVersion = -1;
 
+    StoreLocation m_location;
     QString m_file;
     QString m_connectionName;
     QSqlDatabase m_db;
@@ -147,6 +167,16 @@ private:
     bool m_connected = false;
     bool m_spareLastColumn = false;
     bool m_server = false; // PostgreSQL instead of an SQLite file
+    // A server store connects again after a lost connection, until CloseDB.
+    bool m_reconnect = false;
+    // The connection was lost; it is still registered until the next
+    // operation replaces it (queries on it may still be alive).
+    bool m_lost = false;
+    // beginImmediate ran and neither commit nor rollback has ended it.
+    bool m_inTransaction = false;
+    // The connection went with a transaction open: nothing more runs until
+    // the caller's rollback, so no write lands outside the transaction.
+    bool m_transactionLost = false;
     // A server statement that failed inside a transaction can only be freed
     // after the rollback; until then it is held here.
     std::optional<QSqlQuery> m_failedStatement;

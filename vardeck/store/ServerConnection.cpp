@@ -27,13 +27,22 @@ QString driverText(const QSqlError& e)
     return sqlErrorText(e).simplified();
 }
 
-int connectTimeoutMs(const DatabaseUrl& url)
+constexpr int DefaultConnectTimeoutSeconds = 5;
+
+// The URL's own connect_timeout in seconds; 0 when it has none.
+int urlConnectTimeout(const DatabaseUrl& url)
 {
     for (const auto& [name, value] : url.parameters()) {
         if (name == u"connect_timeout"_s && value.toInt() > 0)
-            return value.toInt() * 1000;
+            return value.toInt();
     }
-    return 5000;
+    return 0;
+}
+
+int connectTimeoutMs(const DatabaseUrl& url)
+{
+    const int seconds = urlConnectTimeout(url);
+    return (seconds > 0 ? seconds : DefaultConnectTimeoutSeconds) * 1000;
 }
 
 bool connectWithin(int fd, const sockaddr* address, socklen_t length, int timeoutMs)
@@ -57,6 +66,12 @@ bool connectWithin(int fd, const sockaddr* address, socklen_t length, int timeou
 QString ServerConnection::unreachableText(const QString& server)
 {
     return u"连接不上数据库服务器 %1：服务器没有运行，或网络不通。请检查服务器后再试。"_s.arg(server);
+}
+
+QString ServerConnection::lostText(const QString& server)
+{
+    return u"与数据库服务器 %1 的连接断开了：服务器停止或重新启动了，或网络不通。刚才的操作可能没有完成，请检查服务器后再试。"_s
+        .arg(server);
 }
 
 QString ServerConnection::refusedText(const QString& server, const QString& detail)
@@ -122,6 +137,14 @@ QString ServerConnection::open(const DatabaseUrl& url, const QString& connection
                 url.describe());
         } else {
             url.applyTo(db);
+            // libpq waits without end for a host that does not answer; a
+            // store connecting again after the server went away would hold
+            // the window that long.
+            if (urlConnectTimeout(url) == 0) {
+                const QString limit = u"connect_timeout=%1"_s.arg(DefaultConnectTimeoutSeconds);
+                db.setConnectOptions(db.connectOptions().isEmpty() ? limit
+                                                                   : db.connectOptions() + u';' + limit);
+            }
             if (!db.open()) {
                 message = answers(url, connectTimeoutMs(url))
                               ? refusedText(url.describe(), driverText(db.lastError()))

@@ -16,6 +16,9 @@ public:
     static QString open(const DatabaseUrl& url, const QString& connectionName);
 
     static QString unreachableText(const QString& server);
+    // The connection of an open store went: the server stopped or restarted,
+    // or the network failed, in the middle of a step.
+    static QString lostText(const QString& server);
     static QString refusedText(const QString& server, const QString& detail);
     static QString schemaText(const QString& server, const QString& detail);
 
