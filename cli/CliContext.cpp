@@ -36,7 +36,7 @@ StoreLocation CliContext::dealerStore()
     return dealers;
 }
 
-bool CliContext::reportUnconnected(const RecordStore& store)
+bool CliContext::reportUnconnected(RecordStore& store)
 {
     if (store.isConnected())
         return true;

@@ -35,7 +35,7 @@ public:
     // False, after writing why on standard error, when the store has no
     // connection (a URL that names no server, a server that cannot be
     // reached, a file that cannot be opened).
-    bool reportUnconnected(const RecordStore& store);
+    bool reportUnconnected(RecordStore& store);
 
     // A declaration's or dealer's ID as every subcommand takes it: decimal
     // digits only, greater than 0. No value for anything else.
