@@ -128,12 +128,33 @@ FieldClass classOfValueType(QMetaType type)
     case QMetaType::QString:
     case QMetaType::QByteArray:
         return FieldClass::Text;
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+        return FieldClass::Date; // the server's date columns; a file gives its dates as text
     default:
         return FieldClass::Bare;
     }
 }
 
 QAtomicInt connectionCounter;
+
+// A text the engine would store as something else than was typed: half a
+// surrogate pair (SQLite turns it into bytes that read back as other
+// characters, swallowing the one after it), and on the server a NUL, which it
+// keeps in no text and which cuts the statement short on its way there.
+bool storable(const QString& sql, const QVariantList& params, bool server)
+{
+    const auto fits = [server](const QString& text) {
+        return text.isValidUtf16() && !(server && text.contains(QChar(0)));
+    };
+    if (!fits(sql))
+        return false;
+    for (const QVariant& p : params) {
+        if (p.metaType().id() == QMetaType::QString && !fits(p.toString()))
+            return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -229,13 +250,8 @@ QString RecordStore::exec(const QString& sql, const QVariantList& params, int* r
 {
     if (!m_connected)
         return fail(m_unconnectedText);
-    // SQLite turns half a surrogate pair into bytes that read back as other
-    // characters, swallowing the one after it: refuse instead of storing
-    // something else than was typed.
-    bool valid = sql.isValidUtf16();
-    for (const QVariant& p : params)
-        valid = valid && (p.metaType().id() != QMetaType::QString || p.toString().isValidUtf16());
-    if (!valid)
+    // Refused instead of storing something else than was typed.
+    if (!storable(sql, params, m_server))
         return fail(invalidTextError());
     if (m_server || params.isEmpty()) {
         QSqlQuery q(m_db);
@@ -279,6 +295,10 @@ std::optional<RecordSet> RecordStore::select(const QString& sql, const QVariantL
         fail(m_unconnectedText);
         return std::nullopt;
     }
+    if (m_server && !storable(sql, params, true)) {
+        fail(invalidTextError());
+        return std::nullopt;
+    }
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     if (!run(q, sql, params)) {
@@ -317,7 +337,9 @@ std::optional<RecordSet> RecordStore::select(const QString& sql, const QVariantL
         QVariantList row;
         row.reserve(record.count());
         for (int i = 0; i < record.count(); ++i) {
-            const QVariant v = q.value(i);
+            QVariant v = q.value(i);
+            if (!v.isNull() && v.metaType().id() == QMetaType::Int)
+                v = QVariant(v.toLongLong()); // the server's integer columns; numbers are qint64
             row.append(classes.at(i) == FieldClass::Date ? asDate(v) : v);
         }
         rows.append(row);
