@@ -10,6 +10,7 @@
 #include <QAtomicInt>
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -443,7 +444,14 @@ QString RecordStore::dialect(const QString& jet) const
 
 namespace {
 const QString oneStatementOnly = u"only one statement can run at a time"_s;
+
+bool isBeginImmediate(const QString& statement)
+{
+    static const QRegularExpression re(u"^\\s*BEGIN\\s+IMMEDIATE(\\s+TRANSACTION)?\\s*;?\\s*$"_s,
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(statement).hasMatch();
 }
+} // namespace
 
 std::optional<RecordSet> RecordStore::SelectRec(const QString& query)
 {
@@ -468,6 +476,11 @@ QString RecordStore::ExecNoQuery(const QString& statement, const QVariantList& p
 {
     if (m_connected && !JetDialect::isSingleStatement(statement))
         return fail(oneStatementOnly);
+    // A caller's batch takes the write lock at once, as on a file, so that
+    // its tests and writes do not interleave with another seat's; the server
+    // knows no BEGIN IMMEDIATE.
+    if (m_server && params.isEmpty() && isBeginImmediate(statement))
+        return beginImmediate();
     return exec(dialect(statement), params);
 }
 
