@@ -209,7 +209,8 @@ bool fillServer(const DatabaseUrl& url, qint64 rows, QString* error)
             ok = q.exec(u"INSERT INTO TaxValues (TaxValues, FillDate, EID) VALUES "_s + values.join(u','));
         }
         ok = ok && q.exec(u"CREATE INDEX TaxValues_Payload ON TaxValues USING hash (TaxValues)"_s) &&
-             q.exec(u"CREATE INDEX TaxValues_Trigrams ON TaxValues USING gin (TaxValues gin_trgm_ops)"_s) &&
+             q.exec(u"CREATE INDEX TaxValues_Trigrams ON TaxValues USING gin (TaxValues gin_trgm_ops) "
+                    "WITH (fastupdate = off)"_s) &&
              q.exec(u"VACUUM ANALYZE TaxValues"_s);
         if (!ok)
             *error = q.lastError().text();
