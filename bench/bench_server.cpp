@@ -83,15 +83,35 @@ QString chinese(QRandomGenerator& random, int n)
 QString payload(qint64 n)
 {
     QRandomGenerator random(static_cast<quint32>(n * 2654435761u + 20070501));
-    const QStringList values{
-        u"20070501"_s,          digits(random, 12),     digits(random, 8),      chinese(random, 3),
-        u"1"_s,                 digits(random, 18),     chinese(random, 24),    digits(random, 11),
-        digits(random, 6),      u"银行转帐"_s,          vin(n),                 u"128000.00"_s,
-        DealerNumber,           chinese(random, 20),    digits(random, 19),     digits(random, 9),
-        u"17%"_s,               chinese(random, 10),    u"SVW7183"_s + digits(random, 4),
-        u"5"_s,                 u""_s,                  u""_s,                  chinese(random, 30),
-        digits(random, 15),     digits(random, 17),     u"汽车"_s,              chinese(random, 40),
-        u" "_s,                 u"银行转帐"_s};
+    const QStringList values{u"20070501"_s,
+                             digits(random, 12),
+                             digits(random, 8),
+                             chinese(random, 3),
+                             u"1"_s,
+                             digits(random, 18),
+                             chinese(random, 24),
+                             digits(random, 11),
+                             digits(random, 6),
+                             u"银行转帐"_s,
+                             vin(n),
+                             u"128000.00"_s,
+                             DealerNumber,
+                             chinese(random, 20),
+                             digits(random, 19),
+                             digits(random, 9),
+                             u"17%"_s,
+                             chinese(random, 10),
+                             u"SVW7183"_s + digits(random, 4),
+                             u"5"_s,
+                             u""_s,
+                             u""_s,
+                             chinese(random, 30),
+                             digits(random, 15),
+                             digits(random, 17),
+                             u"汽车"_s,
+                             chinese(random, 40),
+                             u" "_s,
+                             u"银行转帐"_s};
     return values.join(u'\n');
 }
 
@@ -224,9 +244,10 @@ bool fillServer(const DatabaseUrl& url, qint64 rows, QString* error)
 // A plain scan of every payload for text, without any index: the baseline.
 bool scanFinds(DBClass& db, const QString& text)
 {
-    const QString sql = db.isServer()
-                            ? u"Select Exists (Select 1 From TaxValues Where strpos(upper(TaxValues), upper(?)) > 0)"_s
-                            : u"Select Exists (Select 1 From TaxValues Where TaxValues Like ? Escape '\\')"_s;
+    const QString sql =
+        db.isServer()
+            ? u"Select Exists (Select 1 From TaxValues Where strpos(upper(TaxValues), upper(?)) > 0)"_s
+            : u"Select Exists (Select 1 From TaxValues Where TaxValues Like ? Escape '\\')"_s;
     const auto rs = db.SelectRec(sql, {db.isServer() ? text : DBClass::likePattern(text)});
     if (!rs)
         fail(u"plain scan"_s, db.GetErrInfo());
@@ -269,7 +290,8 @@ void measure(Engine& e, Column& c, qint64 rows, int backupLines, const QString& 
                 fail(u"insert"_s, err);
         });
         db.ExecNoQuery(u"COMMIT"_s);
-        put(c, u"  the same statement bound, no column lookup (rows/s)"_s, QString::number(1000 / each, 'f', 0));
+        put(c, u"  the same statement bound, no column lookup (rows/s)"_s,
+            QString::number(1000 / each, 'f', 0));
     }
 
     QElapsedTimer t;
@@ -328,9 +350,10 @@ void measure(Engine& e, Column& c, qint64 rows, int backupLines, const QString& 
                 fail(u"PayloadStored"_s, business.GetErrInfo());
         });
         const double scan = msPerCall(3, [&](int) {
-            const QString sql = business.isServer()
-                                    ? u"Select Exists (Select 1 From TaxValues Where md5(TaxValues) = md5(?))"_s
-                                    : u"Select Exists (Select 1 From TaxValues Where TaxValues = ?)"_s;
+            const QString sql =
+                business.isServer()
+                    ? u"Select Exists (Select 1 From TaxValues Where md5(TaxValues) = md5(?))"_s
+                    : u"Select Exists (Select 1 From TaxValues Where TaxValues = ?)"_s;
             const auto rs = business.SelectRec(sql, {p});
             if (!rs || (rs->value(0).toLongLong() != 0) != stored)
                 fail(u"equality scan"_s, business.GetErrInfo());
@@ -348,8 +371,8 @@ void measure(Engine& e, Column& c, qint64 rows, int backupLines, const QString& 
                 fail(u"recent list"_s, business.GetErrInfo());
         })));
     put(c, u"list read: every ID and payload of the dealer"_s, ms(medianMs(5, [&] {
-            const auto rs =
-                business.SelectRec(u"Select ID, TaxValues From TaxValues where EID=? order by ID desc"_s, {1});
+            const auto rs = business.SelectRec(
+                u"Select ID, TaxValues From TaxValues where EID=? order by ID desc"_s, {1});
             if (!rs || rs->recordCount() != rows)
                 fail(u"full list"_s, business.GetErrInfo());
         })));
@@ -387,13 +410,15 @@ void measure(Engine& e, Column& c, qint64 rows, int backupLines, const QString& 
         r = import.importFile(backupFile);
         const double s = w.nsecsElapsed() / 1e9;
         if (r.stored != backupLines)
-            fail(u"backup import"_s, u"%1 of %2 stored: %3"_s.arg(r.stored).arg(backupLines).arg(prompt.last));
+            fail(u"backup import"_s,
+                 u"%1 of %2 stored: %3"_s.arg(r.stored).arg(backupLines).arg(prompt.last));
         put(c, u"backup import, %1 lines into %2"_s.arg(backupLines).arg(rows),
             QString::number(s, 'f', 2) + u" s ("_s + QString::number(s * 1000 / backupLines, 'f', 2) +
                 u" ms a line)"_s);
         w.start();
         r = import.importFile(backupFile);
-        put(c, u"  the same file again, all stored already"_s, QString::number(w.nsecsElapsed() / 1e9, 'f', 2) + u" s"_s);
+        put(c, u"  the same file again, all stored already"_s,
+            QString::number(w.nsecsElapsed() / 1e9, 'f', 2) + u" s"_s);
     }
 }
 
@@ -430,7 +455,9 @@ int main(int argc, char* argv[])
     {
         Engine files{u"SQLite"_s, dir.filePath(u"BizData.dbf"_s), dir.filePath(u"Dealers.dbf"_s),
                      dir.filePath(u"Scratch.dbf"_s), nullptr};
-        files.fill = [&](qint64 n, QString* error) { return fillFile(dir.filePath(u"BizData.dbf"_s), n, error); };
+        files.fill = [&](qint64 n, QString* error) {
+            return fillFile(dir.filePath(u"BizData.dbf"_s), n, error);
+        };
         Column c{files.name, {}};
         measure(files, c, rows, backupLines, dealerFile, backupFile);
         columns.append(c);
@@ -443,7 +470,8 @@ int main(int argc, char* argv[])
     } else {
         server = std::make_unique<PgTestServer>();
         server->setDurable(true);
-        if (!server->start() || !server->createDatabase(u"business"_s) || !server->createDatabase(u"scratch"_s))
+        if (!server->start() || !server->createDatabase(u"business"_s) ||
+            !server->createDatabase(u"scratch"_s))
             fail(u"the PostgreSQL server"_s, server->error());
         QString error;
         const DatabaseUrl url = *DatabaseUrl::parse(server->url(u"business"_s), &error);

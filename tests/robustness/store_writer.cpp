@@ -16,12 +16,12 @@
 // edit-dealers changes the dealers PREFIX0 .. PREFIX<COUNT-1>, each ROUNDS
 // times, the address telling the round; "stored N" counts the changes.
 #include "BackupImport.h"
-#include "StoreLocation.h"
 #include "DBClass.h"
 #include "EDBClass.h"
 #include "InvoiceConnection.h"
 #include "InvoiceImport.h"
 #include "MainForm.h"
+#include "StoreLocation.h"
 #include "declaration/DeclarationFixture.h"
 #include "declaration/RecordsFixture.h"
 #include "mock/MockClock.h"

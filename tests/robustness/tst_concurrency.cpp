@@ -235,9 +235,10 @@ void TestConcurrency::tenThousandWritesFromSixWriters()
         const int i = cliStarted++;
         if (!cliServesStore) {
             cli.start(program(u"store_writer"_s),
-                      i % 2 == 0 ? QStringList{u"add-dealers"_s, m_dir->path(), u"命令行经销商%1-"_s.arg(i), u"1"_s}
-                                 : QStringList{u"add-declarations"_s, m_dir->path(), u"1"_s,
-                                               QString::number(200000 + i), u"1"_s});
+                      i % 2 == 0
+                          ? QStringList{u"add-dealers"_s, m_dir->path(), u"命令行经销商%1-"_s.arg(i), u"1"_s}
+                          : QStringList{u"add-declarations"_s, m_dir->path(), u"1"_s,
+                                        QString::number(200000 + i), u"1"_s});
         } else if (i % 2 == 0) {
             cli.start(program(u"vardeck-cli"_s),
                       {u"--data"_s, m_dir->path(), u"add-enterprise"_s, u"命令行经销商%1"_s.arg(i), u"地址"_s,
@@ -340,8 +341,8 @@ void TestConcurrency::writersAddingOneDealerStoreItOnce()
 {
     QList<QStringList> args;
     for (int w = 0; w < RacingWriters; ++w)
-        args.append(
-            {u"add-dealers"_s, m_dir->path(), u"同名经销商"_s, QString::number(RacedRows), u"--duplicates"_s});
+        args.append({u"add-dealers"_s, m_dir->path(), u"同名经销商"_s, QString::number(RacedRows),
+                     u"--duplicates"_s});
     std::vector<Writer> writers = startWriters(args);
     QString why;
     QVERIFY2(finish(writers, &why), qPrintable(why));
@@ -372,13 +373,13 @@ void TestConcurrency::dealersEditedWhileThePollImports()
 
     // The poll of the window's timer, two Selvanes changing dealers and a
     // third adding them, all at once.
-    std::vector<Writer> writers = startWriters(
-        {{u"poll"_s, m_dir->path(), DataSource, u"1"_s, Dealer},
-         {u"edit-dealers"_s, m_dir->path(), u"甲编辑"_s, QString::number(EditedDealers),
-          QString::number(EditRounds)},
-         {u"edit-dealers"_s, m_dir->path(), u"乙编辑"_s, QString::number(EditedDealers),
-          QString::number(EditRounds)},
-         {u"add-dealers"_s, m_dir->path(), u"新增经销商"_s, QString::number(AddedDealers)}});
+    std::vector<Writer> writers =
+        startWriters({{u"poll"_s, m_dir->path(), DataSource, u"1"_s, Dealer},
+                      {u"edit-dealers"_s, m_dir->path(), u"甲编辑"_s, QString::number(EditedDealers),
+                       QString::number(EditRounds)},
+                      {u"edit-dealers"_s, m_dir->path(), u"乙编辑"_s, QString::number(EditedDealers),
+                       QString::number(EditRounds)},
+                      {u"add-dealers"_s, m_dir->path(), u"新增经销商"_s, QString::number(AddedDealers)}});
     QString why;
     QVERIFY2(finish(writers, &why), qPrintable(why));
     QCOMPARE(writers[0].printed(u"stored"_s), PolledInvoices);
@@ -392,8 +393,9 @@ void TestConcurrency::dealersEditedWhileThePollImports()
     // Every dealer holds its last change, and every added one is there.
     StoreCheck dealers(ent());
     QCOMPARE(dealers.count(u"Enterprise"_s), 1 + 2 * EditedDealers + AddedDealers);
-    QCOMPARE(dealers.scalar(u"SELECT count(*) FROM Enterprise WHERE Address = '第%1轮' AND bankNo = '%1'"_s.arg(
-                 EditRounds))
+    QCOMPARE(dealers
+                 .scalar(u"SELECT count(*) FROM Enterprise WHERE Address = '第%1轮' AND bankNo = '%1'"_s.arg(
+                     EditRounds))
                  .toInt(),
              2 * EditedDealers);
 }

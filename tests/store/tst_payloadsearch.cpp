@@ -243,12 +243,14 @@ void TestPayloadSearch::vinUsesTheIndex()
         QStringList lines;
         for (auto plan = m_db->SelectRec(u"EXPLAIN "_s + statement); plan && !plan->atEnd(); plan->moveNext())
             lines.append(plan->value(0).toString());
-        QVERIFY2(lines.join(u'|').contains(u"Index Scan on taxvalues_trigrams"_s), qPrintable(lines.join(u'|')));
+        QVERIFY2(lines.join(u'|').contains(u"Index Scan on taxvalues_trigrams"_s),
+                 qPrintable(lines.join(u'|')));
         // New payloads are in the index itself, not in a pending list that
         // every search would read through until a vacuum merges it.
         for (int i = 0; i < 300; ++i)
-            QCOMPARE(m_db->InsertRec(u"TaxValues"_s, declaration(u"LSVAB4187E%1"_s.arg(i, 7, 10, QChar(u'0')))),
-                     QString());
+            QCOMPARE(
+                m_db->InsertRec(u"TaxValues"_s, declaration(u"LSVAB4187E%1"_s.arg(i, 7, 10, QChar(u'0')))),
+                QString());
         QCOMPARE(m_db->ExecNoQuery(u"CREATE EXTENSION IF NOT EXISTS pgstattuple"_s), QString());
         const auto gin = m_db->SelectRec(u"Select pending_pages From pgstatginindex('taxvalues_trigrams')"_s);
         QVERIFY2(gin, qPrintable(m_db->GetErrInfo()));

@@ -235,7 +235,8 @@ void TestRecordStore::refusedWritesChangeNothing_data()
                                     << u"table %1 has no column named Nope"_s.arg(kept(u"TaxValues"_s));
     QTest::newRow("column name carrying SQL")
         << u"TaxValues"_s << u"EID) VALUES (1); DROP TABLE TaxValues; --"_s << u"1"_s << true
-        << u"table %1 has no column named EID) VALUES (1); DROP TABLE TaxValues; --"_s.arg(kept(u"TaxValues"_s));
+        << u"table %1 has no column named EID) VALUES (1); DROP TABLE TaxValues; --"_s.arg(
+               kept(u"TaxValues"_s));
     // The server names a missing table in its own words.
     QTest::newRow("unknown table") << u"Nowhere"_s << u"EID"_s << u"1"_s << true
                                    << (TestBackend::onServer() ? u"relation \"Nowhere\" does not exist"_s
