@@ -29,6 +29,7 @@ public:
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         db.open();
     }
+    explicit StoreCheck(const QString& file) : StoreCheck(StoreLocation(file)) {}
     ~StoreCheck()
     {
         QSqlDatabase::database(m_name, false).close();
