@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StoreLocation.h"
+
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -8,18 +10,26 @@
 #include <QStringList>
 #include <QVariant>
 
-// Reads a declarations file past the store classes, as a second program
-// would while another writes to it.
+// Reads a store past the store classes, as a second program would while
+// another writes to it: a file, or a database on a server.
 class StoreCheck
 {
 public:
-    explicit StoreCheck(const QString& file) : m_name(QStringLiteral("check-%1").arg(++counter()))
+    explicit StoreCheck(const StoreLocation& store)
+        : m_name(QStringLiteral("check-%1").arg(++counter())), m_server(store.isServer())
     {
+        if (m_server) {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+            store.server().applyTo(db);
+            db.open();
+            return;
+        }
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(file);
+        db.setDatabaseName(store.file());
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         db.open();
     }
+    explicit StoreCheck(const QString& file) : StoreCheck(StoreLocation(file)) {}
     ~StoreCheck()
     {
         QSqlDatabase::database(m_name, false).close();
@@ -46,7 +56,10 @@ public:
         return scalar(QStringLiteral("SELECT count(*) FROM ") + table).toInt();
     }
 
+    // A file's own check of its pages and indexes; "ok" when sound. A server
+    // has no such check to ask.
     QString integrity() const { return scalar(QStringLiteral("PRAGMA integrity_check")).toString(); }
+    bool isServer() const { return m_server; }
 
     // Rows whose payload is not whole (29 values) or whose columns disagree
     // with it (the VIN, the buyer, the dealer); one line per row.
@@ -88,4 +101,5 @@ private:
         return n;
     }
     QString m_name;
+    bool m_server = false;
 };

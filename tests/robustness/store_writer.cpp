@@ -3,18 +3,25 @@
 //
 //   store_writer import-backup DATA FILE
 //   store_writer poll DATA DSN EID NAME
-//   store_writer add-declarations DATA EID FIRST COUNT
-//   store_writer add-dealers DATA PREFIX COUNT
+//   store_writer add-declarations DATA EID FIRST COUNT [--duplicates]
+//   store_writer add-dealers DATA PREFIX COUNT [--duplicates]
+//   store_writer edit-dealers DATA PREFIX COUNT ROUNDS
 //
-// DATA holds BizData.dbf and Enterprise.dbf. Prints "stored N" and, for each
+// DATA holds BizData.dbf and Enterprise.dbf; with VARDECK_DATABASE set, the
+// writes go to that server instead, as the programs' do (the backup import
+// still matches its dealers in DATA's file). Prints "stored N" and, for each
 // operation the store refused, "failed: <message>"; exit status 0 when none
-// was refused.
+// was refused. With --duplicates, refusals as an existing declaration or
+// dealer name are expected: they are counted ("duplicates N"), not failures.
+// edit-dealers changes the dealers PREFIX0 .. PREFIX<COUNT-1>, each ROUNDS
+// times, the address telling the round; "stored N" counts the changes.
 #include "BackupImport.h"
 #include "DBClass.h"
 #include "EDBClass.h"
 #include "InvoiceConnection.h"
 #include "InvoiceImport.h"
 #include "MainForm.h"
+#include "StoreLocation.h"
 #include "declaration/DeclarationFixture.h"
 #include "declaration/RecordsFixture.h"
 #include "mock/MockClock.h"
@@ -28,10 +35,12 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-int report(QTextStream& out, int stored, const QStringList& failures)
+int report(QTextStream& out, int stored, const QStringList& failures, int duplicates = -1)
 {
     for (const QString& f : failures)
         out << "failed: " << f << '\n';
+    if (duplicates >= 0)
+        out << "duplicates " << duplicates << '\n';
     out << "stored " << stored << '\n';
     out.flush();
     return failures.isEmpty() ? 0 : 1;
@@ -57,8 +66,13 @@ int main(int argc, char* argv[])
     if (args.size() < 2)
         return 2;
     const QDir data(args.at(1));
-    const QString biz = data.filePath(u"BizData.dbf"_s);
+    const QString bizFile = data.filePath(u"BizData.dbf"_s);
     const QString ent = data.filePath(u"Enterprise.dbf"_s);
+    const QString server = qEnvironmentVariable("VARDECK_DATABASE");
+    const StoreLocation biz = StoreLocation::choose(bizFile, server);
+    const StoreLocation dealerStore = StoreLocation::choose(ent, server);
+    const bool duplicatesExpected = args.last() == u"--duplicates"_s;
+    const qsizetype given = duplicatesExpected ? args.size() - 1 : args.size();
     MockClock clock{QDate::currentDate()};
     MockUserPrompt prompt;
 
@@ -78,14 +92,15 @@ int main(int argc, char* argv[])
         const InvoiceImport::Outcome o = import.importFrom(connection, args.at(3).toLongLong(), args.at(4));
         return report(out, o.stored, errorsShown(prompt));
     }
-    if (command == u"add-declarations" && args.size() == 4 + 1) {
+    if (command == u"add-declarations" && given == 5) {
         DBClass business(biz);
-        EDBClass dealers(ent);
+        EDBClass dealers(dealerStore);
         MainForm form(args.at(2).toLongLong(), business, dealers, prompt, clock);
         form.Open();
         const int first = args.at(3).toInt();
         const int count = args.at(4).toInt();
         int stored = 0;
+        int duplicates = 0;
         QStringList failures;
         for (int i = first; i < first + count; ++i) {
             form.ClearForm();
@@ -94,17 +109,21 @@ int main(int argc, char* argv[])
             form.model().setText(u"cjhm"_s, sampleVin(i));
             prompt.clear();
             form.records().AddDeclaration();
-            if (form.model().curRecId() > 0 && errorsShown(prompt).isEmpty())
+            const QStringList shown = errorsShown(prompt);
+            if (form.model().curRecId() > 0 && shown.isEmpty())
                 ++stored;
+            else if (duplicatesExpected && shown == QStringList{u"此申报信息已经存在，不能重复增加！"_s})
+                ++duplicates;
             else
-                failures.append(QString::number(i) + u": "_s + errorsShown(prompt).join(u" / "_s));
+                failures.append(QString::number(i) + u": "_s + shown.join(u" / "_s));
         }
-        return report(out, stored, failures);
+        return report(out, stored, failures, duplicatesExpected ? duplicates : -1);
     }
-    if (command == u"add-dealers" && args.size() == 4) {
-        EDBClass dealers(ent);
+    if (command == u"add-dealers" && given == 4) {
+        EDBClass dealers(dealerStore);
         const int count = args.at(3).toInt();
         int stored = 0;
+        int duplicates = 0;
         QStringList failures;
         for (int i = 0; i < count; ++i) {
             const QString name = args.at(2) + QString::number(i);
@@ -112,8 +131,38 @@ int main(int argc, char* argv[])
                                    u"4401001234%1"_s.arg(i, 5, 10, QLatin1Char('0')), u"144010000"_s,
                                    u"工行"_s, u"1"_s, u"5210"_s, u"159"_s))
                 ++stored;
+            else if (duplicatesExpected && dealers.lastIniOutcome() == EDBClass::IniOutcome::Duplicate)
+                ++duplicates;
             else
                 failures.append(name + u": "_s + dealers.GetErrInfo());
+        }
+        return report(out, stored, failures, duplicatesExpected ? duplicates : -1);
+    }
+    if (command == u"edit-dealers" && given == 5) {
+        EDBClass dealers(dealerStore);
+        const int count = args.at(3).toInt();
+        const int rounds = args.at(4).toInt();
+        QList<qint64> ids;
+        QStringList failures;
+        for (int i = 0; i < count; ++i) {
+            const QString name = args.at(2) + QString::number(i);
+            const auto rs = dealers.SelectRec(u"Select ID From Enterprise Where Name = ?"_s, {name});
+            if (!rs || rs->atEnd())
+                return report(out, 0, {name + u": not found "_s + dealers.GetErrInfo()});
+            ids.append(rs->value(0).toLongLong());
+        }
+        int stored = 0;
+        for (int round = 1; round <= rounds; ++round) {
+            for (int i = 0; i < count; ++i) {
+                const QString name = args.at(2) + QString::number(i);
+                if (dealers.ModifyIniData(name, u"第%1轮"_s.arg(round), u"020"_s, u"440100123456789"_s,
+                                          u"144010000"_s, u"工行"_s, QString::number(round), u"5210"_s,
+                                          u"159"_s, ids.at(i)) &&
+                    dealers.lastIniOutcome() == EDBClass::IniOutcome::Done)
+                    ++stored;
+                else
+                    failures.append(name + u": "_s + dealers.GetErrInfo());
+            }
         }
         return report(out, stored, failures);
     }

@@ -1,14 +1,21 @@
-// Vardeck, Selvane and vardeck-cli on the same two files at once: 10,000
-// writes (a fifth under the sanitizers) from five processes and this one. Every
-// write lands, none twice, and no writer is told "database is locked".
+// Vardeck, Selvane and vardeck-cli on one store at once, in processes of
+// their own: 10,000 writes (a fifth under the sanitizers) from five processes
+// and this one land, none twice, and no writer is told the store is locked;
+// writers adding the same declaration or the same dealer at once store it
+// once; dealers edited while the poll imports lose no change and no
+// declaration. Each runs on the files and on a PostgreSQL server.
 #include "DBClass.h"
 #include "EDBClass.h"
 #include "FieldTable.h"
 #include "Scale.h"
 #include "StoreCheck.h"
+#include "TestBackend.h"
 #include "TestConfig.h"
 #include "declaration/RecordsFixture.h"
+#include "import/InvoiceDatabase.h"
+#include "platform/OdbcFixture.h"
 
+#include <QDate>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -28,6 +35,20 @@ constexpr int CliDeclarations = 150 / ScaleDivisor;
 constexpr int OwnDealers = 1500 / ScaleDivisor;
 constexpr int OwnDeclarations = 1200 / ScaleDivisor;
 
+// Writers racing for the same rows, and how many rows each tries.
+constexpr int RacingWriters = 4;
+constexpr int RacedRows = 300 / ScaleDivisor;
+
+// The poll's invoices, and the dealers edited meanwhile.
+constexpr int PolledInvoices = 1500 / ScaleDivisor;
+constexpr int EditedDealers = 40;
+constexpr int EditRounds = 25 / ScaleDivisor;
+constexpr int AddedDealers = 400 / ScaleDivisor;
+
+const QString DataSource = u"concurrency_invoice"_s;
+const QString Dealer = u"南方汽车销售公司"_s;
+const QString DealerNumber = u"440100123456789"_s;
+
 QString program(const QString& name)
 {
     return QStringLiteral(VARDECK_BINARY_DIR) + u'/' + name;
@@ -42,6 +63,32 @@ QString payloadFor(const QString& vin)
     return values.join(u'\n');
 }
 
+// A writer process and what it printed.
+struct Writer
+{
+    QStringList args;
+    QString outputFile;
+    std::unique_ptr<QProcess> process;
+
+    // The number printed after word ("stored", "duplicates"); -1 when absent.
+    int printed(const QString& word) const
+    {
+        QFile f(outputFile);
+        if (!f.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
+            if (line.startsWith(word + u' '))
+                return line.mid(word.size() + 1).toInt();
+        }
+        return -1;
+    }
+    QString output() const
+    {
+        QFile f(outputFile);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
+    }
+};
+
 } // namespace
 
 class TestConcurrency : public QObject
@@ -49,52 +96,125 @@ class TestConcurrency : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
     void tenThousandWritesFromSixWriters();
+    void writersAddingOneDeclarationStoreItOnce();
+    void writersAddingOneDealerStoreItOnce();
+    void dealersEditedWhileThePollImports();
+    void twoPollsAtOnceStoreEachInvoiceOnce();
+
+private:
+    StoreLocation biz() const { return TestBackend::location(m_dir->filePath(u"BizData.dbf"_s)); }
+    StoreLocation ent() const { return TestBackend::location(m_dir->filePath(u"Enterprise.dbf"_s)); }
+    // Starts one store_writer for each list of arguments, all before any is waited for.
+    std::vector<Writer> startWriters(const QList<QStringList>& argLists);
+    // Waits for each; false, with the writer's output in why, when one failed.
+    static bool finish(std::vector<Writer>& writers, QString* why);
+    // The invoice software's database with `count` new invoices of Dealer,
+    // and Dealer as the store's dealer 1.
+    bool prepareInvoices(int count);
+
+    OdbcFixture m_odbc;
+    std::unique_ptr<QTemporaryDir> m_dir;
 };
+
+void TestConcurrency::initTestCase()
+{
+    QVERIFY(m_odbc.isValid());
+    for (const QString& name : {u"store_writer"_s, u"vardeck-cli"_s})
+        QVERIFY2(QFile::exists(program(name)), qPrintable(program(name)));
+}
+
+void TestConcurrency::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    // On the server run the writers find the fresh database through
+    // VARDECK_DATABASE, which they inherit.
+    QCOMPARE(TestBackend::freshStore(), QString());
+}
+
+void TestConcurrency::cleanup()
+{
+    m_dir.reset();
+}
+
+std::vector<Writer> TestConcurrency::startWriters(const QList<QStringList>& argLists)
+{
+    std::vector<Writer> writers;
+    for (const QStringList& args : argLists) {
+        Writer w{args, m_dir->filePath(u"writer%1.txt"_s.arg(writers.size())), std::make_unique<QProcess>()};
+        w.process->setStandardOutputFile(w.outputFile);
+        w.process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        w.process->start(program(u"store_writer"_s), w.args);
+        writers.push_back(std::move(w));
+    }
+    return writers;
+}
+
+bool TestConcurrency::finish(std::vector<Writer>& writers, QString* why)
+{
+    bool ok = true;
+    for (Writer& w : writers) {
+        if (!w.process->waitForFinished(600000) || w.process->exitStatus() != QProcess::NormalExit ||
+            w.process->exitCode() != 0) {
+            why->append(w.args.first() + u": "_s + w.output().left(2000) + u'\n');
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+bool TestConcurrency::prepareInvoices(int count)
+{
+    EDBClass dealers(ent());
+    qint64 id = 0;
+    if (!dealers.SetIniData(Dealer, u"广州"_s, u"020"_s, DealerNumber, u"144010000"_s, u"工行"_s, u"1"_s,
+                            u"5210"_s, u"159"_s, &id) ||
+        id != 1)
+        return false;
+    m_odbc.setUserDataSources({DataSource});
+    InvoiceDatabase invoices(m_odbc.databaseFile());
+    if (!invoices.isValid() || !invoices.addDealer(Dealer, DealerNumber) || !invoices.exec(u"BEGIN"_s))
+        return false;
+    for (int i = 0; i < count; ++i) {
+        InvoiceDatabase::Invoice invoice;
+        invoice.kprq = QDate::currentDate();
+        invoice.cjhm = sampleVin(500000 + i);
+        invoice.nsrsbh = DealerNumber;
+        if (!invoices.addInvoice(invoice))
+            return false;
+    }
+    return invoices.exec(u"COMMIT"_s);
+}
 
 void TestConcurrency::tenThousandWritesFromSixWriters()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString biz = dir.filePath(u"BizData.dbf"_s);
-    const QString ent = dir.filePath(u"Enterprise.dbf"_s);
     const QHash<QString, QString> d = sampleDealerRow();
     {
-        EDBClass dealers(ent);
+        EDBClass dealers(ent());
         qint64 id = 0;
         QVERIFY(dealers.SetIniData(u"甲汽车销售公司"_s, d[u"Address"_s], d[u"Telephone"_s], d[u"TaxerNo"_s],
                                    d[u"DirectorNo"_s], u"银行"_s, u"1"_s, d[u"TradeNo"_s], d[u"RegistNo"_s],
                                    &id));
         QCOMPARE(id, 1);
-        DBClass business(biz);
+        DBClass business(biz());
         QVERIFY(business.isConnected());
     }
 
     // The window's saves and Selvane's adds, in processes of their own.
-    struct Writer
-    {
-        QStringList args;
-        QString output;
-        std::unique_ptr<QProcess> process;
-    };
-    std::vector<Writer> writers;
-    for (const QStringList& args :
-         {QStringList{u"add-declarations"_s, dir.path(), u"1"_s, u"0"_s, QString::number(WriterDeclarations)},
-          QStringList{u"add-declarations"_s, dir.path(), u"1"_s, u"100000"_s,
-                      QString::number(WriterDeclarations)},
-          QStringList{u"add-dealers"_s, dir.path(), u"进程经销商"_s, QString::number(WriterDealers)}})
-        writers.push_back({args, QString(), std::make_unique<QProcess>()});
-    for (size_t i = 0; i < writers.size(); ++i) {
-        Writer& w = writers[i];
-        w.output = dir.filePath(u"writer%1.txt"_s.arg(i));
-        w.process->setStandardOutputFile(w.output);
-        w.process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        w.process->start(program(u"store_writer"_s), w.args);
-        QVERIFY(w.process->waitForStarted());
-    }
+    std::vector<Writer> writers = startWriters(
+        {{u"add-declarations"_s, m_dir->path(), u"1"_s, u"0"_s, QString::number(WriterDeclarations)},
+         {u"add-declarations"_s, m_dir->path(), u"1"_s, u"100000"_s, QString::number(WriterDeclarations)},
+         {u"add-dealers"_s, m_dir->path(), u"进程经销商"_s, QString::number(WriterDealers)}});
 
     // vardeck-cli, one command after another, between this process's writes.
-    const QString declarationFile = dir.filePath(u"declaration.txt"_s);
+    // vardeck-cli refuses a server store for now: there the same short runs,
+    // each opening the store anew for one write, are the writer's.
+    const bool cliServesStore = !TestBackend::onServer();
+    const QString declarationFile = m_dir->filePath(u"declaration.txt"_s);
     auto writeDeclarationFile = [&](int i) {
         QFile f(declarationFile);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -113,15 +233,21 @@ void TestConcurrency::tenThousandWritesFromSixWriters()
         if (cliStarted >= CliDealers + CliDeclarations)
             return;
         const int i = cliStarted++;
-        if (i % 2 == 0) {
+        if (!cliServesStore) {
+            cli.start(program(u"store_writer"_s),
+                      i % 2 == 0
+                          ? QStringList{u"add-dealers"_s, m_dir->path(), u"命令行经销商%1-"_s.arg(i), u"1"_s}
+                          : QStringList{u"add-declarations"_s, m_dir->path(), u"1"_s,
+                                        QString::number(200000 + i), u"1"_s});
+        } else if (i % 2 == 0) {
             cli.start(program(u"vardeck-cli"_s),
-                      {u"--data"_s, dir.path(), u"add-enterprise"_s, u"命令行经销商%1"_s.arg(i), u"地址"_s,
+                      {u"--data"_s, m_dir->path(), u"add-enterprise"_s, u"命令行经销商%1"_s.arg(i), u"地址"_s,
                        u"020"_s, u"440100123456789"_s, u"144010000"_s, u"工行"_s, u"1"_s, u"5210"_s,
                        u"159"_s});
         } else {
             writeDeclarationFile(i);
             cli.start(program(u"vardeck-cli"_s),
-                      {u"--data"_s, dir.path(), u"add"_s, u"--enterprise"_s, u"1"_s, declarationFile});
+                      {u"--data"_s, m_dir->path(), u"add"_s, u"--enterprise"_s, u"1"_s, declarationFile});
         }
     };
     auto pollCli = [&](bool wait) {
@@ -138,8 +264,8 @@ void TestConcurrency::tenThousandWritesFromSixWriters()
     // Vardeck's own writes: dealers and declarations through the store classes.
     QStringList ownFailures;
     {
-        EDBClass dealers(ent);
-        DBClass business(biz);
+        EDBClass dealers(ent());
+        DBClass business(biz());
         for (int i = 0; i < std::max(OwnDealers, OwnDeclarations); ++i) {
             if (i < OwnDealers &&
                 !dealers.SetIniData(u"本进程经销商%1"_s.arg(i), u"地址"_s, u"020"_s, u"440100123456789"_s,
@@ -162,25 +288,131 @@ void TestConcurrency::tenThousandWritesFromSixWriters()
     while (cliStarted < CliDealers + CliDeclarations || cli.state() != QProcess::NotRunning)
         pollCli(true);
 
-    for (Writer& w : writers) {
-        QVERIFY(w.process->waitForFinished(600000));
-        QFile out(w.output);
-        QVERIFY(out.open(QIODevice::ReadOnly));
-        const QString text = QString::fromUtf8(out.readAll()).trimmed();
-        QVERIFY2(w.process->exitCode() == 0, qPrintable(w.args.first() + u": "_s + text.left(2000)));
-    }
+    QString why;
+    QVERIFY2(finish(writers, &why), qPrintable(why));
     QVERIFY2(ownFailures.isEmpty(), qPrintable(ownFailures.mid(0, 5).join(u"\n"_s)));
     QVERIFY2(cliFailures.isEmpty(), qPrintable(cliFailures.mid(0, 5).join(u"\n"_s)));
 
-    StoreCheck declarations(biz);
-    QCOMPARE(declarations.integrity(), u"ok"_s);
+    StoreCheck declarations(biz());
+    if (!declarations.isServer())
+        QCOMPARE(declarations.integrity(), u"ok"_s);
     QCOMPARE(declarations.count(u"TaxValues"_s), 2 * WriterDeclarations + CliDeclarations + OwnDeclarations);
     QCOMPARE(declarations.repeatedVins(), 0);
-    StoreCheck dealers(ent);
-    QCOMPARE(dealers.integrity(), u"ok"_s);
+    StoreCheck dealers(ent());
+    if (!dealers.isServer())
+        QCOMPARE(dealers.integrity(), u"ok"_s);
     QCOMPARE(dealers.count(u"Enterprise"_s), 1 + WriterDealers + CliDealers + OwnDealers);
     QCOMPARE(dealers.scalar(u"SELECT count(DISTINCT Name) FROM Enterprise"_s).toInt(),
              1 + WriterDealers + CliDealers + OwnDealers);
+}
+
+void TestConcurrency::writersAddingOneDeclarationStoreItOnce()
+{
+    {
+        EDBClass dealers(ent());
+        QVERIFY(dealers.SetIniData(Dealer, u"广州"_s, u"020"_s, DealerNumber, u"144010000"_s, u"工行"_s,
+                                   u"1"_s, u"5210"_s, u"159"_s));
+    }
+    // Every writer saves the same declarations in the same order, so they
+    // reach each one at nearly the same moment; the one that finds it
+    // already stored is told so.
+    QList<QStringList> args;
+    for (int w = 0; w < RacingWriters; ++w)
+        args.append({u"add-declarations"_s, m_dir->path(), u"1"_s, u"0"_s, QString::number(RacedRows),
+                     u"--duplicates"_s});
+    std::vector<Writer> writers = startWriters(args);
+    QString why;
+    QVERIFY2(finish(writers, &why), qPrintable(why));
+
+    int stored = 0, duplicates = 0;
+    for (const Writer& w : writers) {
+        stored += w.printed(u"stored"_s);
+        duplicates += w.printed(u"duplicates"_s);
+    }
+    QCOMPARE(stored, RacedRows);
+    QCOMPARE(duplicates, (RacingWriters - 1) * RacedRows);
+    StoreCheck check(biz());
+    QCOMPARE(check.count(u"TaxValues"_s), RacedRows);
+    QCOMPARE(check.repeatedVins(), 0);
+    QCOMPARE(check.halfWrittenDeclarations(), QStringList());
+}
+
+void TestConcurrency::writersAddingOneDealerStoreItOnce()
+{
+    QList<QStringList> args;
+    for (int w = 0; w < RacingWriters; ++w)
+        args.append({u"add-dealers"_s, m_dir->path(), u"同名经销商"_s, QString::number(RacedRows),
+                     u"--duplicates"_s});
+    std::vector<Writer> writers = startWriters(args);
+    QString why;
+    QVERIFY2(finish(writers, &why), qPrintable(why));
+
+    int stored = 0, duplicates = 0;
+    for (const Writer& w : writers) {
+        stored += w.printed(u"stored"_s);
+        duplicates += w.printed(u"duplicates"_s);
+    }
+    QCOMPARE(stored, RacedRows);
+    QCOMPARE(duplicates, (RacingWriters - 1) * RacedRows);
+    StoreCheck check(ent());
+    QCOMPARE(check.count(u"Enterprise"_s), RacedRows);
+    QCOMPARE(check.scalar(u"SELECT count(DISTINCT lower(Name)) FROM Enterprise"_s).toInt(), RacedRows);
+}
+
+void TestConcurrency::dealersEditedWhileThePollImports()
+{
+    QVERIFY(prepareInvoices(PolledInvoices));
+    {
+        EDBClass dealers(ent());
+        for (const QString& prefix : {u"甲编辑"_s, u"乙编辑"_s}) {
+            for (int i = 0; i < EditedDealers; ++i)
+                QVERIFY(dealers.SetIniData(prefix + QString::number(i), u"起初"_s, u"020"_s, DealerNumber,
+                                           u"144010000"_s, u"工行"_s, u"0"_s, u"5210"_s, u"159"_s));
+        }
+    }
+
+    // The poll of the window's timer, two Selvanes changing dealers and a
+    // third adding them, all at once.
+    std::vector<Writer> writers =
+        startWriters({{u"poll"_s, m_dir->path(), DataSource, u"1"_s, Dealer},
+                      {u"edit-dealers"_s, m_dir->path(), u"甲编辑"_s, QString::number(EditedDealers),
+                       QString::number(EditRounds)},
+                      {u"edit-dealers"_s, m_dir->path(), u"乙编辑"_s, QString::number(EditedDealers),
+                       QString::number(EditRounds)},
+                      {u"add-dealers"_s, m_dir->path(), u"新增经销商"_s, QString::number(AddedDealers)}});
+    QString why;
+    QVERIFY2(finish(writers, &why), qPrintable(why));
+    QCOMPARE(writers[0].printed(u"stored"_s), PolledInvoices);
+    QCOMPARE(writers[1].printed(u"stored"_s), EditedDealers * EditRounds);
+    QCOMPARE(writers[2].printed(u"stored"_s), EditedDealers * EditRounds);
+
+    StoreCheck declarations(biz());
+    QCOMPARE(declarations.count(u"TaxValues"_s), PolledInvoices);
+    QCOMPARE(declarations.repeatedVins(), 0);
+    QCOMPARE(declarations.halfWrittenDeclarations(), QStringList());
+    // Every dealer holds its last change, and every added one is there.
+    StoreCheck dealers(ent());
+    QCOMPARE(dealers.count(u"Enterprise"_s), 1 + 2 * EditedDealers + AddedDealers);
+    QCOMPARE(dealers
+                 .scalar(u"SELECT count(*) FROM Enterprise WHERE Address = '第%1轮' AND bankNo = '%1'"_s.arg(
+                     EditRounds))
+                 .toInt(),
+             2 * EditedDealers);
+}
+
+void TestConcurrency::twoPollsAtOnceStoreEachInvoiceOnce()
+{
+    // Two seats' windows polling the same invoice database: each invoice is
+    // stored by one of them.
+    QVERIFY(prepareInvoices(PolledInvoices));
+    std::vector<Writer> writers = startWriters({{u"poll"_s, m_dir->path(), DataSource, u"1"_s, Dealer},
+                                                {u"poll"_s, m_dir->path(), DataSource, u"1"_s, Dealer}});
+    QString why;
+    QVERIFY2(finish(writers, &why), qPrintable(why));
+    QCOMPARE(writers[0].printed(u"stored"_s) + writers[1].printed(u"stored"_s), PolledInvoices);
+    StoreCheck declarations(biz());
+    QCOMPARE(declarations.count(u"TaxValues"_s), PolledInvoices);
+    QCOMPARE(declarations.repeatedVins(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestConcurrency)

@@ -148,8 +148,9 @@ bool PgTestServer::startCluster()
     const QString data = root + u"/data"_s;
     // Unix socket only: no port is taken on the machine, so tests running
     // at once cannot collide.
-    const QString options =
-        u"-k %1 -p %2 -c listen_addresses='' -c fsync=off"_s.arg(socketFolder()).arg(m_port);
+    QString options = u"-k %1 -p %2 -c listen_addresses=''"_s.arg(socketFolder()).arg(m_port);
+    if (!m_durable)
+        options += u" -c fsync=off"_s;
     if (!runTool(u"pg_ctl"_s,
                  {u"-D"_s, data, u"-l"_s, root + u"/server.log"_s, u"-o"_s, options, u"-w"_s, u"-t"_s,
                   u"60"_s, u"start"_s},

@@ -22,6 +22,11 @@ public:
     // Empty when the server programs are present; otherwise why the tests skip.
     static QString missingReason();
 
+    // A test's server does not wait for the disk on each commit. A durable
+    // one does, as a dealer's server would: for figures beside the files',
+    // which are synced on each commit. Set before start().
+    void setDurable(bool durable) { m_durable = durable; }
+
     // initdb, start and wait until the server answers. False with error() set.
     // After halt(), starts the same cluster again on the same socket and port.
     bool start();
@@ -52,4 +57,5 @@ private:
     QString m_error;
     int m_port = 5432;
     bool m_running = false;
+    bool m_durable = false;
 };

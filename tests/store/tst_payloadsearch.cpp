@@ -1,4 +1,5 @@
 #include "DBClass.h"
+#include "TestBackend.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -85,8 +86,9 @@ void TestPayloadSearch::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    m_db = std::make_unique<DBClass>(m_dir->filePath(u"BizData.dbf"_s));
-    QVERIFY(m_db->isConnected());
+    QCOMPARE(TestBackend::freshStore(), QString());
+    m_db = std::make_unique<DBClass>(TestBackend::location(m_dir->filePath(u"BizData.dbf"_s)));
+    QVERIFY2(m_db->isConnected(), qPrintable(m_db->connectionError()));
 }
 
 void TestPayloadSearch::cleanup()
@@ -218,16 +220,44 @@ void TestPayloadSearch::followsUpdatesAndDeletes()
     QVERIFY(!m_db->PayloadContains(u"3A21K8D"_s));
     QVERIFY(!m_db->PayloadContains(QString()));
 
-    // The index agrees with the table it reads.
-    QCOMPARE(
-        m_db->ExecNoQuery(u"INSERT INTO TaxValuesText(TaxValuesText, rank) VALUES ('integrity-check', 1)"_s),
-        QString());
+    // The file's text index is a table of its own, kept by triggers: it
+    // agrees with the table it reads. The server keeps its indexes itself.
+    if (!TestBackend::onServer()) {
+        QCOMPARE(m_db->ExecNoQuery(
+                     u"INSERT INTO TaxValuesText(TaxValuesText, rank) VALUES ('integrity-check', 1)"_s),
+                 QString());
+    }
 }
 
 void TestPayloadSearch::vinUsesTheIndex()
 {
-    // A plan without the MATCH constraint would read every payload.
     const QString vin = u"LSVAB4187E2012345"_s;
+    if (TestBackend::onServer()) {
+        // With reading every payload priced out, the plan shows whether the
+        // trigram index can answer the statement at all (an escape or a case
+        // fold it does not know would leave only the scan). EXPLAIN cannot
+        // be prepared: the pattern goes in as a literal.
+        QCOMPARE(m_db->ExecNoQuery(u"SET enable_seqscan = off"_s), QString());
+        QString statement = DBClass::serverPayloadSearchStatement();
+        statement.replace(u'?', u'\'' + DBClass::likePattern(vin) + u'\'');
+        QStringList lines;
+        for (auto plan = m_db->SelectRec(u"EXPLAIN "_s + statement); plan && !plan->atEnd(); plan->moveNext())
+            lines.append(plan->value(0).toString());
+        QVERIFY2(lines.join(u'|').contains(u"Index Scan on taxvalues_trigrams"_s),
+                 qPrintable(lines.join(u'|')));
+        // New payloads are in the index itself, not in a pending list that
+        // every search would read through until a vacuum merges it.
+        for (int i = 0; i < 300; ++i)
+            QCOMPARE(
+                m_db->InsertRec(u"TaxValues"_s, declaration(u"LSVAB4187E%1"_s.arg(i, 7, 10, QChar(u'0')))),
+                QString());
+        QCOMPARE(m_db->ExecNoQuery(u"CREATE EXTENSION IF NOT EXISTS pgstattuple"_s), QString());
+        const auto gin = m_db->SelectRec(u"Select pending_pages From pgstatginindex('taxvalues_trigrams')"_s);
+        QVERIFY2(gin, qPrintable(m_db->GetErrInfo()));
+        QCOMPARE(gin->value(0).toLongLong(), 0);
+        return;
+    }
+    // A plan without the MATCH constraint would read every payload.
     auto plan = m_db->SelectRec(u"EXPLAIN QUERY PLAN "_s + DBClass::payloadSearchStatement(),
                                 {DBClass::payloadSearchQuery(vin), DBClass::likePattern(vin), vin});
     QVERIFY(plan);
@@ -256,6 +286,13 @@ void TestPayloadSearch::foundBehindAControlCharacter()
     QStringList values(DBClass::PayloadValues);
     values[3] = buyer;
     values[10] = vin;
+    if (TestBackend::onServer() && buyer.contains(QChar(0))) {
+        // The server keeps no NUL in a text: the row is refused, not cut short.
+        QCOMPARE(m_db->InsertRec(u"TaxValues"_s, declaration(values.join(u'\n'))),
+                 RecordStore::invalidTextError());
+        QCOMPARE(m_db->SelectRec(u"Select count(*) From TaxValues"_s)->value(0).toInt(), 0);
+        return;
+    }
     QCOMPARE(m_db->InsertRec(u"TaxValues"_s, declaration(values.join(u'\n'))), QString());
     for (const QString& text : {vin, vin.toLower(), vin.right(2), vin.mid(3, 8)}) {
         bool ok = false;
@@ -269,6 +306,18 @@ void TestPayloadSearch::vinAfterANul()
 {
     // LIKE stops reading at a NUL; the window table does not.
     const QString vin = u"LSVAB4187E2012345"_s;
+    if (TestBackend::onServer()) {
+        // The server keeps no NUL in a text: such a payload is refused, and
+        // so is a search for a text holding one.
+        QCOMPARE(m_db->InsertRec(u"TaxValues"_s, declaration(u"a"_s + QChar(0) + vin)),
+                 RecordStore::invalidTextError());
+        bool ok = true;
+        QVERIFY(!m_db->PayloadContains(u"a"_s + QChar(0) + vin, &ok));
+        QVERIFY(!ok);
+        QCOMPARE(m_db->GetErrInfo(), RecordStore::invalidTextError());
+        QCOMPARE(m_db->SelectRec(u"Select count(*) From TaxValues"_s)->value(0).toInt(), 0);
+        return;
+    }
     QCOMPARE(m_db->InsertRec(u"TaxValues"_s, declaration(u"a"_s + QChar(0) + vin)), QString());
     QCOMPARE(m_db->InsertRec(u"TaxValues"_s, declaration(u"LGBH52E02AY00"_s + QChar(0) + u"0777"_s)),
              QString());
@@ -282,9 +331,10 @@ void TestPayloadSearch::vinAfterANul()
 void TestPayloadSearch::vinShapedTextsAgreeWithAPlainScan()
 {
     // Long runs over a small alphabet, so that 17-character texts hit often;
-    // a space, a Chinese character and a NUL break the runs.
+    // a space, a Chinese character and a NUL break the runs (the server
+    // keeps no NUL in a text).
     const QString runChars = u"aA0B"_s;
-    const QString breaks = u" 车\n"_s + QChar(0);
+    const QString breaks = TestBackend::onServer() ? u" 车\n"_s : u" 车\n"_s + QChar(0);
     QRandomGenerator random(20070502);
     QStringList stored;
     for (int i = 0; i < 120; ++i) {
@@ -297,6 +347,8 @@ void TestPayloadSearch::vinShapedTextsAgreeWithAPlainScan()
         stored.append(p);
         qint64 id = 0;
         QCOMPARE(m_db->InsertRecRID(u"TaxValues"_s, declaration(p), u"ID"_s, id), QString());
+        if (TestBackend::onServer())
+            continue; // the server reads the payloads themselves
         // The triggers keep exactly the windows the lookups compute.
         QStringList kept;
         for (auto rs = m_db->SelectRec(u"Select Win From TaxValuesVin Where ID = ?"_s, {id}); !rs->atEnd();
@@ -349,10 +401,13 @@ void TestPayloadSearch::exactPayload_data()
         << QStringList{a} << QString(a).replace(u"张三"_s, u"王五"_s) << false;
     QTest::newRow("no run of 17") << QStringList{u"张三\n13%"_s} << u"张三\n13%"_s << true;
     QTest::newRow("no run of 17, absent") << QStringList{u"张三\n13%"_s} << u"张三\n17%"_s << false;
-    QTest::newRow("with a NUL") << QStringList{a + QChar(0) + u"x"_s} << QString(a + QChar(0) + u"x"_s)
-                                << true;
-    QTest::newRow("with a NUL, other end")
-        << QStringList{a + QChar(0) + u"x"_s} << QString(a + QChar(0) + u"y"_s) << false;
+    // The server refuses a NUL in a text (vinAfterANul).
+    if (!TestBackend::onServer()) {
+        QTest::newRow("with a NUL") << QStringList{a + QChar(0) + u"x"_s} << QString(a + QChar(0) + u"x"_s)
+                                    << true;
+        QTest::newRow("with a NUL, other end")
+            << QStringList{a + QChar(0) + u"x"_s} << QString(a + QChar(0) + u"y"_s) << false;
+    }
     QTest::newRow("quote") << QStringList{u"Li's car"_s} << u"Li's car"_s << true;
     QTest::newRow("empty store") << QStringList{} << a << false;
 }

@@ -1,5 +1,7 @@
 #include "ComboList.h"
 #include "DBClass.h"
+#include "PostgresSchema.h"
+#include "TestBackend.h"
 
 #include <QDate>
 #include <QFile>
@@ -43,6 +45,13 @@ QString whole(const QString& start)
     return start + QString(DBClass::PayloadValues - 1 - start.count(u'\n'), u'\n');
 }
 
+// A table or column name as the store's own messages give it: as the engine
+// keeps it, which on the server is in lower case.
+QString kept(const QString& name)
+{
+    return TestBackend::onServer() ? name.toLower() : name;
+}
+
 FieldTable declaration(const QString& payload, const QString& date, const QString& eid)
 {
     FieldTable d{{u"TaxValues"_s, whole(payload)}, {u"FillDate"_s, date}, {u"EID"_s, eid}};
@@ -81,7 +90,10 @@ private slots:
     void fileWithoutVinWindowsIsMigrated();
 
 private:
-    QString file() const { return m_dir->filePath(u"BizData.dbf"_s); }
+    // The store of the run: the file, or the server's fresh database.
+    StoreLocation file() const { return TestBackend::location(path()); }
+    // Always the file: for what only a file can be (broken, old, read back raw).
+    QString path() const { return m_dir->filePath(u"BizData.dbf"_s); }
     int rowCount(DBClass& db)
     {
         const auto rs = db.SelectRec(u"Select count(*) From TaxValues"_s);
@@ -95,6 +107,7 @@ void TestRecordStore::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
+    QCOMPARE(TestBackend::freshStore(), QString());
 }
 
 void TestRecordStore::cleanup()
@@ -105,8 +118,8 @@ void TestRecordStore::cleanup()
 void TestRecordStore::newFileHasTablesAndColumnClasses()
 {
     DBClass db(file());
-    QVERIFY2(db.isConnected(), qPrintable(db.GetErrInfo()));
-    QVERIFY(QFile::exists(file()));
+    QVERIFY2(db.isConnected(), qPrintable(db.connectionError()));
+    QCOMPARE(QFile::exists(path()), !TestBackend::onServer());
 
     // Select Top 1 on the empty table still names every column with its class.
     auto rs = db.SelectRec(u"Select Top 1 * From TaxValues"_s);
@@ -125,14 +138,29 @@ void TestRecordStore::newFileHasTablesAndColumnClasses()
     for (const QString& column : importColumns)
         QVERIFY2(rs->fieldClass(column) == FieldClass::Text, qPrintable(column));
 
-    rs = db.SelectRec(u"PRAGMA user_version"_s);
-    QVERIFY(rs);
-    QCOMPARE(rs->value(0).toInt(), 4);
-    rs = db.SelectRec(u"Select name From sqlite_master Where type='index' And tbl_name='TaxValues'"_s);
-    QVERIFY(rs && !rs->atEnd());
-    rs = db.SelectRec(u"PRAGMA journal_mode"_s);
-    QVERIFY(rs);
-    QCOMPARE(rs->value(0).toString(), u"wal"_s);
+    if (TestBackend::onServer()) {
+        // The schema's version is kept in a table of its own, and the
+        // payloads' searches have their indexes.
+        rs = db.SelectRec(u"Select version From vardeck_schema"_s);
+        QVERIFY(rs && !rs->atEnd());
+        QCOMPARE(rs->value(0).toInt(), PostgresSchema::migrations().last().version);
+        rs = db.SelectRec(u"Select indexname From pg_indexes Where tablename = 'taxvalues' Order By 1"_s);
+        QVERIFY(rs);
+        QStringList indexes;
+        for (; !rs->atEnd(); rs->moveNext())
+            indexes.append(rs->value(0).toString());
+        QVERIFY2(indexes.contains(u"taxvalues_trigrams"_s), qPrintable(indexes.join(u' ')));
+        QVERIFY2(indexes.contains(u"taxvalues_payload"_s), qPrintable(indexes.join(u' ')));
+    } else {
+        rs = db.SelectRec(u"PRAGMA user_version"_s);
+        QVERIFY(rs);
+        QCOMPARE(rs->value(0).toInt(), 4);
+        rs = db.SelectRec(u"Select name From sqlite_master Where type='index' And tbl_name='TaxValues'"_s);
+        QVERIFY(rs && !rs->atEnd());
+        rs = db.SelectRec(u"PRAGMA journal_mode"_s);
+        QVERIFY(rs);
+        QCOMPARE(rs->value(0).toString(), u"wal"_s);
+    }
     QVERIFY(db.GetErrInfo().isEmpty());
 }
 
@@ -204,16 +232,21 @@ void TestRecordStore::refusedWritesChangeNothing_data()
     QTest::addColumn<QString>("error");
 
     QTest::newRow("unknown column") << u"TaxValues"_s << u"Nope"_s << u"1"_s << true
-                                    << u"table TaxValues has no column named Nope"_s;
+                                    << u"table %1 has no column named Nope"_s.arg(kept(u"TaxValues"_s));
     QTest::newRow("column name carrying SQL")
         << u"TaxValues"_s << u"EID) VALUES (1); DROP TABLE TaxValues; --"_s << u"1"_s << true
-        << u"table TaxValues has no column named EID) VALUES (1); DROP TABLE TaxValues; --"_s;
+        << u"table %1 has no column named EID) VALUES (1); DROP TABLE TaxValues; --"_s.arg(
+               kept(u"TaxValues"_s));
+    // The server names a missing table in its own words.
     QTest::newRow("unknown table") << u"Nowhere"_s << u"EID"_s << u"1"_s << true
-                                   << u"no such table: Nowhere"_s;
-    QTest::newRow("letters in a number") << u"TaxValues"_s << u"EID"_s << u"12a"_s << true
-                                         << u"datatype mismatch: column EID does not take '12a'"_s;
+                                   << (TestBackend::onServer() ? u"relation \"Nowhere\" does not exist"_s
+                                                               : u"no such table: Nowhere"_s);
+    QTest::newRow("letters in a number")
+        << u"TaxValues"_s << u"EID"_s << u"12a"_s << true
+        << u"datatype mismatch: column %1 does not take '12a'"_s.arg(kept(u"EID"_s));
     QTest::newRow("no such day") << u"TaxValues"_s << u"FillDate"_s << u"2007-02-30"_s << true
-                                 << u"datatype mismatch: column FillDate does not take '2007-02-30'"_s;
+                                 << u"datatype mismatch: column %1 does not take '2007-02-30'"_s.arg(
+                                        kept(u"FillDate"_s));
     // A payload splits back into its 29 values or can never be shown again.
     const QString shape = DBClass::payloadShapeError();
     QTest::newRow("payload of one value") << u"TaxValues"_s << u"TaxValues"_s << u"x"_s << true << shape;
@@ -300,8 +333,10 @@ void TestRecordStore::insertRecRidGivesTheRowJustInserted()
 
     // A table whose keys do not grow with the inserts: the greatest key is
     // not the new row's.
-    QCOMPARE(db.ExecNoQuery(u"CREATE TABLE Keys (ID INTEGER PRIMARY KEY, Code INTEGER, Name TEXT)"_s),
-             QString());
+    // A key the engine gives when none is named: the rowid, or the server's identity.
+    const QString key = TestBackend::onServer() ? u"ID INTEGER GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY"_s
+                                                : u"ID INTEGER PRIMARY KEY"_s;
+    QCOMPARE(db.ExecNoQuery(u"CREATE TABLE Keys (%1, Code INTEGER, Name TEXT)"_s.arg(key)), QString());
     QCOMPARE(db.ExecNoQuery(u"INSERT INTO Keys (ID, Code, Name) VALUES (100, 900, 'big')"_s), QString());
     FieldTable d{{u"ID"_s, u"5"_s}, {u"Code"_s, u"50"_s}, {u"Name"_s, u"small"_s}};
     d.appendSpare();
@@ -312,11 +347,20 @@ void TestRecordStore::insertRecRidGivesTheRowJustInserted()
     e.appendSpare();
     QCOMPARE(db.InsertRecRID(u"Keys"_s, e, u"code"_s, rid), QString());
     QCOMPARE(rid, qint64(7));
-    // Keys beyond 16 and 32 bits.
+    // Keys beyond 16 and 32 bits. The server's integer column holds 32 bits
+    // and refuses a larger key rather than store another one.
     FieldTable f{{u"ID"_s, u"5000000000"_s}};
     f.appendSpare();
-    QCOMPARE(db.InsertRecRID(u"Keys"_s, f, u"ID"_s, rid), QString());
-    QCOMPARE(rid, qint64(5000000000LL));
+    if (TestBackend::onServer()) {
+        rid = -7;
+        const QString error = db.InsertRecRID(u"Keys"_s, f, u"ID"_s, rid);
+        QVERIFY2(error.contains(u"out of range"_s), qPrintable(error));
+        QCOMPARE(rid, qint64(-7));
+        QCOMPARE(db.SelectRec(u"Select count(*) From Keys"_s)->value(0).toInt(), 3);
+    } else {
+        QCOMPARE(db.InsertRecRID(u"Keys"_s, f, u"ID"_s, rid), QString());
+        QCOMPARE(rid, qint64(5000000000LL));
+    }
 
     // An unknown key column is refused before anything is stored.
     const int before = db.SelectRec(u"Select count(*) From Keys"_s)->value(0).toInt();
@@ -423,10 +467,16 @@ void TestRecordStore::jetStatementsRunAsWritten()
     QCOMPARE(db.SelectRec(u"Select count(*) From TaxValues"_s)->value(0).toInt(), 11);
 
     QVERIFY(!db.SelectRec(u"Select * From Nowhere"_s));
-    QCOMPARE(db.GetErrInfo(), u"no such table: Nowhere"_s);
+    // The engine's own words: the server's name the statement's place and
+    // its code too, and it keeps unquoted names in lower case.
+    const QString noTable = db.GetErrInfo();
+    if (TestBackend::onServer())
+        QVERIFY2(noTable.contains(u"relation \"nowhere\" does not exist"_s), qPrintable(noTable));
+    else
+        QCOMPARE(noTable, u"no such table: Nowhere"_s);
     // A later success does not clear the last error.
     QVERIFY(db.SelectRec(u"Select * From TaxValues"_s));
-    QCOMPARE(db.GetErrInfo(), u"no such table: Nowhere"_s);
+    QCOMPARE(db.GetErrInfo(), noTable);
 }
 
 void TestRecordStore::recordSetIsASnapshot()
@@ -441,7 +491,8 @@ void TestRecordStore::recordSetIsASnapshot()
     QCOMPARE(rowCount(db), 0);
 
     QCOMPARE(rs->recordCount(), 2);
-    QCOMPARE(rs->fieldName(1), u"TaxValues"_s);
+    // The server gives unquoted names in lower case; values are found by either spelling.
+    QCOMPARE(rs->fieldName(1), TestBackend::onServer() ? u"taxvalues"_s : u"TaxValues"_s);
     QCOMPARE(rs->value(u"taxvalues"_s).toString(), whole(u"first"_s));
     QCOMPARE(rs->value(1).toString(), whole(u"first"_s));
     QCOMPARE(rs->text(u"FILLDATE"_s), u"2007-05-01"_s);
@@ -474,7 +525,9 @@ void TestRecordStore::boundParameters()
 void TestRecordStore::setComboTextAndID()
 {
     DBClass db(file());
-    QCOMPARE(db.ExecNoQuery(u"CREATE TABLE Items (ID INTEGER PRIMARY KEY, Name TEXT)"_s), QString());
+    // Keys beyond 32 bits reach the list; the server's integer holds 32 bits.
+    const QString keyType = TestBackend::onServer() ? u"BIGINT"_s : u"INTEGER"_s;
+    QCOMPARE(db.ExecNoQuery(u"CREATE TABLE Items (ID %1 PRIMARY KEY, Name TEXT)"_s.arg(keyType)), QString());
 
     FakeList list;
     list.addItem(u"stale"_s, 1);
@@ -551,6 +604,8 @@ void TestRecordStore::everyCallFailsAfterCloseDB()
     QCOMPARE(rowCount(again), 1);
 }
 
+// The cases below are about files (a missing folder, a file of another kind,
+// files made by earlier versions of the schema) and run on files in both runs.
 void TestRecordStore::openFailuresLeaveTheFileAlone()
 {
     DBClass missingFolder(m_dir->filePath(u"no/such/folder/BizData.dbf"_s));
@@ -562,17 +617,17 @@ void TestRecordStore::openFailuresLeaveTheFileAlone()
     // A file of another kind (the old Jet files had this name) is not overwritten.
     const QByteArray jet = QByteArray("\x00\x01\x00\x00Standard Jet DB", 19) + QByteArray(2048, 'J');
     {
-        QFile f(file());
+        QFile f(path());
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(jet);
     }
     {
-        DBClass db(file());
+        DBClass db(path());
         QVERIFY(!db.isConnected());
         const QString error = db.ExecNoQuery(u"Delete From TaxValues"_s);
         QVERIFY2(error.contains(u"not a database"_s), qPrintable(error));
     }
-    QFile f(file());
+    QFile f(path());
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), jet);
 }
@@ -582,7 +637,7 @@ void TestRecordStore::olderFileIsMigrated()
     // A file made before the payload index: the first schema step only.
     {
         QSqlDatabase raw = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"raw"_s);
-        raw.setDatabaseName(file());
+        raw.setDatabaseName(path());
         QVERIFY(raw.open());
         QSqlQuery q(raw);
         QVERIFY(q.exec(u"CREATE TABLE TaxValues (ID INTEGER PRIMARY KEY AUTOINCREMENT, TaxValues TEXT, "
@@ -596,7 +651,7 @@ void TestRecordStore::olderFileIsMigrated()
     }
     QSqlDatabase::removeDatabase(u"raw"_s);
 
-    DBClass db(file());
+    DBClass db(path());
     QVERIFY2(db.isConnected(), qPrintable(db.GetErrInfo()));
     QCOMPARE(db.SelectRec(u"PRAGMA user_version"_s)->value(0).toInt(), 4);
     QVERIFY(db.PayloadContains(u"AB4187E"_s));
@@ -619,7 +674,7 @@ void TestRecordStore::fileWithoutVinWindowsIsMigrated()
     QFETCH(bool, clash);
     const QString vin = u"LSVAB4187E2012345"_s;
     {
-        DBClass db(file());
+        DBClass db(path());
         // Payloads of 29 values, the only ones the store takes.
         for (const QString& payload : {QString(u"20070501\n"_s + vin + QString(27, u'\n')),
                                        QString(u"LFV3A21K8D3000001"_s + QString(28, u'\n'))}) {
@@ -631,7 +686,7 @@ void TestRecordStore::fileWithoutVinWindowsIsMigrated()
     {
         // Back to the file of the version before the window table.
         QSqlDatabase raw = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"raw"_s);
-        raw.setDatabaseName(file());
+        raw.setDatabaseName(path());
         QVERIFY(raw.open());
         QSqlQuery q(raw);
         for (const char* trigger : {"insert", "delete", "update"})
@@ -645,11 +700,11 @@ void TestRecordStore::fileWithoutVinWindowsIsMigrated()
     }
     QSqlDatabase::removeDatabase(u"raw"_s);
 
-    DBClass db(file());
+    DBClass db(path());
     QCOMPARE(db.isConnected(), !clash);
     if (clash) {
         QSqlDatabase raw = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"raw"_s);
-        raw.setDatabaseName(file());
+        raw.setDatabaseName(path());
         QVERIFY(raw.open());
         QSqlQuery q(raw);
         QVERIFY(q.exec(u"SELECT (SELECT user_version FROM pragma_user_version), "

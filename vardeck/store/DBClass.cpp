@@ -42,6 +42,11 @@ QString DBClass::payloadSearchStatement()
            behindANul;
 }
 
+QString DBClass::serverPayloadSearchStatement()
+{
+    return u"SELECT EXISTS (SELECT 1 FROM TaxValues WHERE TaxValues ILIKE ? ESCAPE '\\')"_s;
+}
+
 QString DBClass::payloadSearchQuery(const QString& text)
 {
     // One phrase: the text's trigrams one after the other.
@@ -105,8 +110,7 @@ bool DBClass::PayloadContains(const QString& text, bool* ok)
     std::optional<RecordSet> rs;
     if (isServer()) {
         // The server keeps no NUL in a text, and its trigram index serves ILIKE.
-        rs = select(u"SELECT EXISTS (SELECT 1 FROM TaxValues WHERE TaxValues ILIKE ? ESCAPE '\\')"_s,
-                    {likePattern(text)});
+        rs = select(serverPayloadSearchStatement(), {likePattern(text)});
     } else if (const QString key = vinWindowKey(text); !key.isNull()) {
         rs = select(u"SELECT EXISTS (SELECT 1 FROM TaxValuesVin WHERE Win = ?)"_s, {key});
     } else if (text.toUcs4().size() >= 3) {

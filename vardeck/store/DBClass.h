@@ -34,6 +34,8 @@ public:
     // (payloadSearchQuery), the pattern (likePattern) and the text itself
     // bound to it.
     static QString payloadSearchStatement();
+    // The server's: one ILIKE, which its trigram index serves, bound to likePattern(text).
+    static QString serverPayloadSearchStatement();
     static QString payloadSearchQuery(const QString& text);
     // '%text%' with \, % and _ escaped by a backslash.
     static QString likePattern(const QString& text);

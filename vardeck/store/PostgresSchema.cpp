@@ -53,6 +53,13 @@ QList<SchemaMigration> PostgresSchema::migrations()
           u"CREATE INDEX TaxValues_Payload ON TaxValues USING hash (TaxValues)"_s,
           // Searches for a VIN or an invoice number anywhere in the payload.
           u"CREATE INDEX TaxValues_Trigrams ON TaxValues USING gin (TaxValues gin_trgm_ops)"_s}},
+        // New payloads' trigrams go straight into the index. Kept in a
+        // pending list instead, they are read through by every search until
+        // a vacuum merges them: during an import of thousands of lines each
+        // VIN test read a longer list, ten times slower at a few hundred.
+        {2,
+         {u"ALTER INDEX TaxValues_Trigrams SET (fastupdate = off)"_s,
+          u"SELECT gin_clean_pending_list('TaxValues_Trigrams'::regclass)"_s}},
     };
 }
 

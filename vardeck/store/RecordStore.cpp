@@ -10,6 +10,7 @@
 #include <QAtomicInt>
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -128,12 +129,33 @@ FieldClass classOfValueType(QMetaType type)
     case QMetaType::QString:
     case QMetaType::QByteArray:
         return FieldClass::Text;
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+        return FieldClass::Date; // the server's date columns; a file gives its dates as text
     default:
         return FieldClass::Bare;
     }
 }
 
 QAtomicInt connectionCounter;
+
+// A text the engine would store as something else than was typed: half a
+// surrogate pair (SQLite turns it into bytes that read back as other
+// characters, swallowing the one after it), and on the server a NUL, which it
+// keeps in no text and which cuts the statement short on its way there.
+bool storable(const QString& sql, const QVariantList& params, bool server)
+{
+    const auto fits = [server](const QString& text) {
+        return text.isValidUtf16() && !(server && text.contains(QChar(0)));
+    };
+    if (!fits(sql))
+        return false;
+    for (const QVariant& p : params) {
+        if (p.metaType().id() == QMetaType::QString && !fits(p.toString()))
+            return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -283,13 +305,8 @@ QString RecordStore::exec(const QString& sql, const QVariantList& params, int* r
 {
     if (!isConnected())
         return fail(m_unconnectedText);
-    // SQLite turns half a surrogate pair into bytes that read back as other
-    // characters, swallowing the one after it: refuse instead of storing
-    // something else than was typed.
-    bool valid = sql.isValidUtf16();
-    for (const QVariant& p : params)
-        valid = valid && (p.metaType().id() != QMetaType::QString || p.toString().isValidUtf16());
-    if (!valid)
+    // Refused instead of storing something else than was typed.
+    if (!storable(sql, params, m_server))
         return fail(invalidTextError());
     if (m_server || params.isEmpty()) {
         QSqlQuery q(m_db);
@@ -345,6 +362,10 @@ std::optional<RecordSet> RecordStore::selectOnce(const QString& sql, const QVari
         fail(m_unconnectedText);
         return std::nullopt;
     }
+    if (m_server && !storable(sql, params, true)) {
+        fail(invalidTextError());
+        return std::nullopt;
+    }
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     if (!run(q, sql, params)) {
@@ -387,7 +408,9 @@ std::optional<RecordSet> RecordStore::selectOnce(const QString& sql, const QVari
         QVariantList row;
         row.reserve(record.count());
         for (int i = 0; i < record.count(); ++i) {
-            const QVariant v = q.value(i);
+            QVariant v = q.value(i);
+            if (!v.isNull() && v.metaType().id() == QMetaType::Int)
+                v = QVariant(v.toLongLong()); // the server's integer columns; numbers are qint64
             row.append(classes.at(i) == FieldClass::Date ? asDate(v) : v);
         }
         rows.append(row);
@@ -500,7 +523,14 @@ QString RecordStore::dialect(const QString& jet) const
 
 namespace {
 const QString oneStatementOnly = u"only one statement can run at a time"_s;
+
+bool isBeginImmediate(const QString& statement)
+{
+    static const QRegularExpression re(u"^\\s*BEGIN\\s+IMMEDIATE(\\s+TRANSACTION)?\\s*;?\\s*$"_s,
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(statement).hasMatch();
 }
+} // namespace
 
 std::optional<RecordSet> RecordStore::SelectRec(const QString& query)
 {
@@ -525,6 +555,11 @@ QString RecordStore::ExecNoQuery(const QString& statement, const QVariantList& p
 {
     if (isConnected() && !JetDialect::isSingleStatement(statement))
         return fail(oneStatementOnly);
+    // A caller's batch takes the write lock at once, as on a file, so that
+    // its tests and writes do not interleave with another seat's; the server
+    // knows no BEGIN IMMEDIATE.
+    if (m_server && params.isEmpty() && isBeginImmediate(statement))
+        return beginImmediate();
     return exec(dialect(statement), params);
 }
 

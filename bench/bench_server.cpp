@@ -1,0 +1,496 @@
+// The store's figures at 100,000 declarations on a PostgreSQL server, beside
+// the same work on the SQLite files in the same run: inserts, the duplicate
+// tests (a VIN anywhere in any payload, the exact payload) beside a plain scan
+// of every payload, the window's lists, and a backup import of 10,000 lines.
+// The stored payloads are one dealer's: every VIN begins with the same ten
+// characters and only the serials differ.
+//
+// The server is a private one, started for the run (initdb in a temporary
+// folder, a unix socket) and syncing each commit to disk as the files do.
+// Without the server programs the run prints why and gives the files' figures
+// alone.
+//
+//   bench_server [stored] [backup lines]      (100000, 10000)
+#include "BackupImport.h"
+#include "Clock.h"
+#include "DBClass.h"
+#include "EDBClass.h"
+#include "MainForm.h"
+#include "PgTestServer.h"
+#include "StoreLocation.h"
+#include "StoredDeclarations.h"
+#include "UserPrompt.h"
+#include "import/BackupLines.h"
+#include "mock/MockClock.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QTextStream out(stdout);
+
+class QuietPrompt : public UserPrompt
+{
+public:
+    void message(Icon, const QString& text, const QString&) override { last = text; }
+    bool question(const QString&, const QString&) override { return true; }
+    QString last;
+};
+
+const QString DealerNumber = u"440100123410000"_s;
+
+// One dealer's VINs: maker, model, year and plant shared, the serial differs.
+QString vin(qint64 n)
+{
+    return u"LSVAB4187E%1"_s.arg(n % 10000000, 7, 10, QChar(u'0'));
+}
+
+QString digits(QRandomGenerator& random, int n)
+{
+    QString s;
+    for (int i = 0; i < n; ++i)
+        s += QChar(u'0' + random.bounded(10));
+    return s;
+}
+
+QString chinese(QRandomGenerator& random, int n)
+{
+    static const QString pool =
+        u"昆明华丰汽车销售有限公司长江路号张王李赵刘陈杨黄吴周徐孙马朱胡郭何高林罗郑梁谢宋唐"
+        "许韩冯邓曹彭曾肖田董袁潘于蒋蔡余杜叶程苏魏吕丁任沈姚卢姜崔钟谭陆汪范金石廖贾夏韦付方"_s;
+    QString s;
+    for (int i = 0; i < n; ++i)
+        s += pool[random.bounded(static_cast<int>(pool.size()))];
+    return s;
+}
+
+// 29 values joined by line feeds, about 700 bytes in UTF-8; the same n gives
+// the same payload on both stores.
+QString payload(qint64 n)
+{
+    QRandomGenerator random(static_cast<quint32>(n * 2654435761u + 20070501));
+    const QStringList values{u"20070501"_s,
+                             digits(random, 12),
+                             digits(random, 8),
+                             chinese(random, 3),
+                             u"1"_s,
+                             digits(random, 18),
+                             chinese(random, 24),
+                             digits(random, 11),
+                             digits(random, 6),
+                             u"银行转帐"_s,
+                             vin(n),
+                             u"128000.00"_s,
+                             DealerNumber,
+                             chinese(random, 20),
+                             digits(random, 19),
+                             digits(random, 9),
+                             u"17%"_s,
+                             chinese(random, 10),
+                             u"SVW7183"_s + digits(random, 4),
+                             u"5"_s,
+                             u""_s,
+                             u""_s,
+                             chinese(random, 30),
+                             digits(random, 15),
+                             digits(random, 17),
+                             u"汽车"_s,
+                             chinese(random, 40),
+                             u" "_s,
+                             u"银行转帐"_s};
+    return values.join(u'\n');
+}
+
+FieldTable row(qint64 n)
+{
+    FieldTable d{{u"TaxValues"_s, payload(n)}, {u"FillDate"_s, u"2007-05-01"_s}, {u"EID"_s, u"1"_s}};
+    d.appendSpare();
+    return d;
+}
+
+double msPerCall(int calls, const std::function<void(int)>& f)
+{
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < calls; ++i)
+        f(i);
+    return t.nsecsElapsed() / 1e6 / calls;
+}
+
+double medianMs(int runs, const std::function<void()>& f)
+{
+    QList<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        ms.append(t.nsecsElapsed() / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms.at(ms.size() / 2);
+}
+
+[[noreturn]] void fail(const QString& what, const QString& error)
+{
+    out << what << u" failed: "_s << error << Qt::endl;
+    std::exit(1);
+}
+
+QString ms(double v)
+{
+    return v < 1 ? QString::number(v * 1000, 'f', 0) + u" us"_s
+                 : QString::number(v, 'f', v < 10 ? 2 : (v < 1000 ? 1 : 0)) + u" ms"_s;
+}
+
+// The figures of one store, by line of the table.
+struct Column
+{
+    QString name;
+    QHash<QString, QString> figures;
+};
+QStringList lines; // in the order first measured
+
+void put(Column& c, const QString& line, const QString& figure)
+{
+    if (!lines.contains(line))
+        lines.append(line);
+    c.figures.insert(line, figure);
+    out << u"  ["_s << c.name << u"] "_s << line << u": "_s << figure << Qt::endl;
+}
+
+// The stores of one engine: declarations, dealers, and an empty one for the
+// insert figures. The backup import matches its dealers in a file (it opens
+// the dealers' store by file name), so that file is given beside.
+struct Engine
+{
+    QString name;
+    StoreLocation business;
+    StoreLocation dealers;
+    StoreLocation scratch;
+    // Fills business with `rows` payloads 0..rows-1 of dealer 1 the fastest
+    // way the engine has, its indexes kept.
+    std::function<bool(qint64 rows, QString* error)> fill;
+};
+
+bool fillFile(const QString& file, qint64 rows, QString* error)
+{
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"fill"_s);
+        db.setDatabaseName(file);
+        ok = db.open();
+        QSqlQuery q(db);
+        ok = ok && q.exec(u"BEGIN"_s) &&
+             q.prepare(u"INSERT INTO TaxValues (TaxValues, FillDate, EID) VALUES (?, '2007-05-01', 1)"_s);
+        for (qint64 i = 0; ok && i < rows; ++i) {
+            q.addBindValue(payload(i));
+            ok = q.exec();
+        }
+        ok = ok && q.exec(u"COMMIT"_s);
+        if (!ok)
+            *error = q.lastError().text();
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"fill"_s);
+    return ok;
+}
+
+bool fillServer(const DatabaseUrl& url, qint64 rows, QString* error)
+{
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, u"fill"_s);
+        url.applyTo(db);
+        ok = db.open();
+        QSqlQuery q(db);
+        // The indexes made again after the rows, as a restore does: faster
+        // than keeping them row by row, and the same indexes in the end.
+        ok = ok && q.exec(u"DROP INDEX TaxValues_Trigrams"_s) && q.exec(u"DROP INDEX TaxValues_Payload"_s);
+        constexpr int PerStatement = 500;
+        for (qint64 first = 0; ok && first < rows; first += PerStatement) {
+            QStringList values;
+            for (qint64 i = first; i < std::min(rows, first + PerStatement); ++i)
+                values.append(u"('"_s + payload(i) + u"', DATE '2007-05-01', 1)"_s);
+            ok = q.exec(u"INSERT INTO TaxValues (TaxValues, FillDate, EID) VALUES "_s + values.join(u','));
+        }
+        ok = ok && q.exec(u"CREATE INDEX TaxValues_Payload ON TaxValues USING hash (TaxValues)"_s) &&
+             q.exec(u"CREATE INDEX TaxValues_Trigrams ON TaxValues USING gin (TaxValues gin_trgm_ops) "
+                    "WITH (fastupdate = off)"_s) &&
+             q.exec(u"VACUUM ANALYZE TaxValues"_s);
+        if (!ok)
+            *error = q.lastError().text();
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"fill"_s);
+    return ok;
+}
+
+// A plain scan of every payload for text, without any index: the baseline.
+bool scanFinds(DBClass& db, const QString& text)
+{
+    const QString sql =
+        db.isServer()
+            ? u"Select Exists (Select 1 From TaxValues Where strpos(upper(TaxValues), upper(?)) > 0)"_s
+            : u"Select Exists (Select 1 From TaxValues Where TaxValues Like ? Escape '\\')"_s;
+    const auto rs = db.SelectRec(sql, {db.isServer() ? text : DBClass::likePattern(text)});
+    if (!rs)
+        fail(u"plain scan"_s, db.GetErrInfo());
+    return rs->value(0).toLongLong() != 0;
+}
+
+void measure(Engine& e, Column& c, qint64 rows, int backupLines, const QString& dealerFile,
+             const QString& backupFile)
+{
+    out << u"-- "_s << e.name << Qt::endl;
+
+    // Inserts into an empty store, as the programs make them.
+    {
+        DBClass db(e.scratch);
+        if (!db.isConnected())
+            fail(u"open"_s, db.connectionError());
+        qint64 id = 0;
+        constexpr int Single = 300;
+        double each = msPerCall(Single, [&](int i) {
+            if (const QString err = db.InsertRecRID(u"TaxValues"_s, row(i), u"ID"_s, id); !err.isEmpty())
+                fail(u"insert"_s, err);
+        });
+        put(c, u"InsertRecRID, a transaction each (rows/s)"_s, QString::number(1000 / each, 'f', 0));
+        constexpr int Batch = 2000;
+        db.ExecNoQuery(u"BEGIN"_s);
+        each = msPerCall(Batch, [&](int i) {
+            if (const QString err = db.InsertRecRID(u"TaxValues"_s, row(Single + i), u"ID"_s, id);
+                !err.isEmpty())
+                fail(u"insert"_s, err);
+        });
+        if (const QString err = db.ExecNoQuery(u"COMMIT"_s); !err.isEmpty())
+            fail(u"commit"_s, err);
+        put(c, u"InsertRecRID, 2,000 in one transaction (rows/s)"_s, QString::number(1000 / each, 'f', 0));
+        db.ExecNoQuery(u"BEGIN"_s);
+        each = msPerCall(Batch, [&](int i) {
+            if (const QString err =
+                    db.ExecNoQuery(u"Insert Into TaxValues (TaxValues, FillDate, EID) Values (?, ?, ?)"_s,
+                                   {payload(Single + Batch + i), u"2007-05-01"_s, 1});
+                !err.isEmpty())
+                fail(u"insert"_s, err);
+        });
+        db.ExecNoQuery(u"COMMIT"_s);
+        put(c, u"  the same statement bound, no column lookup (rows/s)"_s,
+            QString::number(1000 / each, 'f', 0));
+    }
+
+    QElapsedTimer t;
+    t.start();
+    {
+        DBClass schema(e.business); // the tables made as the programs make them
+        if (!schema.isConnected())
+            fail(u"open"_s, schema.connectionError());
+    }
+    QString error;
+    if (!e.fill(rows, &error))
+        fail(u"fill"_s, error);
+    out << u"  "_s << rows << u" declarations stored in "_s << t.elapsed() / 1000.0 << u" s"_s << Qt::endl;
+
+    DBClass business(e.business);
+    EDBClass dealers(e.dealers);
+    for (int i = 0; i < 20; ++i) {
+        dealers.SetIniData(u"经销商%1"_s.arg(i), u"地址"_s, u"020"_s, u"4401001234%1"_s.arg(10000 + i),
+                           u"144010000"_s, u"工行"_s, u"1"_s, u"5210"_s, u"159"_s);
+    }
+
+    // The imports' VIN test, and texts of other shapes.
+    const struct
+    {
+        QString label;
+        QString text;
+        bool stored;
+    } probes[] = {
+        {u"stored VIN"_s, vin(7), true},
+        {u"stored VIN, lower case"_s, vin(7).toLower(), true},
+        {u"absent VIN, next serial"_s, vin(rows + 7), false},
+        {u"short VIN (11), stored"_s, vin(rows / 2).right(11), true},
+        {u"VIN with a space, absent"_s, u"LSVAB 4187E000007"_s, false},
+        {u"VIN with a quote, absent"_s, u"LSVAB'4187E000007"_s, false},
+    };
+    for (const auto& probe : probes) {
+        const double found = msPerCall(business.isServer() ? 50 : 200, [&](int) {
+            bool ok = false;
+            if (business.PayloadContains(probe.text, &ok) != probe.stored || !ok)
+                fail(u"PayloadContains "_s + probe.text, business.GetErrInfo());
+        });
+        const double scan = msPerCall(3, [&](int) {
+            if (scanFinds(business, probe.text) != probe.stored)
+                fail(u"scan"_s, probe.text);
+        });
+        put(c, u"PayloadContains, "_s + probe.label,
+            ms(found) + u" (scan "_s + ms(scan) + u", "_s + QString::number(scan / found, 'f', 0) + u"x)"_s);
+    }
+
+    // The window's save asks whether the exact payload is stored.
+    for (const bool stored : {true, false}) {
+        const QString p = payload(stored ? 9 : rows + 9);
+        const double found = msPerCall(200, [&](int) {
+            bool ok = false;
+            if (business.PayloadStored(p, &ok) != stored || !ok)
+                fail(u"PayloadStored"_s, business.GetErrInfo());
+        });
+        const double scan = msPerCall(3, [&](int) {
+            const QString sql =
+                business.isServer()
+                    ? u"Select Exists (Select 1 From TaxValues Where md5(TaxValues) = md5(?))"_s
+                    : u"Select Exists (Select 1 From TaxValues Where TaxValues = ?)"_s;
+            const auto rs = business.SelectRec(sql, {p});
+            if (!rs || (rs->value(0).toLongLong() != 0) != stored)
+                fail(u"equality scan"_s, business.GetErrInfo());
+        });
+        put(c, stored ? u"PayloadStored, exact payload stored"_s : u"PayloadStored, exact payload absent"_s,
+            ms(found) + u" (scan "_s + ms(scan) + u", "_s + QString::number(scan / found, 'f', 0) + u"x)"_s);
+    }
+
+    // The lists of dealer 1, who holds every declaration: what the store
+    // reads for them, then the window's own.
+    put(c, u"list read: the newest 8 of the dealer"_s, ms(medianMs(20, [&] {
+            const auto rs = business.SelectRec(
+                u"Select top 8 ID, TaxValues From TaxValues where EID=? order by ID desc"_s, {1});
+            if (!rs || rs->recordCount() != 8)
+                fail(u"recent list"_s, business.GetErrInfo());
+        })));
+    put(c, u"list read: every ID and payload of the dealer"_s, ms(medianMs(5, [&] {
+            const auto rs = business.SelectRec(
+                u"Select ID, TaxValues From TaxValues where EID=? order by ID desc"_s, {1});
+            if (!rs || rs->recordCount() != rows)
+                fail(u"full list"_s, business.GetErrInfo());
+        })));
+    {
+        QuietPrompt prompt;
+        SystemClock clock;
+        MainForm form(1, business, dealers, prompt, clock);
+        StoredDeclarations& records = form.records();
+        form.Open();
+        if (records.allDeclarations().count() != rows) {
+            const QString none = u"(its list statement does not run here)"_s;
+            for (const QString& line : {u"window opening"_s, u"window: LoadRecentList"_s,
+                                        u"window: LoadAllList"_s, u"window: the full list's first use"_s})
+                put(c, line, none);
+        } else {
+            put(c, u"window opening"_s, ms(medianMs(5, [&] { form.Open(); })));
+            put(c, u"window: LoadRecentList"_s, ms(medianMs(20, [&] { records.LoadRecentList(); })));
+            put(c, u"window: LoadAllList"_s, ms(medianMs(5, [&] { records.LoadAllList(); })));
+            put(c, u"window: the full list's first use"_s, ms(medianMs(3, [&] {
+                    form.Open();
+                    records.allDeclarations();
+                })));
+        }
+    }
+
+    // The backup file's lines, none stored yet.
+    {
+        MockClock clock{QDate(2026, 12, 13)};
+        QuietPrompt prompt;
+        BackupImport import(business, dealerFile, prompt, clock);
+        import.setSummaryShown(false);
+        BackupImport::Result r;
+        QElapsedTimer w;
+        w.start();
+        r = import.importFile(backupFile);
+        const double s = w.nsecsElapsed() / 1e9;
+        if (r.stored != backupLines)
+            fail(u"backup import"_s,
+                 u"%1 of %2 stored: %3"_s.arg(r.stored).arg(backupLines).arg(prompt.last));
+        put(c, u"backup import, %1 lines into %2"_s.arg(backupLines).arg(rows),
+            QString::number(s, 'f', 2) + u" s ("_s + QString::number(s * 1000 / backupLines, 'f', 2) +
+                u" ms a line)"_s);
+        w.start();
+        r = import.importFile(backupFile);
+        put(c, u"  the same file again, all stored already"_s,
+            QString::number(w.nsecsElapsed() / 1e9, 'f', 2) + u" s"_s);
+    }
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const qint64 rows = args.value(1, u"100000"_s).toLongLong();
+    const int backupLines = args.value(2, u"10000"_s).toInt();
+
+    QTemporaryDir dir;
+    // The dealers the backup import matches, in a file for both engines.
+    const QString dealerFile = dir.filePath(u"Enterprise.dbf"_s);
+    {
+        EDBClass dealers(dealerFile);
+        for (int i = 0; i < 20; ++i) {
+            dealers.SetIniData(u"经销商%1"_s.arg(i), u"地址"_s, u"020"_s, u"4401001234%1"_s.arg(10000 + i),
+                               u"144010000"_s, u"工行"_s, u"1"_s, u"5210"_s, u"159"_s);
+        }
+    }
+    QStringList backup;
+    for (int i = 0; i < backupLines; ++i)
+        backup.append(BackupLines::line(
+            BackupLines::invoiceValues(vin(2'000'000 + i), u"4401001234%1"_s.arg(10000 + i % 20))));
+    const QString backupFile = dir.filePath(u"fp_bfhf.txt"_s);
+    BackupLines::write(backupFile, BackupLines::fileBytes(backup));
+
+    out << rows << u" stored declarations of one dealer (VINs "_s << vin(0) << u" .. "_s << vin(rows - 1)
+        << u"), payload "_s << payload(0).toUtf8().size() << u" bytes"_s << Qt::endl;
+
+    QList<Column> columns;
+    {
+        Engine files{u"SQLite"_s, dir.filePath(u"BizData.dbf"_s), dir.filePath(u"Dealers.dbf"_s),
+                     dir.filePath(u"Scratch.dbf"_s), nullptr};
+        files.fill = [&](qint64 n, QString* error) {
+            return fillFile(dir.filePath(u"BizData.dbf"_s), n, error);
+        };
+        Column c{files.name, {}};
+        measure(files, c, rows, backupLines, dealerFile, backupFile);
+        columns.append(c);
+    }
+
+    std::unique_ptr<PgTestServer> server;
+    const QString missing = PgTestServer::missingReason();
+    if (!missing.isEmpty()) {
+        out << u"-- PostgreSQL skipped: "_s << missing << Qt::endl;
+    } else {
+        server = std::make_unique<PgTestServer>();
+        server->setDurable(true);
+        if (!server->start() || !server->createDatabase(u"business"_s) ||
+            !server->createDatabase(u"scratch"_s))
+            fail(u"the PostgreSQL server"_s, server->error());
+        QString error;
+        const DatabaseUrl url = *DatabaseUrl::parse(server->url(u"business"_s), &error);
+        Engine pg{u"PostgreSQL"_s, url, url, *DatabaseUrl::parse(server->url(u"scratch"_s), &error), nullptr};
+        pg.fill = [&](qint64 n, QString* e) { return fillServer(url, n, e); };
+        Column c{pg.name, {}};
+        measure(pg, c, rows, backupLines, dealerFile, backupFile);
+        columns.append(c);
+    }
+
+    out << Qt::endl << u"figure"_s.leftJustified(52);
+    for (const Column& c : columns)
+        out << u" | "_s << c.name.leftJustified(28);
+    out << Qt::endl;
+    for (const QString& line : lines) {
+        out << line.leftJustified(52);
+        for (const Column& c : columns)
+            out << u" | "_s << c.figures.value(line).leftJustified(28);
+        out << Qt::endl;
+    }
+    return 0;
+}
