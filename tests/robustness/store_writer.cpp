@@ -79,7 +79,7 @@ int main(int argc, char* argv[])
     const QString command = args.at(0);
     if (command == u"import-backup" && args.size() == 3) {
         DBClass business(biz);
-        BackupImport import(business, ent, prompt, clock);
+        BackupImport import(business, dealerStore, prompt, clock);
         const BackupImport::Result r = import.importFile(args.at(2));
         return report(out, r.stored, r.failed ? errorsShown(prompt) : QStringList());
     }

@@ -297,6 +297,8 @@ QString RecordStore::refusal(const QString&, const FieldTable&, int) const
 
 QString RecordStore::fail(const QString& text)
 {
+    if (m_server)
+        m_tables.clear();
     m_errInfo = text;
     return text;
 }
@@ -430,6 +432,12 @@ std::optional<RecordStore::Table> RecordStore::tableInfo(const QString& table, Q
         return std::nullopt;
     }
     if (m_server) {
+        // Kept while statements succeed: asking the server's catalogue costs
+        // more than a row's insert. A failed statement forgets it (another
+        // seat may have changed the table), as does a new connection.
+        const QString key = table.toLower();
+        if (const auto known = m_tables.constFind(key); known != m_tables.constEnd())
+            return known.value();
         std::optional<Table> info = serverTableInfo(table, error);
         if (!info && cutBetweenStatements()) {
             if (!isConnected()) {
@@ -438,6 +446,8 @@ std::optional<RecordStore::Table> RecordStore::tableInfo(const QString& table, Q
             }
             info = serverTableInfo(table, error);
         }
+        if (info)
+            m_tables.insert(key, *info);
         return info;
     }
     QSqlQuery q(m_db);
@@ -560,6 +570,9 @@ QString RecordStore::ExecNoQuery(const QString& statement, const QVariantList& p
     // knows no BEGIN IMMEDIATE.
     if (m_server && params.isEmpty() && isBeginImmediate(statement))
         return beginImmediate();
+    // A statement of the caller's own may change a table's columns.
+    if (m_server)
+        m_tables.clear();
     return exec(dialect(statement), params);
 }
 
