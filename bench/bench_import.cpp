@@ -247,14 +247,14 @@ int main(int argc, char* argv[])
         const int lines = writeLargeBackupFile(file, backupMb);
         const double fileMb = QFileInfo(file).size() / 1e6;
         {
-            EDBClass dealers(folder + u"/Enterprise.dbf"_s);
+            EDBClass dealers(QString(folder + u"/Enterprise.dbf"_s));
             for (int i = 0; i < 20; ++i) {
                 dealers.SetIniData(u"经销商%1"_s.arg(i), u"地址"_s, u"020"_s,
                                    u"4401001234%1"_s.arg(10000 + i), u"144010000"_s, u"工行"_s, u"1"_s,
                                    u"5210"_s, u"159"_s);
             }
         }
-        DBClass business(folder + u"/BizData.dbf"_s);
+        DBClass business(QString(folder + u"/BizData.dbf"_s));
         BackupImport import(business, folder + u"/Enterprise.dbf"_s, prompt, clock);
         import.setSummaryShown(false);
         const double before = memoryMb("VmRSS:");
