@@ -127,7 +127,7 @@ void TestRecordStore::newFileHasTablesAndColumnClasses()
 
     rs = db.SelectRec(u"PRAGMA user_version"_s);
     QVERIFY(rs);
-    QCOMPARE(rs->value(0).toInt(), 4);
+    QCOMPARE(rs->value(0).toInt(), 5);
     rs = db.SelectRec(u"Select name From sqlite_master Where type='index' And tbl_name='TaxValues'"_s);
     QVERIFY(rs && !rs->atEnd());
     rs = db.SelectRec(u"PRAGMA journal_mode"_s);
@@ -598,7 +598,7 @@ void TestRecordStore::olderFileIsMigrated()
 
     DBClass db(file());
     QVERIFY2(db.isConnected(), qPrintable(db.GetErrInfo()));
-    QCOMPARE(db.SelectRec(u"PRAGMA user_version"_s)->value(0).toInt(), 4);
+    QCOMPARE(db.SelectRec(u"PRAGMA user_version"_s)->value(0).toInt(), 5);
     QVERIFY(db.PayloadContains(u"AB4187E"_s));
     QVERIFY(db.PayloadContains(u"AY000777"_s)); // behind a NUL
     QVERIFY(db.PayloadContains(u"3a21k8d"_s));
@@ -663,7 +663,7 @@ void TestRecordStore::fileWithoutVinWindowsIsMigrated()
         QSqlDatabase::removeDatabase(u"raw"_s);
         return;
     }
-    QCOMPARE(db.SelectRec(u"PRAGMA user_version"_s)->value(0).toInt(), 4);
+    QCOMPARE(db.SelectRec(u"PRAGMA user_version"_s)->value(0).toInt(), 5);
     // The rows already stored have their windows, and new ones follow.
     QVERIFY(db.PayloadContains(vin.toLower()));
     QVERIFY(db.PayloadContains(u"LFV3A21K8D3000001"_s));
