@@ -359,6 +359,10 @@ void TestPayloadSearch::windowsOfAwkwardPayloads_data()
     QTest::newRow("Chinese inside a run") << u"LSVAB4187车E2012345"_s << QStringList{};
     QTest::newRow("long Chinese value, VIN after a blank")
         << u"广州市天河区天河路一二三四五六七八九十号 "_s + vin << QStringList{vin};
+    // Characters of four bytes in UTF-8 leave the fewest bytes to spare.
+    QTest::newRow("characters of four bytes around a run")
+        << QString(u"𠀀"_s).repeated(20) + vin + QString(u"𠀀"_s).repeated(20) << QStringList{vin};
+    QTest::newRow("Chinese value of 60 characters") << QString(u"车"_s).repeated(60) << QStringList{};
 }
 
 void TestPayloadSearch::windowsOfAwkwardPayloads()

@@ -15,7 +15,10 @@ namespace {
 // so that the quoted text's only escapes are its own, and an escaped NUL
 // becomes a blank (text functions would stop at it); both break a run like
 // any other character. The positions come from a JSON array of as many zeros
-// as the value has windows, because a trigger cannot hold a WITH.
+// as the value has windows, because a trigger cannot hold a WITH. A value
+// whose characters outside ASCII (two to four bytes each in UTF-8) leave
+// fewer than 17 others is not walked either: 4 * characters - bytes is at
+// least three times the number of ASCII characters.
 QString vinWindows(const QString& source)
 {
     return u"SELECT DISTINCT rid, upper(substr(v.value, k.key + 1, 17)) AS w FROM %1, "
@@ -23,7 +26,8 @@ QString vinWindows(const QString& source)
            "'\",\"') || ']') AS v, "
            "json_each('[' || rtrim(replace(printf('%.*c', max(length(v.value) - 16, 0), 'x'), 'x', '0,'), "
            "',') || ']') AS k "
-           "WHERE length(v.value) >= 17 AND w NOT GLOB '*[^0-9A-Z]*'"_s.arg(source);
+           "WHERE 4 * length(v.value) - length(CAST(v.value AS BLOB)) >= 3 * 17 "
+           "AND w NOT GLOB '*[^0-9A-Z]*'"_s.arg(source);
 }
 
 QString oneRow(const QString& id, const QString& payload)
