@@ -35,6 +35,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 using namespace Qt::Literals::StringLiterals;
@@ -143,6 +144,13 @@ double seconds(const std::function<void()>& work)
     return t.nsecsElapsed() / 1e9;
 }
 
+// The processor time of this process so far: on a machine shared with
+// others' work it moves far less than the time on the clock.
+double cpuSeconds()
+{
+    return double(std::clock()) / CLOCKS_PER_SEC;
+}
+
 // The store file with `count` declarations of earlier vehicles (VIN numbers
 // from 1'000'000 up), made through the same schema as the program's.
 bool makeStore(const QString& file, int count)
@@ -247,14 +255,14 @@ int main(int argc, char* argv[])
         const int lines = writeLargeBackupFile(file, backupMb);
         const double fileMb = QFileInfo(file).size() / 1e6;
         {
-            EDBClass dealers(folder + u"/Enterprise.dbf"_s);
+            EDBClass dealers(QString(folder + u"/Enterprise.dbf"_s));
             for (int i = 0; i < 20; ++i) {
                 dealers.SetIniData(u"经销商%1"_s.arg(i), u"地址"_s, u"020"_s,
                                    u"4401001234%1"_s.arg(10000 + i), u"144010000"_s, u"工行"_s, u"1"_s,
                                    u"5210"_s, u"159"_s);
             }
         }
-        DBClass business(folder + u"/BizData.dbf"_s);
+        DBClass business(QString(folder + u"/BizData.dbf"_s));
         BackupImport import(business, folder + u"/Enterprise.dbf"_s, prompt, clock);
         import.setSummaryShown(false);
         const double before = memoryMb("VmRSS:");
@@ -377,9 +385,10 @@ int main(int argc, char* argv[])
         DBClass business(indexed);
         BackupImport import(business, dealerFile, prompt, clock);
         BackupImport::Result r;
+        const double cpu = cpuSeconds();
         const double t = seconds([&] { r = import.importFile(backupFile); });
-        std::printf("backup import, payload index: %8.3f s  (%d stored, %.2f ms a line)\n", t, r.stored,
-                    t * 1000 / backupLines);
+        std::printf("backup import, payload index: %8.3f s  (%d stored, %.2f ms a line; processor %.3f s)\n", t,
+                    r.stored, t * 1000 / backupLines, cpuSeconds() - cpu);
         const double again = seconds([&] { r = import.importFile(backupFile); });
         std::printf("the same file again:          %8.3f s  (%d stored)\n", again, r.stored);
     }
@@ -394,6 +403,7 @@ int main(int argc, char* argv[])
         DBClass business(empty);
         BackupImport import(business, dealerFile, prompt, clock);
         double total = 0;
+        double cpu = 0;
         int stored = 0;
         QStringList perPart;
         for (int p = 0; p < parts; ++p) {
@@ -403,14 +413,16 @@ int main(int argc, char* argv[])
                     BackupLines::invoiceValues(vin(5'000'000 + i), u"4401001234%1"_s.arg(10000 + i % 20))));
             BackupLines::write(backupFile, BackupLines::fileBytes(part));
             BackupImport::Result r;
+            const double cpuBefore = cpuSeconds();
             const double t = seconds([&] { r = import.importFile(backupFile); });
+            cpu += cpuSeconds() - cpuBefore;
             total += t;
             stored += r.stored;
             perPart.append(QString::number(t * 1000 * parts / first, 'f', 2));
         }
-        std::printf(
-            "first import of %d lines into an empty store: %8.3f s (%d stored); ms a line by tenths: %s\n",
-            first, total, stored, qPrintable(perPart.join(u' ')));
+        std::printf("first import of %d lines into an empty store: %8.3f s (%d stored; processor %.3f s); "
+                    "ms a line by tenths: %s\n",
+                    first, total, stored, cpu, qPrintable(perPart.join(u' ')));
     }
     {
         // A sample of the lines with the LIKE scan, scaled to the whole file.

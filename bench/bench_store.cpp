@@ -205,7 +205,7 @@ int main(int argc, char* argv[])
     // without it, then with it.
     for (const bool trigrams : {false, true}) {
         QFile::remove(file + u".ins"_s);
-        DBClass other(file + u".ins"_s);
+        DBClass other(QString(file + u".ins"_s));
         if (!trigrams) {
             for (const char* t : {"insert", "delete", "update"})
                 other.ExecNoQuery(u"DROP TRIGGER TaxValuesText_"_s + QLatin1String(t));

@@ -74,6 +74,8 @@ private slots:
     void foundBehindAControlCharacter();
     void vinAfterANul();
     void vinShapedTextsAgreeWithAPlainScan();
+    void windowsOfAwkwardPayloads_data();
+    void windowsOfAwkwardPayloads();
     void exactPayload_data();
     void exactPayload();
 
@@ -380,6 +382,74 @@ void TestPayloadSearch::vinShapedTextsAgreeWithAPlainScan()
     }
     QVERIFY(hits > 50);
     QVERIFY(misses > 50);
+}
+
+void TestPayloadSearch::windowsOfAwkwardPayloads_data()
+{
+    // Payloads whose characters mean something to the text functions and
+    // quoting the triggers go through on their way to the windows.
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QStringList>("windows");
+
+    const QString vin = u"LSVAB4187E2012345"_s;
+    QTest::newRow("value of exactly 17") << u"a\n"_s + vin + u"\nb"_s << QStringList{vin};
+    QTest::newRow("value of 16") << vin.left(16) << QStringList{};
+    QTest::newRow("run of 18") << vin + u"6"_s << QStringList{vin, u"SVAB4187E20123456"_s};
+    QTest::newRow("lower case") << vin.toLower() << QStringList{vin};
+    QTest::newRow("the same run twice") << vin + u"\n"_s + vin.toLower() << QStringList{vin};
+    QTest::newRow("backslash and n inside a run") << u"LSVAB4187E\\n2012345"_s << QStringList{};
+    QTest::newRow("backslash before a run") << u"\\"_s + vin + u"\\"_s << QStringList{vin};
+    QTest::newRow("escape sequence as text") << u"LSVAB\\u00004187E2012345"_s
+                                             << QStringList{u"U00004187E2012345"_s};
+    QTest::newRow("double quote before a run") << u"\""_s + vin + u"\""_s << QStringList{vin};
+    QTest::newRow("double quote inside a run") << u"LSVAB4187\"E2012345"_s << QStringList{};
+    QTest::newRow("NUL before a run") << QChar(0) + vin << QStringList{vin};
+    QTest::newRow("NUL inside a run") << u"LSVAB4187"_s + QChar(0) + u"E2012345"_s << QStringList{};
+    QTest::newRow("tab, carriage return, control character")
+        << u"\t"_s + vin + u"\r\x01"_s + vin.toLower().replace(u'l', u'x') << QStringList{vin, u"XSVAB4187E2012345"_s};
+    QTest::newRow("Chinese around a run") << u"车"_s + vin + u"辆"_s << QStringList{vin};
+    QTest::newRow("Chinese inside a run") << u"LSVAB4187车E2012345"_s << QStringList{};
+    QTest::newRow("long Chinese value, VIN after a blank")
+        << u"广州市天河区天河路一二三四五六七八九十号 "_s + vin << QStringList{vin};
+    // Characters of four bytes in UTF-8 leave the fewest bytes to spare.
+    QTest::newRow("characters of four bytes around a run")
+        << QString(u"𠀀"_s).repeated(20) + vin + QString(u"𠀀"_s).repeated(20) << QStringList{vin};
+    QTest::newRow("Chinese value of 60 characters") << QString(u"车"_s).repeated(60) << QStringList{};
+}
+
+void TestPayloadSearch::windowsOfAwkwardPayloads()
+{
+    QFETCH(QString, stored);
+    QFETCH(QStringList, windows);
+
+    qint64 id = 0;
+    QCOMPARE(m_db->InsertRecRID(u"TaxValues"_s, declaration(stored), u"ID"_s, id), QString());
+    auto kept = [&] {
+        QStringList out;
+        for (auto rs = m_db->SelectRec(u"Select Win From TaxValuesVin Where ID = ?"_s, {id}); !rs->atEnd();
+             rs->moveNext())
+            out.append(rs->value(0).toString());
+        out.sort();
+        return out;
+    };
+    windows.sort();
+    QCOMPARE(DBClass::vinWindows(whole(stored)), windows);
+    QCOMPARE(kept(), windows);
+    for (const QString& window : windows)
+        QVERIFY2(m_db->PayloadContains(window.toLower()), qPrintable(window));
+
+    // A change takes the old windows away and brings the new ones.
+    const QString other = u"LFV3A21K8D3000001"_s;
+    QCOMPARE(m_db->UpdateRec(u"TaxValues"_s, FieldTable{{u"TaxValues"_s, whole(stored + u"\n"_s + other)}},
+                             u"ID"_s, QString::number(id)),
+             QString());
+    QStringList changed = windows + QStringList{other};
+    changed.removeDuplicates();
+    changed.sort();
+    QCOMPARE(kept(), changed);
+    QCOMPARE(m_db->DeleteRec(u"TaxValues"_s, u"ID"_s, QString::number(id)), QString());
+    QCOMPARE(kept(), QStringList());
+    QCOMPARE(m_db->SelectRec(u"Select count(*) From TaxValuesVin"_s)->value(0).toInt(), 0);
 }
 
 void TestPayloadSearch::exactPayload_data()

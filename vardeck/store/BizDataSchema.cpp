@@ -8,21 +8,48 @@ namespace {
 
 // The 17-character windows of the payloads' runs of ASCII letters and
 // digits, upper-cased: one row (rid, w) per window of each row (rid, p) of
-// source, p being the payload's UTF-8 bytes. Text functions stop at a NUL;
-// on the bytes a NUL hides nothing and breaks a run like any other
-// character. The positions come from a JSON array of as many zeros as the
-// payload has windows, because a trigger cannot hold a WITH.
+// source. Such a run lies inside one value, so the payload is first split at
+// its line feeds and only values of 17 characters or more are walked: a
+// handful of windows a payload instead of one at every character. The split
+// goes through a JSON array of the values: backslashes become blanks first,
+// so that the quoted text's only escapes are its own, and an escaped NUL
+// becomes a blank (text functions would stop at it); both break a run like
+// any other character. The positions come from a JSON array of as many zeros
+// as the value has windows, because a trigger cannot hold a WITH. A value
+// whose characters outside ASCII (two to four bytes each in UTF-8) leave
+// fewer than 17 others is not walked either: 4 * characters - bytes is at
+// least three times the number of ASCII characters.
 QString vinWindows(const QString& source)
 {
-    return u"SELECT DISTINCT rid, upper(CAST(substr(p, key + 1, 17) AS TEXT)) AS w FROM %1, "
-           "json_each('[' || rtrim(replace(printf('%.*c', max(length(p) - 16, 0), 'x'), 'x', '0,'), ',') || "
-           "']') "
-           "WHERE w NOT GLOB '*[^0-9A-Z]*' AND length(w) = 17"_s.arg(source);
+    return u"SELECT DISTINCT rid, upper(substr(v.value, k.key + 1, 17)) AS w FROM %1, "
+           "json_each('[' || replace(replace(json_quote(replace(p, '\\', ' ')), '\\u0000', ' '), '\\n', "
+           "'\",\"') || ']') AS v, "
+           "json_each('[' || rtrim(replace(printf('%.*c', max(length(v.value) - 16, 0), 'x'), 'x', '0,'), "
+           "',') || ']') AS k "
+           "WHERE 4 * length(v.value) - length(CAST(v.value AS BLOB)) >= 3 * 17 "
+           "AND w NOT GLOB '*[^0-9A-Z]*'"_s.arg(source);
 }
 
 QString oneRow(const QString& id, const QString& payload)
 {
-    return u"(SELECT %1 AS rid, CAST(%2 AS BLOB) AS p)"_s.arg(id, payload);
+    return u"(SELECT %1 AS rid, %2 AS p)"_s.arg(id, payload);
+}
+
+// The triggers that keep TaxValuesVin in step with every change of TaxValues.
+QStringList vinTriggers()
+{
+    return {u"CREATE TRIGGER TaxValuesVin_insert AFTER INSERT ON TaxValues BEGIN "
+            "INSERT OR IGNORE INTO TaxValuesVin (Win, ID) SELECT w, rid FROM ("_s +
+                vinWindows(oneRow(u"new.ID"_s, u"new.TaxValues"_s)) + u"); END"_s,
+            u"CREATE TRIGGER TaxValuesVin_delete AFTER DELETE ON TaxValues BEGIN "
+            "DELETE FROM TaxValuesVin WHERE ID = old.ID AND Win IN (SELECT w FROM ("_s +
+                vinWindows(oneRow(u"old.ID"_s, u"old.TaxValues"_s)) + u")); END"_s,
+            u"CREATE TRIGGER TaxValuesVin_update AFTER UPDATE OF ID, TaxValues ON TaxValues BEGIN "
+            "DELETE FROM TaxValuesVin WHERE ID = old.ID AND Win IN (SELECT w FROM ("_s +
+                vinWindows(oneRow(u"old.ID"_s, u"old.TaxValues"_s)) +
+                u")); "
+                "INSERT OR IGNORE INTO TaxValuesVin (Win, ID) SELECT w, rid FROM ("_s +
+                vinWindows(oneRow(u"new.ID"_s, u"new.TaxValues"_s)) + u"); END"_s};
 }
 
 } // namespace
@@ -78,24 +105,21 @@ QList<SchemaMigration> BizDataSchema::migrations()
         // A VIN of 17 letters and digits can only lie inside a run of 17 or
         // more of them, so the windows of those runs answer the imports'
         // VIN test with one B-tree lookup; the trigram index keeps every
-        // other text. Deleting by (Win, ID) needs no second index.
+        // other text. Deleting by (Win, ID) needs no second index. The
+        // triggers that keep it come with the next step.
         {4,
          {u"CREATE TABLE TaxValuesVin (Win TEXT NOT NULL, ID INTEGER NOT NULL, PRIMARY KEY (Win, ID)) "
           "WITHOUT ROWID"_s,
-          u"CREATE TRIGGER TaxValuesVin_insert AFTER INSERT ON TaxValues BEGIN "
-          "INSERT OR IGNORE INTO TaxValuesVin (Win, ID) SELECT w, rid FROM ("_s +
-              vinWindows(oneRow(u"new.ID"_s, u"new.TaxValues"_s)) + u"); END"_s,
-          u"CREATE TRIGGER TaxValuesVin_delete AFTER DELETE ON TaxValues BEGIN "
-          "DELETE FROM TaxValuesVin WHERE ID = old.ID AND Win IN (SELECT w FROM ("_s +
-              vinWindows(oneRow(u"old.ID"_s, u"old.TaxValues"_s)) + u")); END"_s,
-          u"CREATE TRIGGER TaxValuesVin_update AFTER UPDATE OF ID, TaxValues ON TaxValues BEGIN "
-          "DELETE FROM TaxValuesVin WHERE ID = old.ID AND Win IN (SELECT w FROM ("_s +
-              vinWindows(oneRow(u"old.ID"_s, u"old.TaxValues"_s)) +
-              u")); "
-              "INSERT OR IGNORE INTO TaxValuesVin (Win, ID) SELECT w, rid FROM ("_s +
-              vinWindows(oneRow(u"new.ID"_s, u"new.TaxValues"_s)) + u"); END"_s,
           // The rows of a file made before the table.
           u"INSERT OR IGNORE INTO TaxValuesVin (Win, ID) SELECT w, rid FROM ("_s +
-              vinWindows(u"(SELECT ID AS rid, CAST(TaxValues AS BLOB) AS p FROM TaxValues)"_s) + u')'}},
+              vinWindows(u"(SELECT ID AS rid, TaxValues AS p FROM TaxValues)"_s) + u')'}},
+        // The first triggers of the window table walked every character of a
+        // payload, which made them most of an insert's cost; the windows they
+        // kept are the same, so the table stays as it is.
+        {5,
+         QStringList{u"DROP TRIGGER IF EXISTS TaxValuesVin_insert"_s,
+                     u"DROP TRIGGER IF EXISTS TaxValuesVin_delete"_s,
+                     u"DROP TRIGGER IF EXISTS TaxValuesVin_update"_s} +
+             vinTriggers()},
     };
 }
