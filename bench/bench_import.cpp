@@ -387,8 +387,8 @@ int main(int argc, char* argv[])
         BackupImport::Result r;
         const double cpu = cpuSeconds();
         const double t = seconds([&] { r = import.importFile(backupFile); });
-        std::printf("backup import, payload index: %8.3f s  (%d stored, %.2f ms a line; processor %.3f s)\n", t,
-                    r.stored, t * 1000 / backupLines, cpuSeconds() - cpu);
+        std::printf("backup import, payload index: %8.3f s  (%d stored, %.2f ms a line; processor %.3f s)\n",
+                    t, r.stored, t * 1000 / backupLines, cpuSeconds() - cpu);
         const double again = seconds([&] { r = import.importFile(backupFile); });
         std::printf("the same file again:          %8.3f s  (%d stored)\n", again, r.stored);
     }

@@ -32,7 +32,8 @@ QStringList versionFourTriggers()
     auto windows = [](const QString& id, const QString& payload) {
         return u"SELECT DISTINCT rid, upper(CAST(substr(p, key + 1, 17) AS TEXT)) AS w FROM "
                "(SELECT %1 AS rid, CAST(%2 AS BLOB) AS p), "
-               "json_each('[' || rtrim(replace(printf('%.*c', max(length(p) - 16, 0), 'x'), 'x', '0,'), ',') || "
+               "json_each('[' || rtrim(replace(printf('%.*c', max(length(p) - 16, 0), 'x'), 'x', '0,'), ',') "
+               "|| "
                "']') WHERE w NOT GLOB '*[^0-9A-Z]*' AND length(w) = 17"_s.arg(id, payload);
     };
     const QString insertNew = u"INSERT OR IGNORE INTO TaxValuesVin (Win, ID) SELECT w, rid FROM ("_s +
@@ -102,7 +103,7 @@ void TestBizDataSchema::versionFourFileMigrates()
     const QStringList payloads = {
         whole(u"20070501\n"_s + vin + u"\n张三"_s),
         whole(u"lfv3a21k8d3000001\n440101199001011234"_s),        // lower case; a run of 18
-        whole(u"张"_s + QChar(0) + u"LGBH52E02AY000777"_s),         // behind a NUL
+        whole(u"张"_s + QChar(0) + u"LGBH52E02AY000777"_s),       // behind a NUL
         whole(u"LSVAB4187E2\nLSVAB 4187E201234\nLi's \"car\""_s), // no window at all
     };
     QStringList before;
@@ -188,8 +189,8 @@ void TestBizDataSchema::versionFourFileMigrates()
     qint64 id = 0;
     const QString added = whole(u"LSVAB4187E2012399\nx"_s);
     QCOMPARE(db.InsertRecRID(u"TaxValues"_s, declaration(added), u"ID"_s, id), QString());
-    QCOMPARE(db.UpdateRec(u"TaxValues"_s, FieldTable{{u"TaxValues"_s, whole(u"LSVAB4187E2012398"_s)}}, u"ID"_s,
-                          u"1"_s),
+    QCOMPARE(db.UpdateRec(u"TaxValues"_s, FieldTable{{u"TaxValues"_s, whole(u"LSVAB4187E2012398"_s)}},
+                          u"ID"_s, u"1"_s),
              QString());
     QCOMPARE(db.DeleteRec(u"TaxValues"_s, u"ID"_s, u"2"_s), QString());
     QStringList expected;

@@ -399,14 +399,15 @@ void TestPayloadSearch::windowsOfAwkwardPayloads_data()
     QTest::newRow("the same run twice") << vin + u"\n"_s + vin.toLower() << QStringList{vin};
     QTest::newRow("backslash and n inside a run") << u"LSVAB4187E\\n2012345"_s << QStringList{};
     QTest::newRow("backslash before a run") << u"\\"_s + vin + u"\\"_s << QStringList{vin};
-    QTest::newRow("escape sequence as text") << u"LSVAB\\u00004187E2012345"_s
-                                             << QStringList{u"U00004187E2012345"_s};
+    QTest::newRow("escape sequence as text")
+        << u"LSVAB\\u00004187E2012345"_s << QStringList{u"U00004187E2012345"_s};
     QTest::newRow("double quote before a run") << u"\""_s + vin + u"\""_s << QStringList{vin};
     QTest::newRow("double quote inside a run") << u"LSVAB4187\"E2012345"_s << QStringList{};
     QTest::newRow("NUL before a run") << QChar(0) + vin << QStringList{vin};
     QTest::newRow("NUL inside a run") << u"LSVAB4187"_s + QChar(0) + u"E2012345"_s << QStringList{};
     QTest::newRow("tab, carriage return, control character")
-        << u"\t"_s + vin + u"\r\x01"_s + vin.toLower().replace(u'l', u'x') << QStringList{vin, u"XSVAB4187E2012345"_s};
+        << u"\t"_s + vin + u"\r\x01"_s + vin.toLower().replace(u'l', u'x')
+        << QStringList{vin, u"XSVAB4187E2012345"_s};
     QTest::newRow("Chinese around a run") << u"车"_s + vin + u"辆"_s << QStringList{vin};
     QTest::newRow("Chinese inside a run") << u"LSVAB4187车E2012345"_s << QStringList{};
     QTest::newRow("long Chinese value, VIN after a blank")
@@ -421,14 +422,19 @@ void TestPayloadSearch::windowsOfAwkwardPayloads()
 {
     QFETCH(QString, stored);
     QFETCH(QStringList, windows);
+    // The window table and its triggers are the files' own: a file in both runs.
+    DBClass file(m_dir->filePath(u"Windows.dbf"_s));
+    QVERIFY2(file.isConnected(), qPrintable(file.connectionError()));
 
     qint64 id = 0;
-    QCOMPARE(m_db->InsertRecRID(u"TaxValues"_s, declaration(stored), u"ID"_s, id), QString());
+    QCOMPARE(file.InsertRecRID(u"TaxValues"_s, declaration(stored), u"ID"_s, id), QString());
     auto kept = [&] {
         QStringList out;
-        for (auto rs = m_db->SelectRec(u"Select Win From TaxValuesVin Where ID = ?"_s, {id}); !rs->atEnd();
-             rs->moveNext())
+        auto rs = file.SelectRec(u"Select Win From TaxValuesVin Where ID = ?"_s, {id});
+        for (; rs && !rs->atEnd(); rs->moveNext())
             out.append(rs->value(0).toString());
+        if (!rs)
+            out.append(u"(no answer: %1)"_s.arg(file.GetErrInfo()));
         out.sort();
         return out;
     };
@@ -436,20 +442,20 @@ void TestPayloadSearch::windowsOfAwkwardPayloads()
     QCOMPARE(DBClass::vinWindows(whole(stored)), windows);
     QCOMPARE(kept(), windows);
     for (const QString& window : windows)
-        QVERIFY2(m_db->PayloadContains(window.toLower()), qPrintable(window));
+        QVERIFY2(file.PayloadContains(window.toLower()), qPrintable(window));
 
     // A change takes the old windows away and brings the new ones.
     const QString other = u"LFV3A21K8D3000001"_s;
-    QCOMPARE(m_db->UpdateRec(u"TaxValues"_s, FieldTable{{u"TaxValues"_s, whole(stored + u"\n"_s + other)}},
-                             u"ID"_s, QString::number(id)),
+    QCOMPARE(file.UpdateRec(u"TaxValues"_s, FieldTable{{u"TaxValues"_s, whole(stored + u"\n"_s + other)}},
+                            u"ID"_s, QString::number(id)),
              QString());
     QStringList changed = windows + QStringList{other};
     changed.removeDuplicates();
     changed.sort();
     QCOMPARE(kept(), changed);
-    QCOMPARE(m_db->DeleteRec(u"TaxValues"_s, u"ID"_s, QString::number(id)), QString());
+    QCOMPARE(file.DeleteRec(u"TaxValues"_s, u"ID"_s, QString::number(id)), QString());
     QCOMPARE(kept(), QStringList());
-    QCOMPARE(m_db->SelectRec(u"Select count(*) From TaxValuesVin"_s)->value(0).toInt(), 0);
+    QCOMPARE(file.SelectRec(u"Select count(*) From TaxValuesVin"_s)->value(0).toInt(), 0);
 }
 
 void TestPayloadSearch::exactPayload_data()

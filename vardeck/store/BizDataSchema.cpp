@@ -116,10 +116,9 @@ QList<SchemaMigration> BizDataSchema::migrations()
         // The first triggers of the window table walked every character of a
         // payload, which made them most of an insert's cost; the windows they
         // kept are the same, so the table stays as it is.
-        {5,
-         QStringList{u"DROP TRIGGER IF EXISTS TaxValuesVin_insert"_s,
-                     u"DROP TRIGGER IF EXISTS TaxValuesVin_delete"_s,
-                     u"DROP TRIGGER IF EXISTS TaxValuesVin_update"_s} +
-             vinTriggers()},
+        {5, QStringList{u"DROP TRIGGER IF EXISTS TaxValuesVin_insert"_s,
+                        u"DROP TRIGGER IF EXISTS TaxValuesVin_delete"_s,
+                        u"DROP TRIGGER IF EXISTS TaxValuesVin_update"_s} +
+                vinTriggers()},
     };
 }
