@@ -3,6 +3,7 @@
 // opening, the duplicate check of a save and a search over the full list.
 //   bench_lists [ROWS] [FOLDER]      (100000 rows of one dealer, a temporary folder)
 
+#include "BenchText.h"
 #include "Clock.h"
 #include "DBClass.h"
 #include "EDBClass.h"
@@ -47,13 +48,7 @@ QString digits(int n)
 
 QString chinese(int n)
 {
-    static const QString pool =
-        u"张王李赵刘陈杨黄吴周徐孙马朱胡郭何高林罗郑梁谢宋唐许韩冯邓曹彭曾肖田董袁潘于蒋蔡"
-        "余杜叶程苏魏吕丁任沈姚卢姜崔钟谭陆汪范金石廖贾夏韦付方昆明华丰汽车销售有限公司长江路号"_s;
-    QString s;
-    for (int i = 0; i < n; ++i)
-        s += pool[random.bounded(static_cast<int>(pool.size()))];
-    return s;
+    return chineseText(random, n);
 }
 
 // A full declaration as the window stores it, about 700 bytes in UTF-8.

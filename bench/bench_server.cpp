@@ -12,6 +12,7 @@
 //
 //   bench_server [stored] [backup lines]      (100000, 10000)
 #include "BackupImport.h"
+#include "BenchText.h"
 #include "Clock.h"
 #include "DBClass.h"
 #include "EDBClass.h"
@@ -69,13 +70,7 @@ QString digits(QRandomGenerator& random, int n)
 
 QString chinese(QRandomGenerator& random, int n)
 {
-    static const QString pool =
-        u"昆明华丰汽车销售有限公司长江路号张王李赵刘陈杨黄吴周徐孙马朱胡郭何高林罗郑梁谢宋唐"
-        "许韩冯邓曹彭曾肖田董袁潘于蒋蔡余杜叶程苏魏吕丁任沈姚卢姜崔钟谭陆汪范金石廖贾夏韦付方"_s;
-    QString s;
-    for (int i = 0; i < n; ++i)
-        s += pool[random.bounded(static_cast<int>(pool.size()))];
-    return s;
+    return chineseText(random, n);
 }
 
 // 29 values joined by line feeds, about 700 bytes in UTF-8; the same n gives

@@ -3,6 +3,7 @@
 // imports, with the trigram index and with a plain LIKE scan.
 //   bench_store [ROWS] [FOLDER]      (100000 rows, a temporary folder)
 
+#include "BenchText.h"
 #include "DBClass.h"
 
 #include <QCoreApplication>
@@ -32,13 +33,7 @@ QString digits(int n)
 
 QString chinese(int n)
 {
-    static const QString pool =
-        u"昆明华丰汽车销售有限公司长江路号张王李赵刘陈杨黄吴周徐孙马朱胡郭何高林罗郑梁谢宋唐"
-        "许韩冯邓曹彭曾肖田董袁潘于蒋蔡余杜叶程苏魏吕丁任沈姚卢姜崔钟谭陆汪范金石廖贾夏韦付方"_s;
-    QString s;
-    for (int i = 0; i < n; ++i)
-        s += pool[random.bounded(static_cast<int>(pool.size()))];
-    return s;
+    return chineseText(random, n);
 }
 
 QString vin(qint64 n)

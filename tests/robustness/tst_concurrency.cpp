@@ -112,6 +112,9 @@ private:
     std::vector<Writer> startWriters(const QList<QStringList>& argLists);
     // Waits for each; false, with the writer's output in why, when one failed.
     static bool finish(std::vector<Writer>& writers, QString* why);
+    // Runs writers that all try to store the same RacedRows rows: between
+    // them they store each once and are told of every other try.
+    void storeEachOnce(const QList<QStringList>& args);
     // The invoice software's database with `count` new invoices of Dealer,
     // and Dealer as the store's dealer 1.
     bool prepareInvoices(int count);
@@ -306,6 +309,21 @@ void TestConcurrency::tenThousandWritesFromSixWriters()
              1 + WriterDealers + CliDealers + OwnDealers);
 }
 
+void TestConcurrency::storeEachOnce(const QList<QStringList>& args)
+{
+    std::vector<Writer> writers = startWriters(args);
+    QString why;
+    QVERIFY2(finish(writers, &why), qPrintable(why));
+
+    int stored = 0, duplicates = 0;
+    for (const Writer& w : writers) {
+        stored += w.printed(u"stored"_s);
+        duplicates += w.printed(u"duplicates"_s);
+    }
+    QCOMPARE(stored, RacedRows);
+    QCOMPARE(duplicates, (RacingWriters - 1) * RacedRows);
+}
+
 void TestConcurrency::writersAddingOneDeclarationStoreItOnce()
 {
     {
@@ -320,17 +338,9 @@ void TestConcurrency::writersAddingOneDeclarationStoreItOnce()
     for (int w = 0; w < RacingWriters; ++w)
         args.append({u"add-declarations"_s, m_dir->path(), u"1"_s, u"0"_s, QString::number(RacedRows),
                      u"--duplicates"_s});
-    std::vector<Writer> writers = startWriters(args);
-    QString why;
-    QVERIFY2(finish(writers, &why), qPrintable(why));
-
-    int stored = 0, duplicates = 0;
-    for (const Writer& w : writers) {
-        stored += w.printed(u"stored"_s);
-        duplicates += w.printed(u"duplicates"_s);
-    }
-    QCOMPARE(stored, RacedRows);
-    QCOMPARE(duplicates, (RacingWriters - 1) * RacedRows);
+    storeEachOnce(args);
+    if (QTest::currentTestFailed())
+        return;
     StoreCheck check(biz());
     QCOMPARE(check.count(u"TaxValues"_s), RacedRows);
     QCOMPARE(check.repeatedVins(), 0);
@@ -343,17 +353,9 @@ void TestConcurrency::writersAddingOneDealerStoreItOnce()
     for (int w = 0; w < RacingWriters; ++w)
         args.append({u"add-dealers"_s, m_dir->path(), u"同名经销商"_s, QString::number(RacedRows),
                      u"--duplicates"_s});
-    std::vector<Writer> writers = startWriters(args);
-    QString why;
-    QVERIFY2(finish(writers, &why), qPrintable(why));
-
-    int stored = 0, duplicates = 0;
-    for (const Writer& w : writers) {
-        stored += w.printed(u"stored"_s);
-        duplicates += w.printed(u"duplicates"_s);
-    }
-    QCOMPARE(stored, RacedRows);
-    QCOMPARE(duplicates, (RacingWriters - 1) * RacedRows);
+    storeEachOnce(args);
+    if (QTest::currentTestFailed())
+        return;
     StoreCheck check(ent());
     QCOMPARE(check.count(u"Enterprise"_s), RacedRows);
     QCOMPARE(check.scalar(u"SELECT count(DISTINCT lower(Name)) FROM Enterprise"_s).toInt(), RacedRows);

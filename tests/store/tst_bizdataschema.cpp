@@ -1,4 +1,5 @@
 #include "DBClass.h"
+#include "PlainSearch.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -44,16 +45,6 @@ QStringList versionFourTriggers()
             u"CREATE TRIGGER TaxValuesVin_delete AFTER DELETE ON TaxValues BEGIN "_s + deleteOld + u" END"_s,
             u"CREATE TRIGGER TaxValuesVin_update AFTER UPDATE OF ID, TaxValues ON TaxValues BEGIN "_s +
                 deleteOld + u' ' + insertNew + u" END"_s};
-}
-
-QString asciiLower(const QString& s)
-{
-    QString out = s;
-    for (QChar& c : out) {
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + 32);
-    }
-    return out;
 }
 
 } // namespace
@@ -174,9 +165,7 @@ void TestBizDataSchema::versionFourFileMigrates()
                                u"Li's"_s,
                                u"LSVAB4187E2099999"_s};
     for (const QString& text : texts) {
-        const bool expected = std::any_of(stored.begin(), stored.end(), [&](const QString& p) {
-            return asciiLower(p).contains(asciiLower(text));
-        });
+        const bool expected = PlainSearch::anyContains(stored, text);
         bool ok = false;
         QVERIFY2(db.PayloadContains(text, &ok) == expected, qPrintable(text));
         QVERIFY(ok);

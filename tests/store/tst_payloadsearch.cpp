@@ -1,4 +1,5 @@
 #include "DBClass.h"
+#include "PlainSearch.h"
 #include "TestBackend.h"
 
 #include <QRandomGenerator>
@@ -37,23 +38,7 @@ bool scanFinds(DBClass& db, const QString& text)
     return rs && rs->value(0).toLongLong() != 0;
 }
 
-// The same outside the database: ASCII letters without regard to case, all
-// else exactly.
-QString asciiLower(const QString& s)
-{
-    QString out = s;
-    for (QChar& c : out) {
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + 32);
-    }
-    return out;
-}
-
-bool anyContains(const QStringList& payloads, const QString& text)
-{
-    return std::any_of(payloads.begin(), payloads.end(),
-                       [&](const QString& p) { return asciiLower(p).contains(asciiLower(text)); });
-}
+using PlainSearch::anyContains;
 
 } // namespace
 
