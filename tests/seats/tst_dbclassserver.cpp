@@ -2,6 +2,7 @@
 #include "DatabaseUrl.h"
 #include "PgTestServer.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <atomic>
@@ -52,6 +53,7 @@ private slots:
     void payloadContains();
     void refusalsStoreNothing();
     void seatsAddingOneDeclarationStoreItOnce();
+    void aHeldWriteLockIsWaitedForAsLongAsAFile();
 
 private:
     std::unique_ptr<DBClass> open() const
@@ -223,6 +225,31 @@ void TestDbClassServer::seatsAddingOneDeclarationStoreItOnce()
     QCOMPARE(stored.load(), Declarations);
     const std::unique_ptr<DBClass> store = open();
     QCOMPARE(ids(*store, u"Select * From TaxValues"_s).size(), Declarations);
+}
+
+void TestDbClassServer::aHeldWriteLockIsWaitedForAsLongAsAFile()
+{
+    const std::unique_ptr<DBClass> holder = open();
+    const std::unique_ptr<DBClass> waiter = open();
+    QVERIFY2(holder->isConnected() && waiter->isConnected(), qPrintable(holder->connectionError()));
+    QCOMPARE(holder->ExecNoQuery(u"BEGIN IMMEDIATE"_s), QString());
+
+    // Another seat keeps the lock: the save gives up after about ten
+    // seconds, says why and writes nothing, instead of waiting without end.
+    QElapsedTimer waited;
+    waited.start();
+    QCOMPARE(waiter->addDeclaration(payload(u"LSVAB2180E2100009"_s), QDate(2024, 3, 1), 1, nullptr),
+             DBClass::StoreOutcome::Failed);
+    QVERIFY2(waited.elapsed() >= 9000 && waited.elapsed() < 60000,
+             qPrintable(QString::number(waited.elapsed())));
+    QVERIFY2(waiter->GetErrInfo().contains(u"lock timeout"_s), qPrintable(waiter->GetErrInfo()));
+
+    // Once the lock is let go the same save goes through.
+    QCOMPARE(holder->ExecNoQuery(u"COMMIT"_s), QString());
+    qint64 id = 0;
+    QCOMPARE(waiter->addDeclaration(payload(u"LSVAB2180E2100009"_s), QDate(2024, 3, 1), 1, &id),
+             DBClass::StoreOutcome::Stored);
+    QCOMPARE(waiter->SelectRec(u"Select count(*) From TaxValues"_s)->value(0).toInt(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestDbClassServer)

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 
 #include <cerrno>
 #include <cstring>
@@ -28,6 +29,8 @@ QString driverText(const QSqlError& e)
 }
 
 constexpr int DefaultConnectTimeoutSeconds = 5;
+// As long as a file waits for another program's write lock.
+constexpr int LockTimeoutMs = 10000;
 
 // The URL's own connect_timeout in seconds; 0 when it has none.
 int urlConnectTimeout(const DatabaseUrl& url)
@@ -150,7 +153,15 @@ QString ServerConnection::open(const DatabaseUrl& url, const QString& connection
                               ? refusedText(url.describe(), driverText(db.lastError()))
                               : unreachableText(url.describe());
             } else {
-                const QString error = PostgresSchema::prepare(db);
+                QString error = PostgresSchema::prepare(db);
+                // Another seat's write lock is waited for as long as a file's
+                // (10 s), then the step fails with a message instead of
+                // holding the window without end.
+                if (error.isEmpty()) {
+                    QSqlQuery q(db);
+                    if (!q.exec(u"SET lock_timeout = %1"_s.arg(LockTimeoutMs)))
+                        error = sqlErrorText(q.lastError());
+                }
                 if (!error.isEmpty()) {
                     message = schemaText(url.describe(), error);
                     db.close();
