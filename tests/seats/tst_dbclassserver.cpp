@@ -54,6 +54,7 @@ private slots:
     void refusalsStoreNothing();
     void seatsAddingOneDeclarationStoreItOnce();
     void aHeldWriteLockIsWaitedForAsLongAsAFile();
+    void vinWindowsFollowEveryWriteAndOlderStores();
 
 private:
     std::unique_ptr<DBClass> open() const
@@ -250,6 +251,44 @@ void TestDbClassServer::aHeldWriteLockIsWaitedForAsLongAsAFile()
     QCOMPARE(waiter->addDeclaration(payload(u"LSVAB2180E2100009"_s), QDate(2024, 3, 1), 1, &id),
              DBClass::StoreOutcome::Stored);
     QCOMPARE(waiter->SelectRec(u"Select count(*) From TaxValues"_s)->value(0).toInt(), 1);
+}
+
+void TestDbClassServer::vinWindowsFollowEveryWriteAndOlderStores()
+{
+    const QString a = u"LSVAB2180E2100001"_s;
+    const QString b = u"LFV3A21K8D3000001"_s;
+    qint64 id = 0;
+    {
+        const std::unique_ptr<DBClass> store = open();
+        QVERIFY2(store->isConnected(), qPrintable(store->connectionError()));
+        QCOMPARE(store->addDeclaration(payload(a), QDate(2024, 3, 1), 1, &id), DBClass::StoreOutcome::Stored);
+        QVERIFY(store->PayloadContains(a.toLower()));
+        // A change takes the old VIN's windows away, a delete the new one's.
+        QCOMPARE(store->modifyDeclaration(id, payload(b), QDate(2024, 3, 1)), DBClass::StoreOutcome::Stored);
+        QVERIFY(!store->PayloadContains(a));
+        QVERIFY(store->PayloadContains(b));
+        // A VIN inside a longer run of letters and digits is still found.
+        QCOMPARE(store->addDeclaration(payload(u"XX"_s + a + u"9"_s), QDate(2024, 3, 1), 1, nullptr),
+                 DBClass::StoreOutcome::Stored);
+        QVERIFY(store->PayloadContains(a));
+        QCOMPARE(store->ExecNoQuery(u"Delete From TaxValues"_s), QString());
+        QVERIFY(!store->PayloadContains(a));
+        QVERIFY(!store->PayloadContains(b));
+
+        // A store made before the window table: its payloads get their
+        // windows when a seat of this version first opens it.
+        QCOMPARE(store->addDeclaration(payload(a), QDate(2024, 3, 1), 1, &id), DBClass::StoreOutcome::Stored);
+        for (const QString& sql :
+             {u"DROP TRIGGER TaxValuesVin_keep ON TaxValues"_s, u"DROP FUNCTION taxvalues_vin_keep()"_s,
+              u"DROP TABLE TaxValuesVin"_s, u"DROP FUNCTION taxvalues_vin_windows(text)"_s,
+              u"UPDATE vardeck_schema SET version = 2"_s})
+            QCOMPARE(store->ExecNoQuery(sql), QString());
+    }
+    const std::unique_ptr<DBClass> reopened = open();
+    QVERIFY2(reopened->isConnected(), qPrintable(reopened->connectionError()));
+    QVERIFY(reopened->PayloadContains(a));
+    QVERIFY(!reopened->PayloadContains(b));
+    QCOMPARE(reopened->SelectRec(u"Select count(*) From TaxValuesVin"_s)->value(0).toInt(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestDbClassServer)

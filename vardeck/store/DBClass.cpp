@@ -108,11 +108,11 @@ bool DBClass::PayloadContains(const QString& text, bool* ok)
     // An empty text is in every payload; bound as NULL it would be in none.
     const QString whole = text.isNull() ? u""_s : text;
     std::optional<RecordSet> rs;
-    if (isServer()) {
+    if (const QString key = vinWindowKey(text); !key.isNull()) {
+        rs = select(u"SELECT EXISTS (SELECT 1 FROM TaxValuesVin WHERE Win = ?)"_s, {key});
+    } else if (isServer()) {
         // The server keeps no NUL in a text, and its trigram index serves ILIKE.
         rs = select(serverPayloadSearchStatement(), {likePattern(text)});
-    } else if (const QString key = vinWindowKey(text); !key.isNull()) {
-        rs = select(u"SELECT EXISTS (SELECT 1 FROM TaxValuesVin WHERE Win = ?)"_s, {key});
     } else if (text.toUcs4().size() >= 3) {
         rs = select(payloadSearchStatement(), {payloadSearchQuery(text), likePattern(text), whole});
     } else {

@@ -60,6 +60,27 @@ QList<SchemaMigration> PostgresSchema::migrations()
         {2,
          {u"ALTER INDEX TaxValues_Trigrams SET (fastupdate = off)"_s,
           u"SELECT gin_clean_pending_list('TaxValues_Trigrams'::regclass)"_s}},
+        // The VIN test's table, as the files have it: the upper-cased
+        // 17-character windows of every run of 17 or more ASCII letters and
+        // digits of each payload, kept by a trigger whoever writes. A stored
+        // VIN is then one B-tree lookup; through the trigrams, VINs of one
+        // maker and model (sharing their first characters) took 50 ms each.
+        {3,
+         {u"CREATE FUNCTION taxvalues_vin_windows(payload text) RETURNS SETOF text LANGUAGE sql IMMUTABLE "
+          "AS $$ SELECT DISTINCT upper(substr(run[1], i, 17)) FROM regexp_matches(payload, "
+          "'[0-9ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz]{17,}', 'g') AS run, "
+          "generate_series(1, length(run[1]) - 16) AS i $$"_s,
+          u"CREATE TABLE TaxValuesVin (Win text NOT NULL, ID integer NOT NULL, PRIMARY KEY (Win, ID))"_s,
+          u"CREATE INDEX TaxValuesVin_ID ON TaxValuesVin (ID)"_s,
+          u"CREATE FUNCTION taxvalues_vin_keep() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+          "IF TG_OP <> 'INSERT' THEN DELETE FROM TaxValuesVin WHERE ID = OLD.ID; END IF; "
+          "IF TG_OP <> 'DELETE' THEN INSERT INTO TaxValuesVin (Win, ID) "
+          "SELECT w, NEW.ID FROM taxvalues_vin_windows(NEW.TaxValues) AS w ON CONFLICT DO NOTHING; END IF; "
+          "RETURN NULL; END $$"_s,
+          u"CREATE TRIGGER TaxValuesVin_keep AFTER INSERT OR DELETE OR UPDATE OF ID, TaxValues ON TaxValues "
+          "FOR EACH ROW EXECUTE FUNCTION taxvalues_vin_keep()"_s,
+          u"INSERT INTO TaxValuesVin (Win, ID) SELECT w, t.ID FROM TaxValues AS t, "
+          "taxvalues_vin_windows(t.TaxValues) AS w ON CONFLICT DO NOTHING"_s}},
     };
 }
 
