@@ -263,7 +263,7 @@ int main(int argc, char* argv[])
             }
         }
         DBClass business(QString(folder + u"/BizData.dbf"_s));
-        BackupImport import(business, folder + u"/Enterprise.dbf"_s, prompt, clock);
+        BackupImport import(business, QString(folder + u"/Enterprise.dbf"_s), prompt, clock);
         import.setSummaryShown(false);
         const double before = memoryMb("VmRSS:");
         resetPeakMemory();
