@@ -55,6 +55,8 @@ int BackupCommands::backup(CliContext& context, const QStringList& args)
     // The new backup stands; the old ones left over are worth a line, not a failure.
     if (!r.rotationProblem.isEmpty())
         context.err() << r.rotationProblem << '\n';
+    for (const QString& notice : r.notices)
+        context.err() << notice << '\n';
     context.out() << r.folder << '\n';
     return CliContext::Done;
 }

@@ -27,6 +27,8 @@ private slots:
     void failedBackupLeavesEarlierOnes_data();
     void failedBackupLeavesEarlierOnes();
     void abandonedHiddenFoldersGoOnlyWhenTheirWriterHasGone();
+    void cleanUpNeverFollowsLinks_data();
+    void cleanUpNeverFollowsLinks();
 };
 
 void TestStoreBackup::copyHoldsBothFilesAsTheyWere()
@@ -201,6 +203,81 @@ void TestStoreBackup::abandonedHiddenFoldersGoOnlyWhenTheirWriterHasGone()
     QVERIFY(!QFileInfo::exists(dead));
     QVERIFY(QFileInfo::exists(alive));
     QCOMPARE(BackupRotation(dest).backups().size(), 1);
+}
+
+void TestStoreBackup::cleanUpNeverFollowsLinks_data()
+{
+    QTest::addColumn<QString>("link");   // its name; "old/" puts it inside an old backup
+    QTest::addColumn<QString>("target"); // "data", "archive" (another disk's backups) or "file"
+
+    const QString dated = u"2000-01-01_00-00-00"_s;
+    const QString hidden = u".partial-2000-01-01_00-00-00-1-0"_s;
+    QTest::newRow("named like a backup, to the data folder") << dated << u"data"_s;
+    QTest::newRow("named like a backup, to an archive") << dated << u"archive"_s;
+    QTest::newRow("named like a backup, to a file") << dated << u"file"_s;
+    QTest::newRow("leftover hidden name, to the data folder") << hidden << u"data"_s;
+    QTest::newRow("leftover hidden name, to an archive") << hidden << u"archive"_s;
+    QTest::newRow("leftover hidden name, to a file") << hidden << u"file"_s;
+    QTest::newRow("inside an old backup, to the data folder") << u"old/Data"_s << u"data"_s;
+    QTest::newRow("inside an old backup, to an archive") << u"old/Archive"_s << u"archive"_s;
+    QTest::newRow("inside an old backup, to a file") << u"old/BizData.dbf.bak"_s << u"file"_s;
+}
+
+void TestStoreBackup::cleanUpNeverFollowsLinks()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, target);
+    StoreFixture f;
+    f.addDealers(1, 2);
+    f.addDeclarations(1, 4);
+    const QStringList declarations = StoreFixture::declarations(f.bizFile());
+    const QString dest = f.path(u"Backup"_s);
+
+    QString pointed = f.dataFolder();
+    if (target == u"archive") {
+        pointed = f.path(u"Archive"_s);
+        QVERIFY(StoreBackup(f.files()).run(pointed, 30, Moment.addYears(-30)).done);
+        pointed = BackupRotation(pointed).backups().constFirst();
+    } else if (target == u"file") {
+        pointed = f.path(u"outside.txt"_s);
+        QFile file(pointed);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("kept");
+    }
+    const QMap<QString, QByteArray> before = StoreFixture::fingerprint(f.path(u"Archive"_s));
+
+    const StoreBackup::Result old = StoreBackup(f.files()).run(dest, 30, Moment);
+    QVERIFY2(old.done, qPrintable(old.message));
+    const QMap<QString, QByteArray> dataBefore = StoreFixture::fingerprint(f.dataFolder());
+    QString linkPath = dest + u'/' + link;
+    if (link.startsWith(u"old/"_s)) {
+        linkPath = old.folder + link.mid(3);
+    }
+    QVERIFY(QFile::link(pointed, linkPath));
+
+    // keep 1: every earlier backup and leftover is due for removal.
+    for (int i = 1; i <= 2; ++i) {
+        const StoreBackup::Result r = StoreBackup(f.files()).run(dest, 1, Moment.addDays(i));
+        QVERIFY2(r.done, qPrintable(r.message));
+        QCOMPARE(r.rotationProblem, QString());
+        QCOMPARE(BackupRotation(dest).backups(), QStringList{QDir::fromNativeSeparators(r.folder)});
+        if (link.startsWith(u"old/"_s)) {
+            QCOMPARE(r.notices, QStringList());
+        } else {
+            // Left where it is, and said so.
+            QVERIFY(QFileInfo(linkPath).isSymLink());
+            QCOMPARE(r.notices, QStringList{StoreBackup::linksText(QDir::toNativeSeparators(linkPath))});
+        }
+    }
+    QVERIFY(!QFileInfo::exists(old.folder));
+    QCOMPARE(StoreFixture::fingerprint(f.dataFolder()), dataBefore);
+    QCOMPARE(StoreFixture::declarations(f.bizFile()), declarations);
+    QCOMPARE(StoreFixture::fingerprint(f.path(u"Archive"_s)), before);
+    if (target == u"file") {
+        QFile file(pointed);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("kept"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestStoreBackup)

@@ -1,6 +1,7 @@
 #include "BackupRotation.h"
 
 #include "BackupManifest.h"
+#include "FolderRemoval.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -26,6 +27,20 @@ const QRegularExpression& namePattern()
     return pattern;
 }
 
+// As partialPath() names them: moment, process, counter.
+const QRegularExpression& partialPattern()
+{
+    static const QRegularExpression pattern(
+        u"^\\.partial-\\d{4}-\\d{2}-\\d{2}_\\d{2}-\\d{2}-\\d{2}-\\d{1,10}-\\d{1,10}$"_s);
+    return pattern;
+}
+
+// A folder itself, not a link to one.
+bool isRealFolder(const QFileInfo& info)
+{
+    return info.isDir() && !info.isSymLink();
+}
+
 struct Named
 {
     QString base;
@@ -48,13 +63,14 @@ QStringList BackupRotation::backups() const
 {
     const QDir dir(m_folder);
     QList<Named> found;
-    const QStringList names = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList names = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     for (const QString& name : names) {
         const QRegularExpressionMatch m = namePattern().match(name);
-        if (!m.hasMatch())
+        if (!m.hasMatch() || !isRealFolder(QFileInfo(dir.filePath(name))))
             continue;
         // A folder that merely looks like one is not removed by the rotation.
-        if (!QFileInfo::exists(dir.filePath(name + u'/' + BackupManifest::fileName())))
+        const QFileInfo manifest(dir.filePath(name + u'/' + BackupManifest::fileName()));
+        if (!manifest.isFile() || manifest.isSymLink())
             continue;
         found.append(
             {m.captured(1), m.captured(2).isEmpty() ? 1 : m.captured(2).toInt(), dir.filePath(name)});
@@ -82,10 +98,32 @@ QString BackupRotation::keepNewest(int keep) const
     const qsizetype surplus = all.size() - std::max(keep, 1);
     QStringList left;
     for (qsizetype i = 0; i < surplus; ++i) {
-        if (!QDir(all.at(i)).removeRecursively())
+        if (!removeInside(all.at(i)).isEmpty())
             left.append(QDir::toNativeSeparators(all.at(i)));
     }
     return left.join(u", "_s);
+}
+
+QStringList BackupRotation::links() const
+{
+    const QDir dir(m_folder);
+    QStringList out;
+    const QStringList names =
+        dir.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        if ((namePattern().match(name).hasMatch() || name.startsWith(PartialPrefix)) &&
+            QFileInfo(dir.filePath(name)).isSymLink())
+            out.append(QDir::toNativeSeparators(dir.filePath(name)));
+    }
+    return out;
+}
+
+QString BackupRotation::removeInside(const QString& path) const
+{
+    const QFileInfo info(path);
+    if (QDir::cleanPath(info.absolutePath()) != m_folder)
+        return QDir::toNativeSeparators(path);
+    return FolderRemoval::remove(m_folder, info.fileName());
 }
 
 QString BackupRotation::finishedPath(const QDateTime& moment) const
@@ -116,16 +154,18 @@ QString BackupRotation::partialPath(const QDateTime& moment) const
 void BackupRotation::removeAbandoned() const
 {
     const QDir dir(m_folder);
-    const QStringList names =
-        dir.entryList({PartialPrefix + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList names = dir.entryList(
+        {PartialPrefix + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     for (const QString& name : names) {
         const QString partial = dir.filePath(name);
+        if (!partialPattern().match(name).hasMatch() || !isRealFolder(QFileInfo(partial)))
+            continue;
         QLockFile lock(lockFileOf(partial));
         // Only the writer's death frees its lock, however long it writes.
         lock.setStaleLockTime(0);
         if (!lock.tryLock(0))
             continue;
-        QDir(partial).removeRecursively();
+        removeInside(partial);
         lock.unlock();
     }
 }

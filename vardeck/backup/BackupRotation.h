@@ -8,8 +8,9 @@
 // The backups in one folder: one subfolder each, named by the moment it was
 // taken ("2026-12-13_05-47-37", "-2" after it when two share a second), with
 // its list of files. Anything else in the folder is not a backup and is never
-// touched. A backup is written under a hidden name beside them and gets its
-// real name only once checked.
+// touched: a link is never followed nor counted, even named like a backup.
+// A backup is written under a hidden name beside them and gets its real name
+// only once checked.
 class BackupRotation
 {
 public:
@@ -25,6 +26,10 @@ public:
     // always kept). Empty on success, otherwise the folders left behind.
     QString keepNewest(int keep) const;
 
+    // Names in the folder that look like a backup or a hidden one but are
+    // links: left alone, and worth telling the clerk about.
+    QStringList links() const;
+
     // The full path a backup taken at moment gets: its name, made unique.
     QString finishedPath(const QDateTime& moment) const;
     // Where the backup is written until it is checked.
@@ -32,6 +37,9 @@ public:
     // Removes the unfinished backups of programs that are no longer running
     // (a power cut, a killed process).
     void removeAbandoned() const;
+    // Removes one folder of this one's, links inside it but never what they
+    // point to. Empty on success, otherwise what was left.
+    QString removeInside(const QString& path) const;
 
     static QString folderName(const QDateTime& moment);
     // The lock a backup holds on its hidden folder while it writes it.

@@ -51,9 +51,14 @@ void DailyBackup::onFinished(const StoreBackup::Result& result)
     // start right after the signal does not find it still running.
     if (m_thread)
         m_thread->wait();
-    if (!result.done)
+    if (!result.done) {
         m_prompt.error(result.message);
-    else if (!result.rotationProblem.isEmpty())
-        m_prompt.warning(result.rotationProblem);
+    } else {
+        QStringList warnings = result.notices;
+        if (!result.rotationProblem.isEmpty())
+            warnings.prepend(result.rotationProblem);
+        if (!warnings.isEmpty())
+            m_prompt.warning(warnings.join(u'\n'));
+    }
     emit finished(result.done, result.done ? result.folder : result.message);
 }

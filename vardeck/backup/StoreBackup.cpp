@@ -28,6 +28,11 @@ QString StoreBackup::rotationText(const QString& folders)
     return u"备份已完成，但这些旧备份没能删除：%1"_s.arg(folders);
 }
 
+QString StoreBackup::linksText(const QString& links)
+{
+    return u"备份文件夹里的 %1 是链接，不是在这里做的备份，没有删除，也不算在保留的份数里"_s.arg(links);
+}
+
 QString StoreBackup::copyOne(const QString& source, const QString& folder, BackupManifest::Entry* entry) const
 {
     const QString name = QFileInfo(source).fileName();
@@ -99,11 +104,13 @@ StoreBackup::Result StoreBackup::run(const QString& destination, int keep, const
         return result;
     }
     auto abandon = [&](const QString& cause) {
-        QDir(partial).removeRecursively();
+        rotation.removeInside(partial);
         result.message = failedText(cause);
         return result;
     };
-    if (!QDir().mkpath(partial))
+    // A new folder or none: whatever already has the name (a link planted
+    // there) is neither written into nor removed.
+    if (!QDir().mkdir(partial))
         return abandon(u"不能在 %1 里建立文件夹"_s.arg(QDir::toNativeSeparators(rotation.folder())));
 
     BackupManifest manifest;
@@ -137,5 +144,7 @@ StoreBackup::Result StoreBackup::run(const QString& destination, int keep, const
     const QString left = rotation.keepNewest(keep);
     if (!left.isEmpty())
         result.rotationProblem = rotationText(left);
+    if (const QStringList links = rotation.links(); !links.isEmpty())
+        result.notices.append(linksText(links.join(u", "_s)));
     return result;
 }

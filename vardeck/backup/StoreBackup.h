@@ -20,6 +20,9 @@ public:
         QString message; // why not, when not done
         // When done: older backups the rotation could not remove, if any.
         QString rotationProblem;
+        // When done: what the clerk should know though nothing failed, one
+        // message each.
+        QStringList notices;
     };
 
     // files: the store files, copied under their own names.
@@ -31,6 +34,7 @@ public:
 
     static QString failedText(const QString& cause);
     static QString rotationText(const QString& folders);
+    static QString linksText(const QString& links);
 
 private:
     QString copyOne(const QString& source, const QString& folder, BackupManifest::Entry* entry) const;
