@@ -1,8 +1,10 @@
 #include "CommandDispatcher.h"
 
+#include "ChosenStore.h"
 #include "CliContext.h"
 #include "DataFolder.h"
 #include "StoreChoice.h"
+#include "StoreRestore.h"
 
 #include <QTextStream>
 
@@ -75,6 +77,13 @@ int CommandDispatcher::run(const QStringList& arguments, QTextStream& out, QText
     if (dataGiven)
         DataFolder::setOverride(dataFolder);
     StoreChoice::setOverride(database);
+
+    // A restore cut off part-way is settled before any command opens the files.
+    if (!ChosenStore::isServer()) {
+        if (const QString settled = StoreRestore::finishInterrupted(DataFolder::path()).message;
+            !settled.isEmpty())
+            err << settled << '\n';
+    }
 
     CliContext context(out, err, usageLine(command->name));
     const int status = command->handler(context, args.mid(1));

@@ -1,6 +1,8 @@
 #include "ChineseTranslation.h"
 #include "ChosenStore.h"
+#include "DataFolder.h"
 #include "DealerWindow.h"
+#include "StoreRestore.h"
 #include "WidgetUserPrompt.h"
 
 #include <QApplication>
@@ -10,6 +12,11 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     ChineseTranslation::install(app);
     WidgetUserPrompt prompt;
+    // A restore cut off part-way is settled before the dealers' file is opened.
+    if (const QString settled =
+            ChosenStore::isServer() ? QString() : StoreRestore::finishInterrupted(DataFolder::path()).message;
+        !settled.isEmpty())
+        prompt.warning(settled);
     DealerWindow window(ChosenStore::dealers(), prompt);
     prompt.setParent(&window);
     window.show();

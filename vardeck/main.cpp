@@ -18,6 +18,7 @@
 #include "PlatformServices.h"
 #include "QtDesktopShell.h"
 #include "Registry.h"
+#include "StoreRestore.h"
 #include "WidgetUserPrompt.h"
 
 #include <QApplication>
@@ -82,6 +83,11 @@ int main(int argc, char* argv[])
     // The daily copy is of the two files; a server store is kept by the
     // server's own backups.
     const bool onServer = ChosenStore::isServer();
+    // A restore cut off part-way is settled before either file is opened.
+    if (const QString settled =
+            onServer ? QString() : StoreRestore::finishInterrupted(DataFolder::path()).message;
+        !settled.isEmpty())
+        prompt.warning(settled);
     EDBClass dealers(ChosenStore::dealers());
     DealerChoice choice(dealers, registry, prompt);
 

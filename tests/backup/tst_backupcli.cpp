@@ -40,6 +40,14 @@ std::unique_ptr<QProcess> startWriter(const QStringList& args)
     return p;
 }
 
+void overwrite(const QString& file, qint64 offset, const QByteArray& bytes)
+{
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.seek(offset));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
 qint64 listedRows(const QString& backup, const QString& file, const QString& table)
 {
     QString error;
@@ -61,6 +69,8 @@ private slots:
     void backupKeepSettingIsFollowed();
     void restoreRefusedWhileAProgramWrites();
     void restoreThatFailsPartWayPutsTheStoreBack();
+    void cutOffRestoreIsSettledByTheNextProgram_data();
+    void cutOffRestoreIsSettledByTheNextProgram();
     void refusals_data();
     void refusals();
     void usageNamesBothCommands();
@@ -270,7 +280,7 @@ void TestBackupCli::restoreThatFailsPartWayPutsTheStoreBack()
     const QStringList dealersBefore = StoreFixture::dealerNames(ent);
     QCOMPARE(declarationsBefore.size(), 10);
 
-    // The declarations go back first and fit; the dealers then meet a full disk.
+    // The dealers' copy does not fit beside the store files: neither changes.
     QProcess p;
     p.setProcessEnvironment(m_env);
     p.setChildProcessModifier([] {
@@ -282,14 +292,95 @@ void TestBackupCli::restoreThatFailsPartWayPutsTheStoreBack()
     QVERIFY(p.waitForFinished(60000));
     const QString err = QString::fromUtf8(p.readAllStandardError());
     QCOMPARE(p.exitCode(), 1);
-    QVERIFY2(err.startsWith(StoreRestore::rolledBackText(QString(), QString()).section(u'：', 0, 0)),
-             qPrintable(err));
+    QVERIFY2(err.startsWith(StoreRestore::failedText(QString())), qPrintable(err));
     QVERIFY2(err.contains(u"Enterprise.dbf"_s), qPrintable(err));
 
     QCOMPARE(StoreFixture::declarations(biz), declarationsBefore);
     QCOMPARE(StoreFixture::dealerNames(ent), dealersBefore);
     QCOMPARE(StoreCheck(biz).integrity(), u"ok"_s);
     QCOMPARE(StoreCheck(ent).integrity(), u"ok"_s);
+}
+
+void TestBackupCli::cutOffRestoreIsSettledByTheNextProgram_data()
+{
+    QTest::addColumn<QString>("stage"); // where the restore dies
+    QTest::addColumn<bool>("restored"); // both files then hold the backup, else both the store
+    QTest::addColumn<QString>("told");  // what the next program says
+
+    QTest::newRow("new files prepared") << u"prepared"_s << false << u"unchanged"_s;
+    QTest::newRow("store files taken") << u"taken"_s << false << u"unchanged"_s;
+    QTest::newRow("replaced files kept aside") << u"kept aside"_s << false << u"unchanged"_s;
+    QTest::newRow("about to replace") << u"replacing"_s << true << u"completed"_s;
+    QTest::newRow("declarations replaced, dealers not")
+        << u"replaced BizData.dbf"_s << true << u"completed"_s;
+    QTest::newRow("both replaced") << u"replaced Enterprise.dbf"_s << true << u"completed"_s;
+    QTest::newRow("finished, not yet tidied") << u"finished"_s << true << QString();
+    // The prepared dealers' file no longer reads back as checked: the
+    // declarations already replaced go back instead.
+    QTest::newRow("declarations replaced, prepared dealers damaged")
+        << u"replaced BizData.dbf damaged"_s << false << u"rolled back"_s;
+}
+
+void TestBackupCli::cutOffRestoreIsSettledByTheNextProgram()
+{
+    QFETCH(QString, stage);
+    QFETCH(bool, restored);
+    QFETCH(QString, told);
+    const QString biz = data() + u"/BizData.dbf"_s;
+    const QString ent = data() + u"/Enterprise.dbf"_s;
+    std::unique_ptr<QProcess> writer = startWriter({u"add-declarations"_s, data(), u"1"_s, u"0"_s, u"5"_s});
+    QVERIFY(writer->waitForFinished(60000));
+    const QString backup = backupNow();
+    QVERIFY(!backup.isEmpty());
+    const QStringList backupDeclarations = StoreFixture::declarations(backup + u"/BizData.dbf"_s);
+    const QStringList backupDealers = StoreFixture::dealerNames(backup + u"/Enterprise.dbf"_s);
+    writer = startWriter({u"add-declarations"_s, data(), u"1"_s, u"100"_s, u"5"_s});
+    QVERIFY(writer->waitForFinished(60000));
+    const CliResult added =
+        cli(data(), {u"add-enterprise"_s, u"乙汽车销售公司"_s, u"地址"_s, u"020"_s, u"110108123456780"_s,
+                     u"111010800"_s, u"工行"_s, u"1"_s, u"5261"_s, u"110"_s});
+    QVERIFY2(added.status == 0, qPrintable(added.err));
+    const QStringList liveDeclarations = StoreFixture::declarations(biz);
+    const QStringList liveDealers = StoreFixture::dealerNames(ent);
+    QCOMPARE(liveDeclarations.size(), 10);
+    QCOMPARE(backupDeclarations.size(), 5);
+    QVERIFY(liveDealers != backupDealers);
+
+    const bool damage = stage.endsWith(u" damaged"_s);
+    QProcess cut;
+    cut.start(program(u"restore_until"_s), {data(), backup, damage ? stage.chopped(8) : stage});
+    QVERIFY(cut.waitForFinished(60000));
+    QVERIFY2(cut.exitStatus() == QProcess::CrashExit, cut.readAllStandardError().constData());
+    if (damage)
+        overwrite(data() + u"/.restoring/Enterprise.dbf"_s, 100, "damaged");
+
+    // The next program to open the data folder, whichever it is.
+    const CliResult next = cli(data(), {u"enterprises"_s});
+    QVERIFY2(next.status == 0, qPrintable(next.err));
+    const QStringList aside = QDir(data() + u"/Replaced"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QString asideFolder = QDir::toNativeSeparators(data() + u"/Replaced/"_s + aside.value(0));
+    if (told == u"unchanged"_s) {
+        QCOMPARE(next.err.trimmed(), StoreRestore::interruptedUnchangedText(backup));
+    } else if (told == u"completed"_s) {
+        QCOMPARE(next.err.trimmed(), StoreRestore::interruptedCompletedText(backup, asideFolder));
+    } else if (told == u"rolled back"_s) {
+        const QString start = StoreRestore::interruptedRolledBackText(backup, QString(), asideFolder);
+        QVERIFY2(next.err.startsWith(start.section(u'（', 0, 0)) && next.err.contains(u"Enterprise.dbf"_s) &&
+                     next.err.trimmed().endsWith(asideFolder),
+                 qPrintable(next.err));
+    } else {
+        QCOMPARE(next.err, QString());
+    }
+    QCOMPARE(StoreFixture::declarations(biz), restored ? backupDeclarations : liveDeclarations);
+    QCOMPARE(StoreFixture::dealerNames(ent), restored ? backupDealers : liveDealers);
+    QCOMPARE(StoreCheck(biz).integrity(), u"ok"_s);
+    QCOMPARE(StoreCheck(ent).integrity(), u"ok"_s);
+    QVERIFY(!QFileInfo::exists(data() + u"/.restoring"_s));
+
+    // Settled once: the program after it has nothing to say.
+    const CliResult after = cli(data(), {u"list"_s});
+    QCOMPARE(after.status, 0);
+    QCOMPARE(after.err, QString());
 }
 
 void TestBackupCli::refusals_data()

@@ -58,6 +58,7 @@ BackupCheck::Result BackupCheck::check(const QString& folder, const QStringList&
     if (!manifest)
         return verdict(Verdict::Damaged, u"备份清单读不出来：%1"_s.arg(error));
 
+    Result sound;
     for (const QString& name : fileNames) {
         const BackupManifest::Entry* entry = manifest->entry(name);
         if (!entry)
@@ -87,8 +88,8 @@ BackupCheck::Result BackupCheck::check(const QString& folder, const QStringList&
         const QString differences = compareRows(entry->rows, *rows);
         if (!differences.isEmpty())
             return verdict(Verdict::Damaged, u"%1 与备份清单不符：%2"_s.arg(name, differences));
+        sound.paths.insert(name, path);
     }
-    Result sound;
     sound.manifest = *manifest;
     return sound;
 }

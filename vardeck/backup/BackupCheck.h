@@ -2,6 +2,7 @@
 
 #include "BackupManifest.h"
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +24,9 @@ public:
         Verdict verdict = Verdict::Sound;
         QString reason; // what is wrong, naming the file
         BackupManifest manifest;
+        // When sound: the file checked for each name asked for. A restore
+        // copies exactly these, whatever else the folder holds.
+        QMap<QString, QString> paths;
     };
 
     // fileNames: the files the backup must hold.

@@ -26,15 +26,8 @@ const BackupManifest::Entry* BackupManifest::entry(const QString& fileName) cons
 QString BackupManifest::save(const QString& folder) const
 {
     QJsonArray files;
-    for (const Entry& e : entries) {
-        QJsonObject rows;
-        for (auto it = e.rows.cbegin(); it != e.rows.cend(); ++it)
-            rows.insert(it.key(), it.value());
-        files.append(QJsonObject{{u"name"_s, e.fileName},
-                                 {u"size"_s, e.size},
-                                 {u"sha256"_s, QString::fromLatin1(e.sha256)},
-                                 {u"rows"_s, rows}});
-    }
+    for (const Entry& e : entries)
+        files.append(toJson(e));
     const QJsonObject root{
         {u"format"_s, FormatVersion}, {u"taken"_s, taken.toString(Qt::ISODate)}, {u"files"_s, files}};
     QSaveFile out(QDir(folder).filePath(fileName()));
@@ -65,23 +58,41 @@ std::optional<BackupManifest> BackupManifest::load(const QString& folder, QStrin
     manifest.taken = QDateTime::fromString(root.value(u"taken"_s).toString(), Qt::ISODate);
     const QJsonArray files = root.value(u"files"_s).toArray();
     for (const QJsonValue& v : files) {
-        const QJsonObject o = v.toObject();
-        Entry e;
-        e.fileName = o.value(u"name"_s).toString();
-        e.size = o.value(u"size"_s).toInteger(-1);
-        e.sha256 = o.value(u"sha256"_s).toString().toLatin1();
-        const QJsonObject rows = o.value(u"rows"_s).toObject();
-        for (auto it = rows.begin(); it != rows.end(); ++it)
-            e.rows.insert(it.key(), it.value().toInteger(-1));
-        // A name with a folder in it would reach outside the backup.
-        if (e.fileName.isEmpty() || e.fileName.contains(u'/') || e.fileName.contains(u'\\') ||
-            e.fileName.startsWith(u'.')) {
+        const std::optional<Entry> e = fromJson(v.toObject());
+        if (!e) {
             *error = u"not a backup list: "_s + in.fileName();
             return std::nullopt;
         }
-        manifest.entries.append(e);
+        manifest.entries.append(*e);
     }
     return manifest;
+}
+
+QJsonObject BackupManifest::toJson(const Entry& e)
+{
+    QJsonObject rows;
+    for (auto it = e.rows.cbegin(); it != e.rows.cend(); ++it)
+        rows.insert(it.key(), it.value());
+    return QJsonObject{{u"name"_s, e.fileName},
+                       {u"size"_s, e.size},
+                       {u"sha256"_s, QString::fromLatin1(e.sha256)},
+                       {u"rows"_s, rows}};
+}
+
+std::optional<BackupManifest::Entry> BackupManifest::fromJson(const QJsonObject& o)
+{
+    Entry e;
+    e.fileName = o.value(u"name"_s).toString();
+    e.size = o.value(u"size"_s).toInteger(-1);
+    e.sha256 = o.value(u"sha256"_s).toString().toLatin1();
+    const QJsonObject rows = o.value(u"rows"_s).toObject();
+    for (auto it = rows.begin(); it != rows.end(); ++it)
+        e.rows.insert(it.key(), it.value().toInteger(-1));
+    // A name with a folder in it would reach outside the backup.
+    if (e.fileName.isEmpty() || e.fileName.contains(u'/') || e.fileName.contains(u'\\') ||
+        e.fileName.startsWith(u'.'))
+        return std::nullopt;
+    return e;
 }
 
 bool BackupManifest::measure(const QString& path, qint64* size, QByteArray* sha256)

@@ -3,6 +3,7 @@
 #include "SqliteConnection.h"
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 
@@ -33,6 +34,10 @@ public:
     static std::optional<BackupManifest> load(const QString& folder, QString* error);
 
     static QString fileName() { return QStringLiteral("backup.json"); }
+    // One entry as the list writes it; no value for a name that would reach
+    // outside the folder it is read from.
+    static QJsonObject toJson(const Entry& entry);
+    static std::optional<Entry> fromJson(const QJsonObject& object);
     // The size and checksum of a file as an entry holds them; false when it
     // cannot be read.
     static bool measure(const QString& path, qint64* size, QByteArray* sha256);
