@@ -67,6 +67,7 @@ private slots:
     void backupDuringWritesRestoresWhole();
     void fullDiskLeavesEarlierBackups();
     void backupKeepSettingIsFollowed();
+    void clockBehindTheBackupsIsSaid();
     void restoreRefusedWhileAProgramWrites();
     void restoreThatFailsPartWayPutsTheStoreBack();
     void cutOffRestoreIsSettledByTheNextProgram_data();
@@ -217,6 +218,28 @@ void TestBackupCli::backupKeepSettingIsFollowed()
         made.append(backupNow());
     QCOMPARE(StoreFixture::entries(dest()),
              QStringList({QFileInfo(made.at(2)).fileName(), QFileInfo(made.at(3)).fileName()}));
+}
+
+void TestBackupCli::clockBehindTheBackupsIsSaid()
+{
+    IniSettingsStore settings(m_dir->filePath(u"config/vardeck"_s), nullptr);
+    QVERIFY(settings.setString(SettingsStore::Hive::LocalMachine, Registry::settingsKey(),
+                               BackupSettings::keepValue(), u"1"_s));
+    // A backup taken while the clock ran a year ahead.
+    const QDateTime ahead = QDateTime::currentDateTime().addYears(1);
+    const StoreBackup::Result earlier =
+        StoreBackup({data() + u"/BizData.dbf"_s, data() + u"/Enterprise.dbf"_s}).run(dest(), 1, ahead);
+    QVERIFY2(earlier.done, qPrintable(earlier.message));
+
+    const CliResult r = cli(data(), {u"backup"_s, dest()});
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.outLines().size(), 1);
+    QVERIFY(QFileInfo(r.outLines().first()).isDir());
+    QCOMPARE(StoreFixture::entries(dest()), QStringList{QFileInfo(r.outLines().first()).fileName()});
+    const QString said = StoreBackup::clockText(ahead, ahead);
+    QVERIFY2(r.err.startsWith(said.section(u' ', 0, 0)) &&
+                 r.err.contains(ahead.toString(u"yyyy-MM-dd HH:mm:ss"_s)),
+             qPrintable(r.err));
 }
 
 void TestBackupCli::restoreRefusedWhileAProgramWrites()

@@ -19,6 +19,7 @@ class TestDailyBackup : public QObject
 private slots:
     void firstStartOfADayTakesOne();
     void failureIsShownOnceWithItsCause();
+    void clockBehindTheBackupsIsShown();
 };
 
 void TestDailyBackup::firstStartOfADayTakesOne()
@@ -75,6 +76,28 @@ void TestDailyBackup::failureIsShownOnceWithItsCause()
     QCOMPARE(finished.first().at(1).toString(), prompt.lastText());
     QTest::qWait(100);
     QCOMPARE(prompt.shown.size(), 1);
+}
+
+void TestDailyBackup::clockBehindTheBackupsIsShown()
+{
+    StoreFixture f;
+    f.addDealers(1, 1);
+    f.addDeclarations(1, 1);
+    const QString folder = f.path(u"Backup"_s);
+    MockUserPrompt prompt;
+    DailyBackup daily(f.files(), folder, 1, prompt);
+    QSignalSpy finished(&daily, &DailyBackup::finished);
+    QVERIFY(daily.startIfDue(Morning.addDays(30)));
+    QVERIFY(finished.wait(60000));
+
+    // The PC's clock has since fallen back a month.
+    QVERIFY(daily.startIfDue(Morning));
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(finished.last().at(0).toBool(), true);
+    QCOMPARE(BackupRotation(folder).backups(), QStringList{finished.last().at(1).toString()});
+    QCOMPARE(prompt.shown.size(), 1);
+    QCOMPARE(prompt.shown.first().icon, UserPrompt::Icon::Warning);
+    QCOMPARE(prompt.lastText(), StoreBackup::clockText(Morning, Morning.addDays(30)));
 }
 
 QTEST_GUILESS_MAIN(TestDailyBackup)

@@ -27,6 +27,8 @@ private slots:
     void failedBackupLeavesEarlierOnes_data();
     void failedBackupLeavesEarlierOnes();
     void abandonedHiddenFoldersGoOnlyWhenTheirWriterHasGone();
+    void clockSetBackKeepsTheNewBackup_data();
+    void clockSetBackKeepsTheNewBackup();
     void cleanUpNeverFollowsLinks_data();
     void cleanUpNeverFollowsLinks();
 };
@@ -203,6 +205,68 @@ void TestStoreBackup::abandonedHiddenFoldersGoOnlyWhenTheirWriterHasGone()
     QVERIFY(!QFileInfo::exists(dead));
     QVERIFY(QFileInfo::exists(alive));
     QCOMPARE(BackupRotation(dest).backups().size(), 1);
+}
+
+void TestStoreBackup::clockSetBackKeepsTheNewBackup_data()
+{
+    QTest::addColumn<int>("keep");
+    QTest::addColumn<bool>("listedInOrder"); // false: lists of an earlier version, without their order
+
+    QTest::newRow("keep 3") << 3 << true;
+    QTest::newRow("keep 1") << 1 << true;
+    QTest::newRow("keep 3, earlier version's backups") << 3 << false;
+}
+
+void TestStoreBackup::clockSetBackKeepsTheNewBackup()
+{
+    QFETCH(int, keep);
+    QFETCH(bool, listedInOrder);
+    StoreFixture f;
+    f.addDealers(1, 1);
+    f.addDeclarations(1, 2);
+    const QString dest = f.path(u"Backup"_s);
+    // Three backups taken while the clock was days ahead.
+    QStringList made;
+    QMap<QString, QDateTime> taken;
+    for (int i = 1; i <= 3; ++i) {
+        const StoreBackup::Result r = StoreBackup(f.files()).run(dest, keep, Moment.addDays(10 + i));
+        QVERIFY2(r.done, qPrintable(r.message));
+        QCOMPARE(r.notices, QStringList());
+        made.append(QDir::fromNativeSeparators(r.folder));
+        taken.insert(made.last(), Moment.addDays(10 + i));
+    }
+    if (!listedInOrder) {
+        for (const QString& folder : made) {
+            QFile list(folder + u'/' + BackupManifest::fileName());
+            QVERIFY(StoreFixture::makeWritable(list.fileName()));
+            QVERIFY(list.open(QIODevice::ReadWrite));
+            QByteArray text = list.readAll();
+            QVERIFY(text.contains("\"sequence\""));
+            text.replace("\"sequence\"", "\"unused\"");
+            QVERIFY(list.resize(0) && list.seek(0) && list.write(text) == text.size());
+        }
+    }
+    made = made.mid(made.size() - keep);
+
+    // The clock now behind them: each new backup stays, the oldest made go,
+    // and the clerk hears why the dates look wrong while a later one is kept.
+    for (int i = 0; i < 2; ++i) {
+        QDateTime newest;
+        for (const QString& folder : std::as_const(made))
+            newest = std::max(newest, taken.value(folder));
+        const QDateTime behind = Moment.addSecs(i);
+        const StoreBackup::Result r = StoreBackup(f.files()).run(dest, keep, behind);
+        QVERIFY2(r.done, qPrintable(r.message));
+        QVERIFY(QFileInfo(r.folder).isDir());
+        QCOMPARE(r.notices,
+                 newest > behind ? QStringList{StoreBackup::clockText(behind, newest)} : QStringList());
+        made.append(QDir::fromNativeSeparators(r.folder));
+        taken.insert(made.last(), behind);
+        made = made.mid(made.size() - keep);
+        QCOMPARE(BackupRotation(dest).backups(), made);
+    }
+    QCOMPARE(StoreFixture::declarations(made.last() + u"/BizData.dbf"_s),
+             StoreFixture::declarations(f.bizFile()));
 }
 
 void TestStoreBackup::cleanUpNeverFollowsLinks_data()

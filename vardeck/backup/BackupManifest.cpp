@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -28,8 +30,10 @@ QString BackupManifest::save(const QString& folder) const
     QJsonArray files;
     for (const Entry& e : entries)
         files.append(toJson(e));
-    const QJsonObject root{
+    QJsonObject root{
         {u"format"_s, FormatVersion}, {u"taken"_s, taken.toString(Qt::ISODate)}, {u"files"_s, files}};
+    if (sequence > 0)
+        root.insert(u"sequence"_s, sequence);
     QSaveFile out(QDir(folder).filePath(fileName()));
     if (!out.open(QIODevice::WriteOnly))
         return out.errorString() + u": "_s + out.fileName();
@@ -56,6 +60,7 @@ std::optional<BackupManifest> BackupManifest::load(const QString& folder, QStrin
     }
     BackupManifest manifest;
     manifest.taken = QDateTime::fromString(root.value(u"taken"_s).toString(), Qt::ISODate);
+    manifest.sequence = std::max<qint64>(0, root.value(u"sequence"_s).toInteger(0));
     const QJsonArray files = root.value(u"files"_s).toArray();
     for (const QJsonValue& v : files) {
         const std::optional<Entry> e = fromJson(v.toObject());

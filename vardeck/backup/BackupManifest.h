@@ -24,6 +24,10 @@ public:
     };
 
     QDateTime taken;
+    // One more than the highest of the folder's backups when it was written,
+    // so that the order in which backups were made survives a clock set
+    // back. 0 in the lists of earlier versions.
+    qint64 sequence = 0;
     QList<Entry> entries;
 
     const Entry* entry(const QString& fileName) const;

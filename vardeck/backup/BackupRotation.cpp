@@ -41,11 +41,11 @@ bool isRealFolder(const QFileInfo& info)
     return info.isDir() && !info.isSymLink();
 }
 
-struct Named
+struct Found
 {
+    BackupRotation::Backup backup;
     QString base;
     int serial; // 1 for the first backup of its second
-    QString path;
 };
 
 } // namespace
@@ -59,29 +59,59 @@ QString BackupRotation::folderName(const QDateTime& moment)
     return moment.toString(u"yyyy-MM-dd_HH-mm-ss"_s);
 }
 
-QStringList BackupRotation::backups() const
+QList<BackupRotation::Backup> BackupRotation::list() const
 {
     const QDir dir(m_folder);
-    QList<Named> found;
+    QList<Found> found;
     const QStringList names = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     for (const QString& name : names) {
         const QRegularExpressionMatch m = namePattern().match(name);
         if (!m.hasMatch() || !isRealFolder(QFileInfo(dir.filePath(name))))
             continue;
         // A folder that merely looks like one is not removed by the rotation.
-        const QFileInfo manifest(dir.filePath(name + u'/' + BackupManifest::fileName()));
-        if (!manifest.isFile() || manifest.isSymLink())
+        const QString path = dir.filePath(name);
+        const QFileInfo listFile(path + u'/' + BackupManifest::fileName());
+        if (!listFile.isFile() || listFile.isSymLink())
             continue;
-        found.append(
-            {m.captured(1), m.captured(2).isEmpty() ? 1 : m.captured(2).toInt(), dir.filePath(name)});
+        QString error;
+        const std::optional<BackupManifest> manifest = BackupManifest::load(path, &error);
+        if (!manifest)
+            continue;
+        found.append({{path, manifest->taken, manifest->sequence},
+                      m.captured(1),
+                      m.captured(2).isEmpty() ? 1 : m.captured(2).toInt()});
     }
-    std::sort(found.begin(), found.end(), [](const Named& a, const Named& b) {
+    // The order they were made in: a clock set back gives a later backup an
+    // earlier time and name, never a lower sequence.
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        if (a.backup.sequence != b.backup.sequence)
+            return a.backup.sequence < b.backup.sequence;
+        if (a.backup.taken != b.backup.taken)
+            return a.backup.taken < b.backup.taken;
         return a.base != b.base ? a.base < b.base : a.serial < b.serial;
     });
-    QStringList out;
-    for (const Named& n : found)
-        out.append(n.path);
+    QList<Backup> out;
+    for (const Found& f : found)
+        out.append(f.backup);
     return out;
+}
+
+QStringList BackupRotation::backups() const
+{
+    QStringList out;
+    const QList<Backup> all = list();
+    for (const Backup& b : all)
+        out.append(b.path);
+    return out;
+}
+
+qint64 BackupRotation::nextSequence() const
+{
+    qint64 highest = 0;
+    const QList<Backup> all = list();
+    for (const Backup& b : all)
+        highest = std::max(highest, b.sequence);
+    return highest + 1;
 }
 
 bool BackupRotation::hasBackupOf(const QDate& day) const
@@ -92,10 +122,12 @@ bool BackupRotation::hasBackupOf(const QDate& day) const
                        [&](const QString& path) { return QFileInfo(path).fileName().startsWith(prefix); });
 }
 
-QString BackupRotation::keepNewest(int keep) const
+QString BackupRotation::keepNewest(int keep, const QString& justMade) const
 {
-    const QStringList all = backups();
-    const qsizetype surplus = all.size() - std::max(keep, 1);
+    QStringList all = backups();
+    all.removeAll(QDir::cleanPath(QDir::fromNativeSeparators(justMade)));
+    // The one just made counts among those kept.
+    const qsizetype surplus = all.size() - std::max(keep, 1) + (justMade.isEmpty() ? 0 : 1);
     QStringList left;
     for (qsizetype i = 0; i < surplus; ++i) {
         if (!removeInside(all.at(i)).isEmpty())

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -18,13 +19,25 @@ public:
 
     QString folder() const { return m_folder; }
 
-    // Full paths of the finished backups, oldest first.
+    struct Backup
+    {
+        QString path;
+        QDateTime taken;
+        qint64 sequence = 0;
+    };
+    // The finished backups, oldest first: in the order they were made, by
+    // their lists' sequence, then the time they were taken, then the name.
+    QList<Backup> list() const;
+    // Their full paths, in that order.
     QStringList backups() const;
+    // The sequence the next backup's list gets.
+    qint64 nextSequence() const;
     bool hasBackupOf(const QDate& day) const;
 
     // Removes every finished backup but the newest keep (at least one is
-    // always kept). Empty on success, otherwise the folders left behind.
-    QString keepNewest(int keep) const;
+    // always kept), never justMade. Empty on success, otherwise the folders
+    // left behind.
+    QString keepNewest(int keep, const QString& justMade = QString()) const;
 
     // Names in the folder that look like a backup or a hidden one but are
     // links: left alone, and worth telling the clerk about.

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QLockFile>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -26,6 +28,13 @@ QString StoreBackup::failedText(const QString& cause)
 QString StoreBackup::rotationText(const QString& folders)
 {
     return u"备份已完成，但这些旧备份没能删除：%1"_s.arg(folders);
+}
+
+QString StoreBackup::clockText(const QDateTime& taken, const QDateTime& newest)
+{
+    const QString format = u"yyyy-MM-dd HH:mm:ss"_s;
+    return u"这份备份的时间 %1 早于已有的最新备份（%2），电脑的时钟可能不对，请检查系统的日期和时间。这份备份已保留。"_s
+        .arg(taken.toString(format), newest.toString(format));
 }
 
 QString StoreBackup::linksText(const QString& links)
@@ -115,6 +124,10 @@ StoreBackup::Result StoreBackup::run(const QString& destination, int keep, const
 
     BackupManifest manifest;
     manifest.taken = moment;
+    manifest.sequence = rotation.nextSequence();
+    QDateTime newest;
+    for (const BackupRotation::Backup& earlier : rotation.list())
+        newest = std::max(newest, earlier.taken);
     for (const QString& file : m_files) {
         BackupManifest::Entry entry;
         const QString error = copyOne(file, partial, &entry);
@@ -141,9 +154,11 @@ StoreBackup::Result StoreBackup::run(const QString& destination, int keep, const
 
     result.done = true;
     result.folder = QDir::toNativeSeparators(finished);
-    const QString left = rotation.keepNewest(keep);
+    const QString left = rotation.keepNewest(keep, finished);
     if (!left.isEmpty())
         result.rotationProblem = rotationText(left);
+    if (newest.isValid() && moment < newest)
+        result.notices.append(clockText(moment, newest));
     if (const QStringList links = rotation.links(); !links.isEmpty())
         result.notices.append(linksText(links.join(u", "_s)));
     return result;

@@ -35,6 +35,8 @@ public:
     static QString failedText(const QString& cause);
     static QString rotationText(const QString& folders);
     static QString linksText(const QString& links);
+    // A backup taken at an earlier time than the newest already there.
+    static QString clockText(const QDateTime& taken, const QDateTime& newest);
 
 private:
     QString copyOne(const QString& source, const QString& folder, BackupManifest::Entry* entry) const;
