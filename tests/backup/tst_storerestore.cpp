@@ -2,6 +2,7 @@
 // refuses a backup that is incomplete or damaged and a store that a program
 // has open, and then leaves the store as it was.
 #include "BackupManifest.h"
+#include "SqliteConnection.h"
 #include "StoreBackup.h"
 #include "StoreFixture.h"
 #include "StoreRestore.h"
@@ -96,6 +97,27 @@ void setListedRows(const QString& folder, const QString& file, const QString& ta
     f.write(QJsonDocument(root).toJson());
 }
 
+// Gives a listed file another name, in the list and on the disk.
+void renameListed(const QString& folder, const QString& from, const QString& to)
+{
+    QFile f(folder + u'/' + BackupManifest::fileName());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QJsonObject root = QJsonDocument::fromJson(f.readAll()).object();
+    f.close();
+    QVERIFY(StoreFixture::makeWritable(f.fileName()));
+    QJsonArray files = root.value(u"files"_s).toArray();
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        QJsonObject o = files.at(i).toObject();
+        if (o.value(u"name"_s).toString() == from)
+            o.insert(u"name"_s, to);
+        files.replace(i, o);
+    }
+    root.insert(u"files"_s, files);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QJsonDocument(root).toJson());
+    QVERIFY(QFile::rename(folder + u'/' + from, folder + u'/' + to));
+}
+
 } // namespace
 
 class TestStoreRestore : public QObject
@@ -109,6 +131,8 @@ private slots:
     void refusesWhileTheStoreIsOpen();
     void replacesAStoreTheEngineCannotRead();
     void restoresIntoAnEmptyDataFolder();
+    void restoresTheFilesItChecked_data();
+    void restoresTheFilesItChecked();
 };
 
 void TestStoreRestore::restorePutsTheBackupBackAndKeepsTheReplacedFiles()
@@ -244,6 +268,40 @@ void TestStoreRestore::restoresIntoAnEmptyDataFolder()
     QCOMPARE(StoreFixture::declarations(fresh.at(0)), f.backedUpDeclarations);
     QCOMPARE(StoreFixture::dealerNames(fresh.at(1)), f.backedUpDealers);
     QCOMPARE(StoreFixture::entries(r.keptAside), QStringList());
+}
+
+void TestStoreRestore::restoresTheFilesItChecked_data()
+{
+    QTest::addColumn<QString>("listed"); // the name the list gives the declarations' file
+    QTest::addColumn<QString>("beside"); // what lies under the store file's own name
+
+    // As many rows as listed, so only the content tells them apart.
+    QTest::newRow("listed in lower case, an altered copy beside") << u"bizdata.dbf"_s << u"altered"_s;
+    QTest::newRow("listed in upper case, junk beside") << u"BIZDATA.DBF"_s << u"junk"_s;
+}
+
+void TestStoreRestore::restoresTheFilesItChecked()
+{
+    QFETCH(QString, listed);
+    QFETCH(QString, beside);
+    RestoreFixture f;
+    renameListed(f.backup, u"BizData.dbf"_s, listed);
+    const QString other = f.backupFile(u"BizData.dbf"_s);
+    if (beside == u"altered") {
+        QVERIFY(QFile::copy(f.backupFile(listed), other));
+        QVERIFY(StoreFixture::makeWritable(other));
+        SqliteConnection altered(other, SqliteConnection::Mode::ReadWrite);
+        QCOMPARE(altered.exec(u"UPDATE TaxValues SET TaxValues = 'altered' WHERE ID = 1"_s), QString());
+    } else {
+        QFile junk(other);
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write(QByteArray(8192, 'j'));
+    }
+
+    const StoreRestore::Result r = StoreRestore(f.files()).run(f.backup, Moment.addDays(1));
+    QVERIFY2(r.outcome == StoreRestore::Outcome::Done, qPrintable(r.message));
+    QCOMPARE(StoreFixture::declarations(f.bizFile()), f.backedUpDeclarations);
+    QCOMPARE(StoreFixture::dealerNames(f.dealerFile()), f.backedUpDealers);
 }
 
 QTEST_GUILESS_MAIN(TestStoreRestore)
