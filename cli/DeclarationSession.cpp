@@ -2,6 +2,7 @@
 
 #include "CliContext.h"
 #include "DeclarationTextFile.h"
+#include "RegularFile.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -59,6 +60,10 @@ std::unique_ptr<DeclarationSession> DeclarationSession::fromArguments(CliContext
 
 bool DeclarationSession::applyFile(CliContext& context, const QString& path, int* status)
 {
+    if (const QString refusal = RegularFile::refusal(path); !refusal.isEmpty()) {
+        *status = context.refuse(refusal);
+        return false;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *status = context.refuse(u"无法读取文件 "_s + path + u"："_s + file.errorString());

@@ -7,6 +7,7 @@
 #include "DeclarationFields.h"
 #include "DeclarationPrinter.h"
 #include "DeclarationSession.h"
+#include "RegularFile.h"
 #include "ReportPdfWriter.h"
 #include "ReportPresenter.h"
 #include "SymbolScanner.h"
@@ -102,6 +103,8 @@ int PrintCommands::scan(CliContext& context, const QStringList& args)
 {
     if (args.size() != 1 || args.at(0).startsWith(u"--"_s))
         return context.wrongUsage();
+    if (const QString refusal = RegularFile::refusal(args.at(0)); !refusal.isEmpty())
+        return context.refuse(refusal);
     SymbolScanner scanner;
     switch (scanner.scanFile(args.at(0))) {
     case SymbolScanner::Outcome::Unreadable:

@@ -12,6 +12,8 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QDateTime Moment(QDate(2026, 12, 13), QTime(5, 47, 37));
@@ -182,6 +184,9 @@ void TestStoreRestore::refusesIncompleteOrDamagedBackups_data()
         << u"overwrite relist"_s << damaged << u"BizData.dbf"_s;
     QTest::newRow("rows differ from the list") << u"rows"_s << damaged << u"TaxValues"_s;
     QTest::newRow("list unreadable") << u"bad list"_s << damaged << u"backup.json"_s;
+    // Reading a pipe would wait for a writer for ever.
+    QTest::newRow("a pipe in place of a file") << u"pipe BizData.dbf"_s << damaged << u"BizData.dbf"_s;
+    QTest::newRow("a pipe in place of the list") << u"pipe backup.json"_s << damaged << u"backup.json"_s;
 }
 
 void TestStoreRestore::refusesIncompleteOrDamagedBackups()
@@ -213,6 +218,10 @@ void TestStoreRestore::refusesIncompleteOrDamagedBackups()
         setListedRows(f.backup, u"BizData.dbf"_s, u"TaxValues"_s, 7);
     } else if (damage == u"bad list") {
         overwrite(f.backupFile(BackupManifest::fileName()), 0, "{\"format\":");
+    } else if (damage.startsWith(u"pipe "_s)) {
+        const QString piped = f.backupFile(damage.mid(5));
+        QVERIFY(QFile::remove(piped));
+        QCOMPARE(::mkfifo(QFile::encodeName(piped).constData(), 0600), 0);
     }
 
     const StoreRestore::Result r = StoreRestore(f.files()).run(source, Moment.addDays(1));

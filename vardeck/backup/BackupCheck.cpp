@@ -1,6 +1,7 @@
 #include "BackupCheck.h"
 
 #include "BackupRotation.h"
+#include "RegularFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -53,6 +54,9 @@ BackupCheck::Result BackupCheck::check(const QString& folder, const QStringList&
                        u"%1 里没有备份清单 %2，这份备份没有做完"_s.arg(QDir::toNativeSeparators(folder),
                                                                        BackupManifest::fileName()));
     }
+    if (const QString refusal = RegularFile::refusal(dir.filePath(BackupManifest::fileName()));
+        !refusal.isEmpty())
+        return verdict(Verdict::Damaged, refusal);
     QString error;
     const std::optional<BackupManifest> manifest = BackupManifest::load(folder, &error);
     if (!manifest)
@@ -66,6 +70,8 @@ BackupCheck::Result BackupCheck::check(const QString& folder, const QStringList&
         const QString path = dir.filePath(entry->fileName);
         if (!QFileInfo::exists(path))
             return verdict(Verdict::Incomplete, u"缺少 %1"_s.arg(name));
+        if (const QString refusal = RegularFile::refusal(path); !refusal.isEmpty())
+            return verdict(Verdict::Damaged, refusal);
         qint64 size = 0;
         QByteArray sha256;
         if (!BackupManifest::measure(path, &size, &sha256))

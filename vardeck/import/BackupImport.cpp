@@ -7,6 +7,7 @@
 #include "EDBClass.h"
 #include "FieldTable.h"
 #include "FileChooser.h"
+#include "RegularFile.h"
 #include "StoreTransaction.h"
 #include "TaxValuesRow.h"
 #include "UserPrompt.h"
@@ -167,6 +168,10 @@ BackupImport::Result BackupImport::importFile(const QString& path)
     m_vinHashes.clear();
     m_repeatedVins.clear();
     m_matches.clear();
+    if (const QString refusal = RegularFile::refusal(path); !refusal.isEmpty()) {
+        m_prompt.warning(refusal);
+        return result;
+    }
 
     // First the whole file is read and checked; only the VINs are kept, to
     // find those it holds more than once.
