@@ -14,6 +14,7 @@
 #include <QStringDecoder>
 #include <QTextStream>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -88,5 +89,17 @@ int main(int argc, char* argv[])
     BackupCommands::registerIn(dispatcher);
     MigrateCommand::registerIn(dispatcher);
 
-    return dispatcher.run(QCoreApplication::arguments().mid(1), out, err);
+    const int status = dispatcher.run(QCoreApplication::arguments().mid(1), out, err);
+    // Output that never reached its file (a full disk, /dev/full) is a
+    // failure, whatever the command did.
+    out.flush();
+    const int flushed = std::fflush(stdout);
+    const int cause = errno;
+    if (out.status() == QTextStream::Ok && flushed == 0 && !std::ferror(stdout))
+        return status;
+    const QString reason = out.status() != QTextStream::Ok && out.device() ? out.device()->errorString()
+                                                                           : qt_error_string(cause);
+    err << QStringLiteral("不能写出标准输出：%1").arg(reason) << '\n';
+    err.flush();
+    return status == 0 ? 1 : status;
 }

@@ -1,5 +1,6 @@
 // vardeck-cli's own files and streams: an input that is not a regular file
-// (a pipe, a folder, a device) is refused before anything reads it.
+// (a pipe, a folder, a device) is refused before anything reads it, and
+// output that cannot be written is a failure, with its cause.
 #include "CliRunner.h"
 #include "RegularFile.h"
 
@@ -7,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
 
 #include <sys/stat.h>
 
@@ -20,6 +23,8 @@ private slots:
     void initTestCase();
     void nonRegularInputsAreRefused_data();
     void nonRegularInputsAreRefused();
+    void unwritableOutputFails_data();
+    void unwritableOutputFails();
 
 private:
     QString data() const { return m_dir.filePath(u"Data"_s); }
@@ -83,6 +88,31 @@ void TestCliStreams::nonRegularInputsAreRefused()
     QCOMPARE(r.out, QString());
     // Nothing was stored.
     QCOMPARE(runCli(data(), {u"list"_s}).outLines().size(), 1);
+}
+
+void TestCliStreams::unwritableOutputFails_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("list") << QStringList{u"list"_s};
+    QTest::newRow("show") << QStringList{u"show"_s, u"1"_s};
+    QTest::newRow("enterprises") << QStringList{u"enterprises"_s};
+}
+
+void TestCliStreams::unwritableOutputFails()
+{
+    QFETCH(QStringList, args);
+    // The disk is full: every write to standard output fails.
+    QProcess p;
+    p.setStandardOutputFile(u"/dev/full"_s);
+    p.start(cliProgram(), QStringList{u"--data"_s, data()} + args);
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 1);
+    const QString err = QString::fromUtf8(p.readAllStandardError()).trimmed();
+    QVERIFY2(err.startsWith(u"不能写出标准输出"_s) && err.endsWith(qt_error_string(ENOSPC)), qPrintable(err));
+
+    // The same command with room for its output is done.
+    QCOMPARE(runCli(data(), args).status, 0);
 }
 
 QTEST_GUILESS_MAIN(TestCliStreams)
