@@ -78,8 +78,10 @@ int CommandDispatcher::run(const QStringList& arguments, QTextStream& out, QText
         DataFolder::setOverride(dataFolder);
     StoreChoice::setOverride(database);
 
-    // A restore cut off part-way is settled before any command opens the files.
-    if (!ChosenStore::isServer()) {
+    // A restore of the data folder's files cut off part-way is settled
+    // before a command opens them: any command on the files, and migrate,
+    // which reads them whatever the store.
+    if (!ChosenStore::isServer() || command->name == u"migrate"_s) {
         if (const QString settled = StoreRestore::finishInterrupted(DataFolder::path()).message;
             !settled.isEmpty())
             err << settled << '\n';

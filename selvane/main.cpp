@@ -12,7 +12,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     ChineseTranslation::install(app);
     WidgetUserPrompt prompt;
-    // A restore cut off part-way is settled before the dealers' file is opened.
+    // A restore of the files cut off part-way is settled before either is opened.
     if (const QString settled =
             ChosenStore::isServer() ? QString() : StoreRestore::finishInterrupted(DataFolder::path()).message;
         !settled.isEmpty())
