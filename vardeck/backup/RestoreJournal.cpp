@@ -7,11 +7,26 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
 constexpr int FormatVersion = 1;
+
+// Makes a new, renamed or removed name in the folder last through a power cut.
+void syncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
 }
+
+} // namespace
 
 QString RestoreJournal::workFolderOf(const QString& dataFolder)
 {
@@ -40,7 +55,14 @@ QString RestoreJournal::save(const QString& workFolder) const
     const QByteArray bytes = QJsonDocument(root).toJson();
     if (out.write(bytes) != bytes.size() || !out.commit())
         return out.errorString() + u": "_s + out.fileName();
+    syncFolder(workFolder);
     return {};
+}
+
+void RestoreJournal::remove(const QString& workFolder)
+{
+    QFile::remove(QDir(workFolder).filePath(fileName()));
+    syncFolder(workFolder);
 }
 
 std::optional<RestoreJournal> RestoreJournal::load(const QString& workFolder, QString* error)

@@ -29,8 +29,12 @@ public:
     // and rows they must have.
     QList<BackupManifest::Entry> files;
 
-    // Written whole or not at all, and on the disk before it returns.
+    // Written whole or not at all, and on the disk, name and all, before it
+    // returns: the store files are touched only after that.
     QString save(const QString& workFolder) const;
+    // Gone from the disk when it returns: a journal that came back after a
+    // power cut would replace the store files again, over later work.
+    static void remove(const QString& workFolder);
     // No value when there is none or it cannot be read; error says which.
     static std::optional<RestoreJournal> load(const QString& workFolder, QString* error);
 

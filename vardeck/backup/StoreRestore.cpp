@@ -14,9 +14,6 @@
 #include <memory>
 #include <vector>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -231,17 +228,6 @@ bool putBack(Target& t)
     return kept.copyInto(*t.live).isEmpty();
 }
 
-// Makes the removal of the journal last through a power cut: a journal that
-// came back would replace the files again, over later work.
-void syncFolder(const QString& folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 void removeWork(const QString& dataFolder)
 {
     FolderRemoval::remove(dataFolder, QFileInfo(RestoreJournal::workFolderOf(dataFolder)).fileName());
@@ -250,8 +236,7 @@ void removeWork(const QString& dataFolder)
 // The work folder's journal is gone: from here on there is nothing to settle.
 void finish(const QString& dataFolder)
 {
-    QFile::remove(QDir(RestoreJournal::workFolderOf(dataFolder)).filePath(RestoreJournal::fileName()));
-    syncFolder(RestoreJournal::workFolderOf(dataFolder));
+    RestoreJournal::remove(RestoreJournal::workFolderOf(dataFolder));
 }
 
 // finishInterrupted() with the restore lock held.
