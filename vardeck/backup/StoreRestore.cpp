@@ -410,8 +410,13 @@ StoreRestore::Result StoreRestore::run(const QString& backupFolder, const QDateT
     QDir().mkpath(dataFolder);
     QLockFile lock(RestoreJournal::lockFileOf(dataFolder));
     lock.setStaleLockTime(0);
-    if (!lock.tryLock(0))
-        return outcome(Outcome::InUse, inUseText());
+    if (!lock.tryLock(0)) {
+        // Held by another restore, or a folder this program may not write.
+        if (lock.error() == QLockFile::LockFailedError)
+            return outcome(Outcome::InUse, inUseText());
+        return outcome(Outcome::Failed,
+                       failedText(u"不能在 %1 里写入"_s.arg(QDir::toNativeSeparators(dataFolder))));
+    }
     const Settled earlier = settle(dataFolder);
     if (!earlier.settled)
         return outcome(Outcome::Failed, earlier.message);
