@@ -169,7 +169,7 @@ BackupImport::Result BackupImport::importFile(const QString& path)
     m_repeatedVins.clear();
     m_matches.clear();
     if (const QString refusal = RegularFile::refusal(path); !refusal.isEmpty()) {
-        m_prompt.warning(refusal);
+        m_prompt.error(refusal);
         return result;
     }
 
