@@ -24,7 +24,7 @@ namespace {
 
 // Busy writers in another program are waited for this long before a
 // statement gives up with "database is locked".
-constexpr int BusyTimeoutMs = 10000;
+constexpr int BusyTimeoutMs = StoreLockWaitSeconds * 1000;
 
 QString quoted(const QString& identifier)
 {
@@ -188,7 +188,7 @@ RecordStore::RecordStore(const StoreLocation& location, const QList<SchemaMigrat
     m_db.setDatabaseName(databaseFile);
     m_db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=%1"_s.arg(BusyTimeoutMs));
     if (!m_db.open()) {
-        m_unconnectedText = sqlErrorText(m_db.lastError()) + u": "_s + databaseFile;
+        m_unconnectedText = storeErrorText(m_db.lastError()) + u": "_s + databaseFile;
         closeConnection();
         return;
     }
@@ -315,7 +315,7 @@ QString RecordStore::exec(const QString& sql, const QVariantList& params, int* r
         if (!run(q, sql, params)) {
             if (connectionLost(q.lastError()))
                 return fail(m_unconnectedText);
-            const QString error = sqlErrorText(q.lastError());
+            const QString error = storeErrorText(q.lastError());
             if (m_server)
                 m_failedStatement.emplace(std::move(q));
             return fail(error);
@@ -332,14 +332,14 @@ QString RecordStore::exec(const QString& sql, const QVariantList& params, int* r
             m_prepared.clear();
         auto q = std::make_unique<QSqlQuery>(m_db);
         if (!q->prepare(sql))
-            return fail(sqlErrorText(q->lastError()));
+            return fail(storeErrorText(q->lastError()));
         cached = m_prepared.emplace(sql, std::move(q)).first;
     }
     QSqlQuery& q = *cached->second;
     for (int i = 0; i < params.size(); ++i)
         q.bindValue(i, forBinding(params.at(i)));
     const bool ok = q.exec();
-    const QString error = ok ? QString() : sqlErrorText(q.lastError());
+    const QString error = ok ? QString() : storeErrorText(q.lastError());
     if (ok && rowsAffected)
         *rowsAffected = q.numRowsAffected();
     if (ok && rowId)
@@ -375,7 +375,7 @@ std::optional<RecordSet> RecordStore::selectOnce(const QString& sql, const QVari
             fail(m_unconnectedText);
             return std::nullopt;
         }
-        fail(sqlErrorText(q.lastError()));
+        fail(storeErrorText(q.lastError()));
         if (m_server)
             m_failedStatement.emplace(std::move(q));
         return std::nullopt;
@@ -418,7 +418,7 @@ std::optional<RecordSet> RecordStore::selectOnce(const QString& sql, const QVari
         rows.append(row);
     }
     if (q.lastError().isValid()) {
-        fail(sqlErrorText(q.lastError()));
+        fail(storeErrorText(q.lastError()));
         return std::nullopt;
     }
     q.finish();
@@ -454,7 +454,7 @@ std::optional<RecordStore::Table> RecordStore::tableInfo(const QString& table, Q
     q.setForwardOnly(true);
     // Another program may change the schema; its version tells.
     if (!q.exec(u"PRAGMA schema_version"_s) || !q.next()) {
-        *error = sqlErrorText(q.lastError());
+        *error = storeErrorText(q.lastError());
         return std::nullopt;
     }
     const qint64 schemaVersion = q.value(0).toLongLong();
@@ -469,7 +469,7 @@ std::optional<RecordStore::Table> RecordStore::tableInfo(const QString& table, Q
     q.prepare(u"SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE"_s);
     q.addBindValue(table);
     if (!q.exec()) {
-        *error = sqlErrorText(q.lastError());
+        *error = storeErrorText(q.lastError());
         return std::nullopt;
     }
     if (!q.next()) {
@@ -482,7 +482,7 @@ std::optional<RecordStore::Table> RecordStore::tableInfo(const QString& table, Q
     q.prepare(u"SELECT name, type, pk FROM pragma_table_info(?)"_s);
     q.addBindValue(info.name);
     if (!q.exec()) {
-        *error = sqlErrorText(q.lastError());
+        *error = storeErrorText(q.lastError());
         return std::nullopt;
     }
     while (q.next()) {
@@ -507,7 +507,7 @@ std::optional<RecordStore::Table> RecordStore::serverTableInfo(const QString& ta
         "WHERE table_schema = current_schema() AND lower(table_name) = lower(?) ORDER BY ordinal_position"_s);
     q.addBindValue(table);
     if (!q.exec()) {
-        *error = connectionLost(q.lastError()) ? m_unconnectedText : sqlErrorText(q.lastError());
+        *error = connectionLost(q.lastError()) ? m_unconnectedText : storeErrorText(q.lastError());
         return std::nullopt;
     }
     Table info;

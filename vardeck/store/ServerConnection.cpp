@@ -30,7 +30,7 @@ QString driverText(const QSqlError& e)
 
 constexpr int DefaultConnectTimeoutSeconds = 5;
 // As long as a file waits for another program's write lock.
-constexpr int LockTimeoutMs = 10000;
+constexpr int LockTimeoutMs = StoreLockWaitSeconds * 1000;
 
 // The URL's own connect_timeout in seconds; 0 when it has none.
 int urlConnectTimeout(const DatabaseUrl& url)
