@@ -532,6 +532,16 @@ StoreMigration::Result StoreMigration::run(const DatabaseUrl& target)
         return result;
     }
     QSqlDatabase db = QSqlDatabase::database(m_target, false);
+    // The whole store moves in one transaction, which may take longer than
+    // a seat's step is let run and read the files between its statements.
+    for (const QString& set :
+         {u"SET statement_timeout = 0"_s, u"SET idle_in_transaction_session_timeout = 0"_s}) {
+        QSqlQuery q(db);
+        if (!q.exec(set)) {
+            result.message = serverErrorText(server, sqlErrorText(q.lastError()));
+            return result;
+        }
+    }
     for (const Table* t : {&dealers, &declarations}) {
         result.message = compareColumns(db, server, *t);
         if (!result.message.isEmpty())

@@ -5,6 +5,7 @@
 #include "JetDialect.h"
 #include "ServerConnection.h"
 #include "SqlErrorText.h"
+#include "StatementWatch.h"
 #include "StoreLocation.h"
 
 #include <QAtomicInt>
@@ -238,6 +239,7 @@ bool RecordStore::reconnect()
     m_connectionName = name;
     m_db = QSqlDatabase::database(m_connectionName, false);
     m_connected = true;
+    m_unanswered = false;
     m_unconnectedText.clear();
     return true;
 }
@@ -256,8 +258,9 @@ bool RecordStore::connectionLost(const QSqlError& error)
         return code.startsWith(u"08"_s) || code == u"57P01"_s || code == u"57P02"_s || code == u"57P03"_s;
     };
     const QString code = error.nativeErrorCode();
-    bool lost = !m_db.isOpen() || gone(code);
+    bool lost = !m_db.isOpen() || gone(code) || m_unanswered;
     if (!lost && code.isEmpty()) {
+        const std::optional<StatementWatch> watch = watched();
         QSqlQuery probe(m_db);
         if (!probe.exec(u"SELECT 1"_s)) {
             const QString probeCode = probe.lastError().nativeErrorCode();
@@ -270,7 +273,9 @@ bool RecordStore::connectionLost(const QSqlError& error)
     m_lost = true;
     m_transactionLost = m_inTransaction;
     m_inTransaction = false;
-    m_unconnectedText = ServerConnection::lostText(m_file);
+    m_unconnectedText = m_unanswered
+                            ? ServerConnection::noAnswerText(m_file, ServerConnection::NoAnswerSeconds)
+                            : ServerConnection::lostText(m_file);
     return true;
 }
 
@@ -311,6 +316,7 @@ QString RecordStore::exec(const QString& sql, const QVariantList& params, int* r
     if (!storable(sql, params, m_server))
         return fail(invalidTextError());
     if (m_server || params.isEmpty()) {
+        const std::optional<StatementWatch> watch = watched();
         QSqlQuery q(m_db);
         if (!run(q, sql, params)) {
             if (connectionLost(q.lastError()))
@@ -368,6 +374,7 @@ std::optional<RecordSet> RecordStore::selectOnce(const QString& sql, const QVari
         fail(invalidTextError());
         return std::nullopt;
     }
+    const std::optional<StatementWatch> watch = watched();
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     if (!run(q, sql, params)) {
@@ -498,6 +505,7 @@ std::optional<RecordStore::Table> RecordStore::tableInfo(const QString& table, Q
 
 std::optional<RecordStore::Table> RecordStore::serverTableInfo(const QString& table, QString* error)
 {
+    const std::optional<StatementWatch> watch = watched();
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     // The tables are made with unquoted names, which the server keeps in
@@ -779,6 +787,14 @@ void RecordStore::SetComboTextAndID(const QString& table, const QString& textCol
         list.setCurrentIndex(0);
 }
 
+std::optional<StatementWatch> RecordStore::watched()
+{
+    if (!m_server || !m_connected)
+        return std::nullopt;
+    return std::optional<StatementWatch>(
+        std::in_place, m_db, std::chrono::seconds(ServerConnection::NoAnswerSeconds), &m_unanswered);
+}
+
 RecordStore::GuardedWrite RecordStore::writeUnlessFound(const QString& test, const QVariantList& params,
                                                         const std::function<QString()>& write)
 {
@@ -844,6 +860,7 @@ void RecordStore::rollback()
     m_transactionLost = false;
     if (!m_connected)
         return;
+    const std::optional<StatementWatch> watch = watched();
     QSqlQuery q(m_db);
     q.exec(u"ROLLBACK"_s); // nothing to undo when the transaction never began
     m_failedStatement.reset();

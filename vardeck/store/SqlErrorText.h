@@ -37,6 +37,10 @@ inline QString storeErrorText(const QSqlError& e)
     const QString cause = sqlErrorText(e).simplified();
     if (isLockTimeout(e))
         return lockTimeoutText(cause);
+    // The server's statement_timeout (or a cancel): the step was undone.
+    if (e.nativeErrorCode() == QLatin1String("57014"))
+        return QStringLiteral("数据库服务器没能及时做完这一步，已经取消，没有保存，请稍后再试。（%1）")
+            .arg(cause);
     if (e.databaseText().trimmed().isEmpty())
         return QStringLiteral("数据库没能完成这一步。（%1）").arg(cause);
     return sqlErrorText(e);
