@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 #include <QUrl>
@@ -31,6 +32,8 @@ private slots:
     void opensAndPreparesTheTables();
     void failures_data();
     void failures();
+    void aDatabaseNotInUtf8IsRefused_data();
+    void aDatabaseNotInUtf8IsRefused();
     void aFrozenServerIsSaidToGiveNoAnswer();
     void aFrozenServerFailsTheStepInTime();
     void aServerShuttingDownIsSaidToBeSo();
@@ -124,6 +127,54 @@ void TestServerConnection::failures()
     } else {
         QCOMPARE(message, ServerConnection::unreachableText(parsed->describe()));
     }
+}
+
+void TestServerConnection::aDatabaseNotInUtf8IsRefused_data()
+{
+    QTest::addColumn<QString>("encoding");
+    QTest::newRow("LATIN1") << u"LATIN1"_s;
+    QTest::newRow("SQL_ASCII") << u"SQL_ASCII"_s;
+}
+
+void TestServerConnection::aDatabaseNotInUtf8IsRefused()
+{
+    QFETCH(QString, encoding);
+    const QString name = u"store_"_s + encoding.toLower();
+    QString error;
+    const std::optional<DatabaseUrl> admin = DatabaseUrl::parse(m_server->url(u"postgres"_s), &error);
+    QVERIFY2(admin, qPrintable(error));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, u"creator"_s);
+        admin->applyTo(db);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY2(
+            q.exec(u"CREATE DATABASE %1 ENCODING '%2' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0"_s.arg(
+                name, encoding)),
+            qPrintable(q.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(u"creator"_s);
+
+    // Refused before anything is made there, saying it must be UTF8.
+    const std::optional<DatabaseUrl> url = DatabaseUrl::parse(m_server->url(name), &error);
+    QVERIFY2(url, qPrintable(error));
+    const QString message = ServerConnection::open(*url, u"latin"_s);
+    QCOMPARE(message, ServerConnection::encodingText(url->describe(), encoding));
+    QVERIFY(message.contains(u"UTF8"_s));
+    QVERIFY(!QSqlDatabase::contains(u"latin"_s));
+    EDBClass store{StoreLocation(*url)};
+    QVERIFY(!store.isConnected());
+    QCOMPARE(store.connectionError(), message);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, u"look"_s);
+        url->applyTo(db);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(u"SELECT count(*) FROM information_schema.tables WHERE table_schema = 'public'"_s));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+    }
+    QSqlDatabase::removeDatabase(u"look"_s);
 }
 
 namespace {

@@ -158,7 +158,23 @@ QString errorCode(const QByteArray& reply)
     return {};
 }
 
+// The database's encoding as the server names it; the driver's error text
+// when it cannot be asked.
+QString serverEncoding(QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(u"SHOW server_encoding"_s) || !q.next())
+        return sqlErrorText(q.lastError()).simplified();
+    return q.value(0).toString().trimmed().toUpper();
+}
+
 } // namespace
+
+QString ServerConnection::encodingText(const QString& server, const QString& encoding)
+{
+    return u"数据库服务器 %1 上的数据库编码是 %2，不能照原样保存中文：数据库必须是 UTF8 编码。请用 createdb --encoding=UTF8 --locale=C --template=template0 建立新的数据库后再试。"_s
+        .arg(server, encoding);
+}
 
 QString ServerConnection::noAnswerText(const QString& server, int seconds)
 {
@@ -287,6 +303,11 @@ QString ServerConnection::open(const DatabaseUrl& url, const QString& connection
                     message = refusedText(url.describe(), detail);
                     break;
                 }
+            } else if (const QString encoding = serverEncoding(db); encoding != u"UTF8"_s) {
+                // LATIN1 cannot keep Chinese at all; SQL_ASCII keeps bytes
+                // unchecked, so searches and lengths go by bytes.
+                message = encodingText(url.describe(), encoding);
+                db.close();
             } else {
                 QString error = PostgresSchema::prepare(db);
                 // Another seat's write lock is waited for as long as a file's

@@ -36,6 +36,8 @@ public:
     static QString lostText(const QString& server);
     static QString refusedText(const QString& server, const QString& detail);
     static QString schemaText(const QString& server, const QString& detail);
+    // The database is not in UTF8 (LATIN1, SQL_ASCII): refused at connect.
+    static QString encodingText(const QString& server, const QString& encoding);
 
     // Whether something accepts connections where the URL points (socket
     // file or host and port) within the timeout. The answer tells a server

@@ -49,7 +49,10 @@ public:
     }
 
 private:
-    Watcher() { std::thread([this] { run(); }).detach(); }
+    Watcher()
+    {
+        std::thread([this] { run(); }).detach();
+    }
 
     void run()
     {
