@@ -3,7 +3,7 @@
 // and this one land, none twice, and no writer is told the store is locked;
 // writers adding the same declaration or the same dealer at once store it
 // once; dealers edited while the poll imports lose no change and no
-// declaration; polls that wait out another's write lock store nothing twice.
+// declaration; imports that wait out another's write lock store nothing twice.
 // Each runs on the files and on a PostgreSQL server.
 #include "DBClass.h"
 #include "EDBClass.h"
@@ -14,6 +14,7 @@
 #include "TestBackend.h"
 #include "TestConfig.h"
 #include "declaration/RecordsFixture.h"
+#include "import/BackupLines.h"
 #include "import/InvoiceDatabase.h"
 #include "platform/OdbcFixture.h"
 
@@ -107,7 +108,8 @@ private slots:
     void writersAddingOneDealerStoreItOnce();
     void dealersEditedWhileThePollImports();
     void twoPollsAtOnceStoreEachInvoiceOnce();
-    void pollsOutwaitedByAHeldLockStoreNothingTwice();
+    void importsOutwaitedByAHeldLockStoreNothingTwice_data();
+    void importsOutwaitedByAHeldLockStoreNothingTwice();
 
 private:
     StoreLocation biz() const { return TestBackend::location(m_dir->filePath(u"BizData.dbf"_s)); }
@@ -421,17 +423,33 @@ void TestConcurrency::twoPollsAtOnceStoreEachInvoiceOnce()
     QCOMPARE(declarations.repeatedVins(), 0);
 }
 
-void TestConcurrency::pollsOutwaitedByAHeldLockStoreNothingTwice()
+void TestConcurrency::importsOutwaitedByAHeldLockStoreNothingTwice_data()
+{
+    QTest::addColumn<bool>("backupFile");
+    QTest::newRow("polls") << false;         // a failure ends the run
+    QTest::newRow("backup imports") << true; // a failure is passed over
+}
+
+void TestConcurrency::importsOutwaitedByAHeldLockStoreNothingTwice()
 {
     // A third program holds the write lock longer than a store waits for it;
-    // two polls of the same invoices start meanwhile. A store that gives up
-    // waiting stores nothing of what it was at and says why; none stores an
-    // invoice the other stored.
+    // two imports of the same invoices start meanwhile. A store that gives
+    // up waiting stores nothing of what it was at and says why; none stores
+    // an invoice the other stored.
+    QFETCH(bool, backupFile);
     QVERIFY(prepareInvoices(PolledInvoices));
+    QStringList importer = {u"poll"_s, m_dir->path(), DataSource, u"1"_s, Dealer};
+    if (backupFile) {
+        QStringList lines;
+        for (int i = 0; i < PolledInvoices; ++i)
+            lines.append(BackupLines::line(BackupLines::invoiceValues(sampleVin(500000 + i), DealerNumber)));
+        const QString file = m_dir->filePath(u"fp_bfhf.txt"_s);
+        QVERIFY(BackupLines::write(file, BackupLines::fileBytes(lines)));
+        importer = QStringList{u"import-backup"_s, m_dir->path(), file};
+    }
     DBClass holder(biz());
     QCOMPARE(holder.beginImmediate(), QString());
-    std::vector<Writer> writers = startWriters({{u"poll"_s, m_dir->path(), DataSource, u"1"_s, Dealer},
-                                                {u"poll"_s, m_dir->path(), DataSource, u"1"_s, Dealer}});
+    std::vector<Writer> writers = startWriters({importer, importer});
     QElapsedTimer held;
     held.start();
     const auto bothDone = [&] {
@@ -463,11 +481,10 @@ void TestConcurrency::pollsOutwaitedByAHeldLockStoreNothingTwice()
     QCOMPARE(declarations.count(u"TaxValues"_s), stored);
     QCOMPARE(declarations.repeatedVins(), 0);
     QCOMPARE(declarations.halfWrittenDeclarations(), QStringList());
-    QVERIFY2(refused > 0, "no poll waited out the lock");
+    QVERIFY2(refused > 0, "no import waited out the lock");
 
-    // Polled again with the lock free, they bring the store to each invoice once.
-    std::vector<Writer> again = startWriters({{u"poll"_s, m_dir->path(), DataSource, u"1"_s, Dealer},
-                                              {u"poll"_s, m_dir->path(), DataSource, u"1"_s, Dealer}});
+    // Run again with the lock free, they bring the store to each invoice once.
+    std::vector<Writer> again = startWriters({importer, importer});
     QString why;
     QVERIFY2(finish(again, &why), qPrintable(why));
     StoreCheck after(biz());
