@@ -133,8 +133,11 @@ QVariant boundValue(Kind kind, const Value& value)
         return QVariant(value->toLongLong());
     case Kind::Date:
         return QVariant(QDate::fromString(QString::fromLatin1(*value), u"yyyy-MM-dd"_s));
-    case Kind::Text:
-        return QVariant(QString::fromUtf8(*value));
+    case Kind::Text: {
+        // An empty text stays one: a null string would be bound as NULL.
+        const QString text = QString::fromUtf8(*value);
+        return QVariant(text.isNull() ? u""_s : text);
+    }
     }
     return {};
 }
@@ -364,8 +367,49 @@ QString copyRows(QSqlDatabase& source, QSqlDatabase& target, const QString& serv
     return {};
 }
 
-// The copy read back: its count and checksum must be the file's.
-QString verify(QSqlDatabase& db, const QString& server, const Table& t)
+// Where the copy first differs from the file, walking both in key order:
+// the table, the row's ID and the column, or the ID found on one side only.
+// Empty when no difference is found, or when either could not be read.
+QString whereDifferent(QSqlDatabase& source, QSqlDatabase& db, const Table& t)
+{
+    QSqlQuery mine(source);
+    mine.setForwardOnly(true);
+    QSqlQuery theirs(db);
+    theirs.setForwardOnly(true);
+    if (!mine.exec(sourceSelect(t)) || !theirs.exec(serverSelect(t)))
+        return {};
+    for (;;) {
+        const bool here = mine.next();
+        const bool there = theirs.next();
+        if (!here && !there)
+            return {};
+        if (here != there) {
+            const QString id =
+                here ? QString::fromLatin1(mine.value(1).toByteArray()) : theirs.value(0).toString();
+            return here ? u"%1 表 ID %2 只在本机"_s.arg(t.name, id)
+                        : u"%1 表 ID %2 只在数据库服务器上"_s.arg(t.name, id);
+        }
+        const QString id = QString::fromLatin1(mine.value(1).toByteArray());
+        if (theirs.value(0).toString() != id) {
+            return u"%1 表 ID %2 和 ID %3 对不上"_s.arg(t.name, id, theirs.value(0).toString());
+        }
+        for (int i = 0; i < t.columns.size(); ++i) {
+            Fault fault = Fault::Shape;
+            const std::optional<Value> expected =
+                serverValue(t.columns.at(i).kind, mine.value(2 * i).toString(),
+                            mine.value(2 * i + 1).toByteArray(), &fault);
+            const QVariant v = theirs.value(i);
+            const Value found = v.isNull() ? Value() : Value(v.toString().toUtf8());
+            // Empty and null byte arrays are the same empty text.
+            if (!expected || expected->has_value() != found.has_value() || (found && **expected != *found))
+                return u"%1 表 ID %2 的 %3 列"_s.arg(t.name, id, t.columns.at(i).name);
+        }
+    }
+}
+
+// The copy read back: its count and checksum must be the file's. A
+// difference is named by its table, row and column.
+QString verify(QSqlDatabase& source, QSqlDatabase& db, const QString& server, const Table& t)
 {
     QSqlQuery q(db);
     QString message;
@@ -382,14 +426,17 @@ QString verify(QSqlDatabase& db, const QString& server, const Table& t)
     }
     if (q.lastError().isValid())
         return serverErrorText(server, sqlErrorText(q.lastError()));
+    if (rows == t.rows && hash.result() == t.checksum)
+        return {};
+    const QString where = whereDifferent(source, db, t);
+    const QString at = where.isEmpty() ? QString() : u"（"_s + where + u"）"_s;
     if (rows != t.rows) {
-        return u"迁移后核对不符：%1本机 %2 条，数据库服务器上 %3 条。没有迁移任何数据。"_s.arg(t.what)
+        return u"迁移后核对不符：%1本机 %2 条，数据库服务器上 %3 条%4。没有迁移任何数据。"_s.arg(t.what)
             .arg(t.rows)
-            .arg(rows);
+            .arg(rows)
+            .arg(at);
     }
-    if (hash.result() != t.checksum)
-        return u"迁移后核对不符：数据库服务器上的%1与本机的不一致。没有迁移任何数据。"_s.arg(t.what);
-    return {};
+    return u"迁移后核对不符：数据库服务器上的%1与本机的不一致%2。没有迁移任何数据。"_s.arg(t.what, at);
 }
 
 // Inside the server's transaction: the database found empty and held so,
@@ -411,7 +458,7 @@ QString fill(QSqlDatabase& db, const QString& server, const Table& dealers, cons
         QSqlDatabase source = QSqlDatabase::database(t->connection, false);
         message = copyRows(source, db, server, *t);
         if (message.isEmpty())
-            message = verify(db, server, *t);
+            message = verify(source, db, server, *t);
         if (!message.isEmpty())
             return message;
     }
@@ -532,6 +579,16 @@ StoreMigration::Result StoreMigration::run(const DatabaseUrl& target)
         return result;
     }
     QSqlDatabase db = QSqlDatabase::database(m_target, false);
+    // The whole store moves in one transaction, which may take longer than
+    // a seat's step is let run and read the files between its statements.
+    for (const QString& set :
+         {u"SET statement_timeout = 0"_s, u"SET idle_in_transaction_session_timeout = 0"_s}) {
+        QSqlQuery q(db);
+        if (!q.exec(set)) {
+            result.message = serverErrorText(server, sqlErrorText(q.lastError()));
+            return result;
+        }
+    }
     for (const Table* t : {&dealers, &declarations}) {
         result.message = compareColumns(db, server, *t);
         if (!result.message.isEmpty())

@@ -3,19 +3,23 @@
 // and this one land, none twice, and no writer is told the store is locked;
 // writers adding the same declaration or the same dealer at once store it
 // once; dealers edited while the poll imports lose no change and no
-// declaration. Each runs on the files and on a PostgreSQL server.
+// declaration; imports that wait out another's write lock store nothing twice.
+// Each runs on the files and on a PostgreSQL server.
 #include "DBClass.h"
 #include "EDBClass.h"
 #include "FieldTable.h"
 #include "Scale.h"
+#include "SqlErrorText.h"
 #include "StoreCheck.h"
 #include "TestBackend.h"
 #include "TestConfig.h"
 #include "declaration/RecordsFixture.h"
+#include "import/BackupLines.h"
 #include "import/InvoiceDatabase.h"
 #include "platform/OdbcFixture.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -104,6 +108,8 @@ private slots:
     void writersAddingOneDealerStoreItOnce();
     void dealersEditedWhileThePollImports();
     void twoPollsAtOnceStoreEachInvoiceOnce();
+    void importsOutwaitedByAHeldLockStoreNothingTwice_data();
+    void importsOutwaitedByAHeldLockStoreNothingTwice();
 
 private:
     StoreLocation biz() const { return TestBackend::location(m_dir->filePath(u"BizData.dbf"_s)); }
@@ -415,6 +421,75 @@ void TestConcurrency::twoPollsAtOnceStoreEachInvoiceOnce()
     StoreCheck declarations(biz());
     QCOMPARE(declarations.count(u"TaxValues"_s), PolledInvoices);
     QCOMPARE(declarations.repeatedVins(), 0);
+}
+
+void TestConcurrency::importsOutwaitedByAHeldLockStoreNothingTwice_data()
+{
+    QTest::addColumn<bool>("backupFile");
+    QTest::newRow("polls") << false;         // a failure ends the run
+    QTest::newRow("backup imports") << true; // a failure is passed over
+}
+
+void TestConcurrency::importsOutwaitedByAHeldLockStoreNothingTwice()
+{
+    // A third program holds the write lock longer than a store waits for it;
+    // two imports of the same invoices start meanwhile. A store that gives
+    // up waiting stores nothing of what it was at and says why; none stores
+    // an invoice the other stored.
+    QFETCH(bool, backupFile);
+    QVERIFY(prepareInvoices(PolledInvoices));
+    QStringList importer = {u"poll"_s, m_dir->path(), DataSource, u"1"_s, Dealer};
+    if (backupFile) {
+        QStringList lines;
+        for (int i = 0; i < PolledInvoices; ++i)
+            lines.append(BackupLines::line(BackupLines::invoiceValues(sampleVin(500000 + i), DealerNumber)));
+        const QString file = m_dir->filePath(u"fp_bfhf.txt"_s);
+        QVERIFY(BackupLines::write(file, BackupLines::fileBytes(lines)));
+        importer = QStringList{u"import-backup"_s, m_dir->path(), file};
+    }
+    DBClass holder(biz());
+    QCOMPARE(holder.beginImmediate(), QString());
+    std::vector<Writer> writers = startWriters({importer, importer});
+    QElapsedTimer held;
+    held.start();
+    const auto bothDone = [&] {
+        return writers[0].process->state() == QProcess::NotRunning &&
+               writers[1].process->state() == QProcess::NotRunning;
+    };
+    // Held until both gave up, or a little past the wait of a store that
+    // began late: then it comes free while a fallback would still wait.
+    while (!bothDone() && held.elapsed() < (StoreLockWaitSeconds + 4) * 1000)
+        QTest::qWait(50);
+    holder.rollback();
+    for (Writer& w : writers) {
+        QVERIFY(w.process->state() == QProcess::NotRunning || w.process->waitForFinished(600000));
+        QCOMPARE(w.process->exitStatus(), QProcess::NormalExit);
+    }
+
+    int stored = 0;
+    int refused = 0;
+    for (const Writer& w : writers) {
+        stored += w.printed(u"stored"_s);
+        if (w.process->exitCode() != 0) {
+            ++refused;
+            // The store's own sentence, the driver's words behind it.
+            QVERIFY2(w.output().contains(u"正在保存数据，等了 %1 秒"_s.arg(StoreLockWaitSeconds)),
+                     qPrintable(w.output()));
+        }
+    }
+    StoreCheck declarations(biz());
+    QCOMPARE(declarations.count(u"TaxValues"_s), stored);
+    QCOMPARE(declarations.repeatedVins(), 0);
+    QCOMPARE(declarations.halfWrittenDeclarations(), QStringList());
+    QVERIFY2(refused > 0, "no import waited out the lock");
+
+    // Run again with the lock free, they bring the store to each invoice once.
+    std::vector<Writer> again = startWriters({importer, importer});
+    QString why;
+    QVERIFY2(finish(again, &why), qPrintable(why));
+    StoreCheck after(biz());
+    QCOMPARE(after.count(u"TaxValues"_s), PolledInvoices);
+    QCOMPARE(after.repeatedVins(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestConcurrency)

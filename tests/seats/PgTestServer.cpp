@@ -1,6 +1,7 @@
 #include "PgTestServer.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -171,6 +172,24 @@ bool PgTestServer::halt()
         return false;
     m_running = false;
     return true;
+}
+
+bool PgTestServer::beginShutdown()
+{
+    if (!m_running)
+        return true;
+    return runTool(u"pg_ctl"_s,
+                   {u"-D"_s, m_dir->path() + u"/data"_s, u"-m"_s, u"smart"_s, u"-W"_s, u"stop"_s}, 60000);
+}
+
+qint64 PgTestServer::postmasterPid() const
+{
+    if (!m_running)
+        return 0;
+    QFile f(m_dir->path() + u"/data/postmaster.pid"_s);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    return f.readLine().trimmed().toLongLong();
 }
 
 void PgTestServer::stop()

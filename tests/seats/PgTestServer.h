@@ -34,6 +34,12 @@ public:
     // Stops the server (fast: open connections are cut), keeping its cluster
     // for start(). False with error() set.
     bool halt();
+    // Begins a smart shutdown and returns at once: the server lets no one
+    // in from then on, and stops once its last connection closes. False
+    // with error() set.
+    bool beginShutdown();
+    // The server's main process (the postmaster); 0 when not running.
+    qint64 postmasterPid() const;
     bool isRunning() const { return m_running; }
     QString error() const { return m_error; }
 

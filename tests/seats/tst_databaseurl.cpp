@@ -50,9 +50,10 @@ void TestDatabaseUrl::accepted_data()
                                   << u"db"_s << QString();
     QTest::newRow("encoded user and database") << u"postgresql://%E5%BC%A0%40shop@h/%E5%BA%93"_s
                                                << u"张@shop"_s << u"h"_s << -1 << u"库"_s << QString();
-    QTest::newRow("parameters in order, one quoted")
-        << u"postgresql://h/db?connect_timeout=5&application_name=seat%201&sslmode=verify-full"_s << QString()
-        << u"h"_s << -1 << u"db"_s << u"connect_timeout=5;application_name='seat 1';sslmode=verify-full"_s;
+    QTest::newRow("parameters in order")
+        << u"postgresql://h/db?connect_timeout=5&application_name=%E5%89%8D%E5%8F%B01&sslmode=verify-full"_s
+        << QString() << u"h"_s << -1 << u"db"_s
+        << u"connect_timeout=5;application_name=前台1;sslmode=verify-full"_s;
     QTest::newRow("user and dbname parameters win")
         << u"postgresql://a@h/x?user=b&dbname=y"_s << u"b"_s << u"h"_s << -1 << u"y"_s << QString();
     QTest::newRow("blanks around") << u"  postgresql://h/db \n"_s << QString() << u"h"_s << -1 << u"db"_s
@@ -95,6 +96,36 @@ void TestDatabaseUrl::refused_data()
     QTest::newRow("bad timeout") << u"postgresql://h/db?connect_timeout=5s"_s << u"connect_timeout"_s;
     QTest::newRow("option smuggled by a semicolon")
         << u"postgresql://h/db?application_name=a%3Bsslmode=disable"_s << u"application_name"_s;
+    // Each value travels unquoted among the others: whatever could end it
+    // and begin another parameter is refused.
+    QTest::newRow("password smuggled by a tab")
+        << u"postgresql://h/db?application_name=a%09password%3Ds3cret"_s << u"application_name"_s;
+    QTest::newRow("database smuggled by a line feed")
+        << u"postgresql://h/db?application_name=a%0Adbname%3Dvd8"_s << u"application_name"_s;
+    QTest::newRow("superuser smuggled by a line feed")
+        << u"postgresql://h/db?application_name=a%0Auser%3Dpostgres"_s << u"application_name"_s;
+    QTest::newRow("smuggled by a blank")
+        << u"postgresql://h/db?application_name=a%20sslmode%3Ddisable"_s << u"application_name"_s;
+    QTest::newRow("smuggled by a carriage return")
+        << u"postgresql://h/db?sslrootcert=%2Ftmp%2Fca%0Dhost%3Devil"_s << u"sslrootcert"_s;
+    QTest::newRow("smuggled by an ideographic space")
+        << u"postgresql://h/db?application_name=a%E3%80%80user%3Dpostgres"_s << u"application_name"_s;
+    QTest::newRow("an equals sign") << u"postgresql://h/db?application_name=user%3Dpostgres"_s
+                                    << u"application_name"_s;
+    QTest::newRow("a quote") << u"postgresql://h/db?application_name=a%27%20user%3D%27postgres"_s
+                             << u"application_name"_s;
+    QTest::newRow("a double quote") << u"postgresql://h/db?application_name=%22a%22"_s
+                                    << u"application_name"_s;
+    QTest::newRow("a backslash") << u"postgresql://h/db?application_name=a%5C"_s << u"application_name"_s;
+    QTest::newRow("an empty value, which would take the next")
+        << u"postgresql://h/db?application_name=&sslmode=disable"_s << u"application_name"_s;
+    QTest::newRow("a line feed in the user") << u"postgresql://clerk%0Auser%3Dpostgres@h/db"_s << u"用户名"_s;
+    QTest::newRow("a line feed in the database") << u"postgresql://h/db%0Adbname%3Dvd8"_s << u"数据库名"_s;
+    QTest::newRow("a line feed in the host") << u"postgresql://h%0Ahost%3Devil/db"_s << u"服务器"_s;
+    QTest::newRow("a line feed in the user parameter")
+        << u"postgresql://h/db?user=clerk%0Auser%3Dpostgres"_s << u"控制字符"_s;
+    QTest::newRow("a line feed in the dbname parameter")
+        << u"postgresql://h/db?dbname=db%0Bdbname%3Dvd8"_s << u"控制字符"_s;
     QTest::newRow("raw semicolon") << u"postgresql://h/db;x"_s << u"分号"_s;
     QTest::newRow("unclosed IPv6") << u"postgresql://[::1/db"_s << u"服务器"_s;
 }
@@ -142,12 +173,11 @@ void TestDatabaseUrl::connectsToTheServerItNames()
     QVERIFY2(server.start(), qPrintable(server.error()));
     QVERIFY2(server.createDatabase(u"front desk"_s), qPrintable(server.error()));
 
-    // A socket folder, a database name with a blank and a quoted parameter
-    // all reach the server as written.
-    const QString url =
-        u"postgresql://%1@%2:%3/front%20desk?application_name=seat%202&connect_timeout=5"_s.arg(
-            PgTestServer::user(), QString::fromLatin1(QUrl::toPercentEncoding(server.socketFolder())),
-            QString::number(server.port()));
+    // A socket folder, a database name with a blank and a parameter all
+    // reach the server as written.
+    const QString url = u"postgresql://%1@%2:%3/front%20desk?application_name=seat-2&connect_timeout=5"_s.arg(
+        PgTestServer::user(), QString::fromLatin1(QUrl::toPercentEncoding(server.socketFolder())),
+        QString::number(server.port()));
     QString error;
     const std::optional<DatabaseUrl> parsed = DatabaseUrl::parse(url, &error);
     QVERIFY2(parsed, qPrintable(error));
@@ -158,7 +188,7 @@ void TestDatabaseUrl::connectsToTheServerItNames()
         QSqlQuery q(db);
         QVERIFY(q.exec(u"SELECT current_database(), current_setting('application_name')"_s) && q.next());
         QCOMPARE(q.value(0).toString(), u"front desk"_s);
-        QCOMPARE(q.value(1).toString(), u"seat 2"_s);
+        QCOMPARE(q.value(1).toString(), u"seat-2"_s);
     }
     QSqlDatabase::removeDatabase(u"seat"_s);
 }

@@ -80,6 +80,7 @@ private slots:
 
     void copiesEverythingKeysKept();
     void deletedLastKeysAreNotGivenAgain();
+    void emptyTextsMoveAsThemselves();
     void refusesTargetWithData_data();
     void refusesTargetWithData();
     void refusesWhatTheServerCannotHold_data();
@@ -239,6 +240,32 @@ void TestMigrate::copiesEverythingKeysKept()
              DBClass::StoreOutcome::Duplicate);
 }
 
+void TestMigrate::emptyTextsMoveAsThemselves()
+{
+    // An empty text (the import writes some) is neither NULL nor a fault:
+    // it is moved and read back as itself.
+    fillSource();
+    {
+        QSqlQuery q(source(u"BizData.dbf"_s));
+        QVERIFY2(q.exec(u"UPDATE TaxValues SET NSRMC = '', FPHM = '', CLSBH = NULL WHERE ID = 3"_s),
+                 qPrintable(q.lastError().text()));
+        QSqlQuery d(source(u"Enterprise.dbf"_s));
+        QVERIFY2(d.exec(u"UPDATE Enterprise SET Address = '', bankNo = '' WHERE ID = 2"_s),
+                 qPrintable(d.lastError().text()));
+    }
+    const CliResult r = migrate(m_url);
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.status, 0);
+    for (const auto& [table, fileName] :
+         {std::pair{u"Enterprise"_s, u"Enterprise.dbf"_s}, std::pair{u"TaxValues"_s, u"BizData.dbf"_s}})
+        QCOMPARE(rows(server(), table), rows(source(fileName), table));
+    QSqlQuery q(server());
+    QVERIFY(q.exec(u"SELECT nsrmc IS NULL, nsrmc, clsbh IS NULL FROM taxvalues WHERE id = 3"_s) && q.next());
+    QCOMPARE(q.value(0).toBool(), false);
+    QCOMPARE(q.value(1).toString(), QString(u""_s));
+    QCOMPARE(q.value(2).toBool(), true);
+}
+
 void TestMigrate::deletedLastKeysAreNotGivenAgain()
 {
     // The last dealer was deleted in Selvane; its declaration stays. A new
@@ -369,13 +396,13 @@ void TestMigrate::failureOnTheWayLeavesNothing_data()
         << u"CREATE FUNCTION spoil() RETURNS trigger AS $$ BEGIN NEW.taxvalues := NEW.taxvalues || ' '; "
            "RETURN NEW; END $$ LANGUAGE plpgsql; "
            "CREATE TRIGGER spoil BEFORE INSERT ON taxvalues FOR EACH ROW EXECUTE FUNCTION spoil()"_s
-        << u"迁移后核对不符：数据库服务器上的申报信息与本机的不一致"_s;
+        << u"迁移后核对不符：数据库服务器上的申报信息与本机的不一致（TaxValues 表 ID 1 的 TaxValues 列）"_s;
     QTest::newRow("a row added on the way")
         << u"CREATE FUNCTION twice() RETURNS trigger AS $$ BEGIN IF NEW.id < 1000 THEN "
            "INSERT INTO taxvalues (id, taxvalues, eid) VALUES (NEW.id + 1000, NEW.taxvalues, NEW.eid); "
            "END IF; RETURN NEW; END $$ LANGUAGE plpgsql; "
            "CREATE TRIGGER twice AFTER INSERT ON taxvalues FOR EACH ROW EXECUTE FUNCTION twice()"_s
-        << u"迁移后核对不符：申报信息本机 11 条，数据库服务器上 22 条"_s;
+        << u"迁移后核对不符：申报信息本机 11 条，数据库服务器上 22 条（TaxValues 表 ID 1001 只在数据库服务器上）"_s;
 }
 
 void TestMigrate::failureOnTheWayLeavesNothing()

@@ -334,8 +334,6 @@ void TestPayloadSearch::vinShapedTextsAgreeWithAPlainScan()
         stored.append(p);
         qint64 id = 0;
         QCOMPARE(m_db->InsertRecRID(u"TaxValues"_s, declaration(p), u"ID"_s, id), QString());
-        if (TestBackend::onServer())
-            continue; // the server reads the payloads themselves
         // The triggers keep exactly the windows the lookups compute.
         QStringList kept;
         for (auto rs = m_db->SelectRec(u"Select Win From TaxValuesVin Where ID = ?"_s, {id}); !rs->atEnd();
@@ -401,6 +399,16 @@ void TestPayloadSearch::windowsOfAwkwardPayloads_data()
     QTest::newRow("characters of four bytes around a run")
         << QString(u"𠀀"_s).repeated(20) + vin + QString(u"𠀀"_s).repeated(20) << QStringList{vin};
     QTest::newRow("Chinese value of 60 characters") << QString(u"车"_s).repeated(60) << QStringList{};
+    // Long values, walked in one pass: a buyer's name of 20,000 characters,
+    // and a run of 1,700 whose windows are the VIN's 17 rotations.
+    QTest::newRow("run after a Chinese value of 20,000 characters")
+        << QString(u"车"_s).repeated(20000) + vin << QStringList{vin};
+    QStringList rotations;
+    for (int i = 0; i < 17; ++i)
+        rotations.append(vin.mid(i) + vin.left(i));
+    QTest::newRow("run of 1,700") << vin.repeated(100) << rotations;
+    QTest::newRow("long value of backslashes and Chinese, then a NUL and a run")
+        << QString(u"车\\"_s).repeated(5000) + QChar(0) + vin.toLower() << QStringList{vin};
 }
 
 void TestPayloadSearch::windowsOfAwkwardPayloads()
@@ -424,7 +432,9 @@ void TestPayloadSearch::windowsOfAwkwardPayloads()
         return out;
     };
     windows.sort();
-    QCOMPARE(DBClass::vinWindows(whole(stored)), windows);
+    QStringList computed = DBClass::vinWindows(whole(stored));
+    computed.sort();
+    QCOMPARE(computed, windows);
     QCOMPARE(kept(), windows);
     for (const QString& window : windows)
         QVERIFY2(file.PayloadContains(window.toLower()), qPrintable(window));
@@ -441,6 +451,18 @@ void TestPayloadSearch::windowsOfAwkwardPayloads()
     QCOMPARE(file.DeleteRec(u"TaxValues"_s, u"ID"_s, QString::number(id)), QString());
     QCOMPARE(kept(), QStringList());
     QCOMPARE(file.SelectRec(u"Select count(*) From TaxValuesVin"_s)->value(0).toInt(), 0);
+
+    // The server keeps the same windows (it keeps no NUL in a text).
+    if (!TestBackend::onServer() || stored.contains(QChar(0)))
+        return;
+    QCOMPARE(m_db->InsertRecRID(u"TaxValues"_s, declaration(stored), u"ID"_s, id), QString());
+    QStringList onServer;
+    auto rs = m_db->SelectRec(u"Select Win From TaxValuesVin Where ID = ?"_s, {id});
+    QVERIFY2(rs, qPrintable(m_db->GetErrInfo()));
+    for (; !rs->atEnd(); rs->moveNext())
+        onServer.append(rs->value(0).toString());
+    onServer.sort();
+    QCOMPARE(onServer, windows);
 }
 
 void TestPayloadSearch::exactPayload_data()

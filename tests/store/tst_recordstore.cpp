@@ -78,6 +78,8 @@ private slots:
     void updateRec();
     void insertRecRidGivesTheRowJustInserted();
     void declarationAddAndModify();
+    void aSaveThatWaitsOutAHeldLockStoresNothing_data();
+    void aSaveThatWaitsOutAHeldLockStoresNothing();
     void deleteRecTakesALiteral();
     void jetStatementsRunAsWritten();
     void recordSetIsASnapshot();
@@ -154,7 +156,7 @@ void TestRecordStore::newFileHasTablesAndColumnClasses()
     } else {
         rs = db.SelectRec(u"PRAGMA user_version"_s);
         QVERIFY(rs);
-        QCOMPARE(rs->value(0).toInt(), 5);
+        QCOMPARE(rs->value(0).toInt(), 6);
         rs = db.SelectRec(u"Select name From sqlite_master Where type='index' And tbl_name='TaxValues'"_s);
         QVERIFY(rs && !rs->atEnd());
         rs = db.SelectRec(u"PRAGMA journal_mode"_s);
@@ -417,6 +419,42 @@ void TestRecordStore::declarationAddAndModify()
     QCOMPARE(db.modifyDeclaration(1, whole(u"y"_s), day), DBClass::StoreOutcome::Failed);
 }
 
+void TestRecordStore::aSaveThatWaitsOutAHeldLockStoresNothing_data()
+{
+    QTest::addColumn<bool>("modify");
+    QTest::newRow("add") << false;
+    QTest::newRow("modify") << true;
+}
+
+void TestRecordStore::aSaveThatWaitsOutAHeldLockStoresNothing()
+{
+    QFETCH(bool, modify);
+    const QDate day(2008, 1, 1);
+    DBClass db(file());
+    qint64 id = 0;
+    QCOMPARE(db.addDeclaration(whole(u"起初"_s), day, 3, &id), DBClass::StoreOutcome::Stored);
+
+    // Another program keeps the write lock past the wait: the save fails,
+    // its message the store's own sentence with the engine's words behind,
+    // on one line, and nothing of it is written.
+    DBClass holder(file());
+    QCOMPARE(holder.beginImmediate(), QString());
+    const QString payload = whole(u"等待中"_s);
+    const DBClass::StoreOutcome outcome =
+        modify ? db.modifyDeclaration(id, payload, day) : db.addDeclaration(payload, day, 3, nullptr);
+    QCOMPARE(outcome, DBClass::StoreOutcome::Failed);
+    const QString said = db.GetErrInfo();
+    QVERIFY2(said.startsWith(u"另一个程序（或另一台电脑）正在保存数据"_s), qPrintable(said));
+    QVERIFY2(said.contains(TestBackend::onServer() ? u"lock timeout"_s : u"database is locked"_s),
+             qPrintable(said));
+    QVERIFY2(!said.contains(u'\n'), qPrintable(said));
+    holder.rollback();
+    const auto rs = db.SelectRec(u"Select TaxValues From TaxValues"_s);
+    QVERIFY(rs);
+    QCOMPARE(rs->value(0).toString(), whole(u"起初"_s));
+    QCOMPARE(rowCount(db), 1);
+}
+
 void TestRecordStore::deleteRecTakesALiteral()
 {
     DBClass db(file());
@@ -653,7 +691,7 @@ void TestRecordStore::olderFileIsMigrated()
 
     DBClass db(path());
     QVERIFY2(db.isConnected(), qPrintable(db.GetErrInfo()));
-    QCOMPARE(db.SelectRec(u"PRAGMA user_version"_s)->value(0).toInt(), 5);
+    QCOMPARE(db.SelectRec(u"PRAGMA user_version"_s)->value(0).toInt(), 6);
     QVERIFY(db.PayloadContains(u"AB4187E"_s));
     QVERIFY(db.PayloadContains(u"AY000777"_s)); // behind a NUL
     QVERIFY(db.PayloadContains(u"3a21k8d"_s));
@@ -718,7 +756,7 @@ void TestRecordStore::fileWithoutVinWindowsIsMigrated()
         QSqlDatabase::removeDatabase(u"raw"_s);
         return;
     }
-    QCOMPARE(db.SelectRec(u"PRAGMA user_version"_s)->value(0).toInt(), 5);
+    QCOMPARE(db.SelectRec(u"PRAGMA user_version"_s)->value(0).toInt(), 6);
     // The rows already stored have their windows, and new ones follow.
     QVERIFY(db.PayloadContains(vin.toLower()));
     QVERIFY(db.PayloadContains(u"LFV3A21K8D3000001"_s));

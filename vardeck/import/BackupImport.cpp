@@ -240,10 +240,10 @@ BackupImport::Result BackupImport::importFile(const QString& path)
                 ++result.stored;
             return step;
         };
-        hooks.failedAlone = [&](int) {
+        hooks.failedAlone = [&](int, const QString& storeError) {
             ++result.failed;
             if (firstError.isEmpty())
-                firstError = lastError;
+                firstError = storeError.isEmpty() ? lastError : storeError;
             return true;
         };
         hooks.save = [&] {

@@ -92,22 +92,26 @@ InvoiceImport::Outcome InvoiceImport::store(const ImportedInvoiceList& invoices,
             ++outcome.stored;
         return step;
     };
-    hooks.failedAlone = [&](int) {
-        // Those stored before stay.
+    hooks.failedAlone = [&](int, const QString& storeError) {
+        // Those stored before stay. A store that could not even begin (the
+        // write lock held elsewhere too long) says why.
         outcome.failed = true;
+        const QString failedText = storeError.isEmpty() || !m_business.connectionError().isEmpty()
+                                       ? storeFailedText()
+                                       : storeFailedText() + u"\r\n"_s + storeError;
         if (m_business.isServer()) {
             // A server that went away is named, so the clerk knows what to
             // fix; once, not at every poll while it stays away.
             const QString cause = m_business.connectionError();
             if (cause.isEmpty())
-                m_prompt.error(storeFailedText());
+                m_prompt.error(failedText);
             else if (!m_serverAwayTold)
                 m_prompt.error(storeFailedText() + u"\r\n"_s + cause);
             m_serverAwayTold = !cause.isEmpty();
         } else {
             m_prompt.error(DiskSpace::isFull(m_business.databaseFile(), m_business.GetErrInfo())
                                ? DiskSpace::fullText()
-                               : storeFailedText());
+                               : failedText);
         }
         return false;
     };

@@ -4,6 +4,8 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 bool StoreTransaction::begin()
@@ -40,6 +42,11 @@ void StoreTransaction::rollback()
 
 int StoreTransaction::storeInBatches(DBClass& business, int count, const Batches& hooks)
 {
+    // Every record is stored inside a transaction holding the write lock, so
+    // that its duplicate test and its write are one step for every other
+    // program: in a batch, and alone after a failed batch. A record whose
+    // transaction cannot be had (another program held the lock past the wait)
+    // fails with the store's message, and nothing of it is written.
     StoreTransaction batch(business);
     int oneByOneUntil = -1; // after a failed batch, its records go one at a time
     int i = 0;
@@ -47,31 +54,46 @@ int StoreTransaction::storeInBatches(DBClass& business, int count, const Batches
         const int from = i;
         if (hooks.save)
             hooks.save();
-        const bool batched = i > oneByOneUntil && batch.begin();
-        QElapsedTimer timer;
-        timer.start();
+        const bool alone = i <= oneByOneUntil;
         bool failed = false;
+        QString storeError; // the transaction's own failure, not the record's
         int end = from;
-        while (end < count) {
-            if (hooks.store(end) == Step::Failed) {
-                if (batched) {
+        if (batch.begin()) {
+            QElapsedTimer timer;
+            timer.start();
+            while (end < count) {
+                if (hooks.store(end) == Step::Failed) {
                     failed = true;
                     break;
                 }
-                if (!hooks.failedAlone || !hooks.failedAlone(end))
-                    return end;
+                ++end;
+                if (alone || end - from >= MaxRecords || timer.elapsed() >= MaxMilliseconds)
+                    break;
             }
-            ++end;
-            if (!batched || end - from >= MaxRecords || timer.elapsed() >= MaxMilliseconds)
-                break;
+            if (!failed && !batch.commit()) {
+                failed = true;
+                storeError = business.GetErrInfo();
+                end = alone ? from : end - 1;
+            }
+        } else {
+            // Not even a batch of one could take the lock: the record fails.
+            failed = true;
+            storeError = business.GetErrInfo();
+            oneByOneUntil = std::max(oneByOneUntil, from);
         }
-        if (batched && (failed || !batch.commit())) {
+        if (failed) {
             batch.rollback();
             if (hooks.restore)
                 hooks.restore();
-            oneByOneUntil = failed ? end : end - 1;
-            i = from;
-            continue;
+            if (from > oneByOneUntil) {
+                // A batch failed: its records up to the failure go one at a time.
+                oneByOneUntil = end;
+                continue;
+            }
+            // The record failed on its own; nothing of it is stored.
+            if (!hooks.failedAlone || !hooks.failedAlone(from, storeError))
+                return from;
+            end = from + 1;
         }
         i = end;
         // Only between batches: the window may handle events in here.

@@ -9,8 +9,10 @@ class DBClass;
 // Groups many stores of an import into one transaction of the business
 // store: each commit costs a write to disk, so a thousand declarations cost
 // one instead of a thousand. A batch that fails is rolled back whole; the
-// importer then stores its records one by one, so a crash never leaves half
-// a batch and every failure is met by the record that caused it.
+// importer then stores its records one by one, each in a transaction of its
+// own, so a crash never leaves half a batch, every failure is met by the
+// record that caused it, and no record's duplicate test and write are ever
+// apart.
 class StoreTransaction
 {
 public:
@@ -42,8 +44,10 @@ public:
     {
         std::function<Step(int record)> store;
         // A record that failed on its own (not inside a batch): true goes on
-        // with the next one, false ends the run.
-        std::function<bool(int record)> failedAlone;
+        // with the next one, false ends the run. storeError is the store's
+        // message when the record's transaction could not begin (the write
+        // lock was not had in time) or commit; empty when store() failed.
+        std::function<bool(int record, const QString& storeError)> failedAlone;
         // The importer's own state (counts, VINs seen) before a batch, and back
         // to it when the batch is rolled back.
         std::function<void()> save;
@@ -53,7 +57,8 @@ public:
     };
 
     // Stores records 0 .. count-1 in batches; a batch that fails is rolled
-    // back and its records are stored one by one. Gives how many records were
+    // back and its records are stored one by one. A transaction that cannot
+    // begin fails its first record alone, without storing it. Gives how many records were
     // handled before the run ended.
     static int storeInBatches(DBClass& business, int count, const Batches& hooks);
 

@@ -30,6 +30,43 @@ QString vinWindows(const QString& source)
            "AND w NOT GLOB '*[^0-9A-Z]*'"_s.arg(source);
 }
 
+// The same windows of one payload, in time linear in its length. The
+// payload is split at its line feeds as above, but only to learn each
+// value's byte offset and length; the windows are then cut from the payload
+// itself as bytes, at a fixed cost each, instead of from the split value as
+// characters (each cut then counted the characters before it, and read the
+// whole value again: a 200,000-character value took half a minute). An
+// ASCII letter or digit is one byte in UTF-8 and every byte of any other
+// character is 0x80 or more, so the 17-byte windows of only letters and
+// digits are exactly the 17-character ones. A window that holds a NUL is
+// shorter than 17 as text and is left out, as is one that holds a
+// backslash.
+QString vinWindowsOf(const QString& payload)
+{
+    return u"SELECT DISTINCT upper(CAST(substr(CAST(%1 AS BLOB), s.o + k.key + 1, 17) AS TEXT)) AS w FROM "
+           "(SELECT sum(length(CAST(v.value AS BLOB)) + 1) OVER (ORDER BY v.key) - "
+           "length(CAST(v.value AS BLOB)) - 1 AS o, length(CAST(v.value AS BLOB)) AS n, "
+           "4 * length(v.value) - length(CAST(v.value AS BLOB)) AS a FROM "
+           "json_each('[' || replace(replace(json_quote(replace(%1, '\\', ' ')), '\\u0000', ' '), '\\n', "
+           "'\",\"') || ']') AS v) AS s, "
+           "json_each('[' || rtrim(replace(printf('%.*c', max(s.n - 16, 0), 'x'), 'x', '0,'), ',') || ']') "
+           "AS k "
+           "WHERE s.a >= 3 * 17 AND w NOT GLOB '*[^0-9A-Z]*' AND length(w) = 17"_s.arg(payload);
+}
+
+// The triggers of the window table with the linear walk.
+QStringList linearVinTriggers()
+{
+    const QString insertNew = u"INSERT OR IGNORE INTO TaxValuesVin (Win, ID) SELECT w, new.ID FROM ("_s +
+                              vinWindowsOf(u"new.TaxValues"_s) + u");"_s;
+    const QString deleteOld = u"DELETE FROM TaxValuesVin WHERE ID = old.ID AND Win IN (SELECT w FROM ("_s +
+                              vinWindowsOf(u"old.TaxValues"_s) + u"));"_s;
+    return {u"CREATE TRIGGER TaxValuesVin_insert AFTER INSERT ON TaxValues BEGIN "_s + insertNew + u" END"_s,
+            u"CREATE TRIGGER TaxValuesVin_delete AFTER DELETE ON TaxValues BEGIN "_s + deleteOld + u" END"_s,
+            u"CREATE TRIGGER TaxValuesVin_update AFTER UPDATE OF ID, TaxValues ON TaxValues BEGIN "_s +
+                deleteOld + u' ' + insertNew + u" END"_s};
+}
+
 QString oneRow(const QString& id, const QString& payload)
 {
     return u"(SELECT %1 AS rid, %2 AS p)"_s.arg(id, payload);
@@ -120,5 +157,13 @@ QList<SchemaMigration> BizDataSchema::migrations()
                         u"DROP TRIGGER IF EXISTS TaxValuesVin_delete"_s,
                         u"DROP TRIGGER IF EXISTS TaxValuesVin_update"_s} +
                 vinTriggers()},
+        // Those cut each window from the value as characters, which costs
+        // as much as the characters before it: a long value (a buyer's name
+        // of many thousand characters) took time growing with its square,
+        // holding the write lock. The same windows, cut as bytes.
+        {6, QStringList{u"DROP TRIGGER IF EXISTS TaxValuesVin_insert"_s,
+                        u"DROP TRIGGER IF EXISTS TaxValuesVin_delete"_s,
+                        u"DROP TRIGGER IF EXISTS TaxValuesVin_update"_s} +
+                linearVinTriggers()},
     };
 }

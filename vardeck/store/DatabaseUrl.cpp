@@ -75,6 +75,34 @@ std::optional<int> portNumber(const QString& s)
     return port;
 }
 
+// A control character has no place in a user, host or database name; the
+// driver quotes those, but a line break in one is never what was meant.
+bool hasControl(const QString& s)
+{
+    for (const QChar c : s) {
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format ||
+            c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return true;
+    }
+    return false;
+}
+
+// A parameter goes to libpq as name=value among others separated by blanks;
+// a value that holds a blank, a control character, =, a quote or a
+// backslash could end itself and begin another parameter (a password, a
+// user, another database), and an empty one would take the next as its
+// value. Such values are refused, never quoted.
+bool plainValue(const QString& s)
+{
+    if (s.isEmpty() || hasControl(s))
+        return false;
+    for (const QChar c : s) {
+        if (c.isSpace() || c == u'=' || c == u'\'' || c == u'"' || c == u'\\' || c == u';')
+            return false;
+    }
+    return true;
+}
+
 QString passwordText()
 {
     return u"数据库地址里不能写密码；请把密码写在 ~/.pgpass 里（或用环境变量 PGPASSWORD）。"_s;
@@ -123,7 +151,7 @@ std::optional<DatabaseUrl> DatabaseUrl::parse(const QString& url, QString* error
         if (userInfo.contains(u':'))
             return refuse(passwordText());
         const std::optional<QString> user = decoded(userInfo);
-        if (!user)
+        if (!user || hasControl(*user))
             return refuse(u"数据库地址的用户名写法不对。"_s);
         result.m_user = *user;
     }
@@ -154,7 +182,7 @@ std::optional<DatabaseUrl> DatabaseUrl::parse(const QString& url, QString* error
         }
     }
     const std::optional<QString> host = decoded(hostText);
-    if (!host)
+    if (!host || hasControl(*host))
         return refuse(u"数据库地址的服务器写法不对。"_s);
     result.m_host = *host;
     if (!portText.isEmpty()) {
@@ -173,7 +201,7 @@ std::optional<DatabaseUrl> DatabaseUrl::parse(const QString& url, QString* error
     }
     if (rest.startsWith(u'/')) {
         const std::optional<QString> name = decoded(rest.mid(1));
-        if (!name || name->contains(u'/'))
+        if (!name || name->contains(u'/') || hasControl(*name))
             return refuse(u"数据库地址的数据库名写法不对。"_s);
         result.m_databaseName = *name;
     }
@@ -189,6 +217,8 @@ std::optional<DatabaseUrl> DatabaseUrl::parse(const QString& url, QString* error
                 return refuse(u"数据库地址的参数 %1 写法不对。"_s.arg(name));
             if (name == u"password"_s)
                 return refuse(passwordText());
+            if (hasControl(*value))
+                return refuse(u"数据库地址的参数 %1 里不能有控制字符。"_s.arg(name));
             if (name == u"host"_s) {
                 if (value->contains(u','))
                     return refuse(u"数据库地址只能写一台服务器。"_s);
@@ -207,9 +237,10 @@ std::optional<DatabaseUrl> DatabaseUrl::parse(const QString& url, QString* error
                     return refuse(u"数据库地址的 sslmode 只能是 %1。"_s.arg(sslModes.join(u", "_s)));
                 if (name == u"connect_timeout"_s && !allDigits(*value))
                     return refuse(u"数据库地址的 connect_timeout 应是秒数。"_s);
-                // The driver splits its options at semicolons.
-                if (value->contains(u';'))
-                    return refuse(u"数据库地址的参数 %1 写法不对。"_s.arg(name));
+                if (!plainValue(*value))
+                    return refuse(
+                        u"数据库地址的参数 %1 的值不能是空的，也不能有空格、控制字符、等号、引号、反斜杠或分号。"_s
+                            .arg(name));
                 result.m_parameters.append({name, *value});
             } else {
                 return refuse(u"数据库地址的参数 %1 不认识。"_s.arg(name));
@@ -221,13 +252,13 @@ std::optional<DatabaseUrl> DatabaseUrl::parse(const QString& url, QString* error
 
 QString DatabaseUrl::connectOptions() const
 {
+    // Only parameters of the allowed names with plain values (parse refused
+    // every other), so that each stays one parameter. The driver turns the
+    // semicolons into blanks.
     QStringList options;
     for (const auto& [name, value] : m_parameters) {
-        // libpq's quoting, for values with blanks, quotes or backslashes.
-        QString v = value;
-        if (v.isEmpty() || v.contains(u' ') || v.contains(u'\'') || v.contains(u'\\'))
-            v = u'\'' + v.replace(u'\\', u"\\\\"_s).replace(u'\'', u"\\'"_s) + u'\'';
-        options.append(name + u'=' + v);
+        if (passedOn.contains(name) && plainValue(value))
+            options.append(name + u'=' + value);
     }
     return options.join(u';');
 }

@@ -33,7 +33,10 @@ public:
     // The query's parameters other than host, port, user and dbname, in order.
     QList<QPair<QString, QString>> parameters() const { return m_parameters; }
 
-    // The parameters as the QPSQL driver takes them: name=value;...
+    // The parameters as the QPSQL driver takes them: name=value;... The
+    // host, port, user and database go to the driver as parts of their own,
+    // which it quotes; a parameter's value is never quoted, so parse refuses
+    // any that could reach past itself.
     QString connectOptions() const;
     void applyTo(QSqlDatabase& db) const;
     // user@host:port/dbname, for messages that name the server.

@@ -81,6 +81,16 @@ QList<SchemaMigration> PostgresSchema::migrations()
           "FOR EACH ROW EXECUTE FUNCTION taxvalues_vin_keep()"_s,
           u"INSERT INTO TaxValuesVin (Win, ID) SELECT w, t.ID FROM TaxValues AS t, "
           "taxvalues_vin_windows(t.TaxValues) AS w ON CONFLICT DO NOTHING"_s}},
+        // substr counts the characters before each window again, so a long
+        // run took time growing with its square. The run is made bytes once
+        // (its characters are ASCII, one byte each) and the windows cut from
+        // those at a fixed cost each: the same windows, in linear time.
+        {4,
+         {u"CREATE OR REPLACE FUNCTION taxvalues_vin_windows(payload text) RETURNS SETOF text LANGUAGE sql "
+          "IMMUTABLE AS $$ SELECT DISTINCT upper(convert_from(substring(b FROM i FOR 17), 'UTF8')) FROM "
+          "regexp_matches(payload, '[0-9ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz]{17,}', 'g') AS "
+          "run, "
+          "convert_to(run[1], 'UTF8') AS b, generate_series(1, length(b) - 16) AS i $$"_s}},
     };
 }
 

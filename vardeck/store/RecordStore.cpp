@@ -5,6 +5,7 @@
 #include "JetDialect.h"
 #include "ServerConnection.h"
 #include "SqlErrorText.h"
+#include "StatementWatch.h"
 #include "StoreLocation.h"
 
 #include <QAtomicInt>
@@ -24,7 +25,7 @@ namespace {
 
 // Busy writers in another program are waited for this long before a
 // statement gives up with "database is locked".
-constexpr int BusyTimeoutMs = 10000;
+constexpr int BusyTimeoutMs = StoreLockWaitSeconds * 1000;
 
 QString quoted(const QString& identifier)
 {
@@ -188,7 +189,7 @@ RecordStore::RecordStore(const StoreLocation& location, const QList<SchemaMigrat
     m_db.setDatabaseName(databaseFile);
     m_db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=%1"_s.arg(BusyTimeoutMs));
     if (!m_db.open()) {
-        m_unconnectedText = sqlErrorText(m_db.lastError()) + u": "_s + databaseFile;
+        m_unconnectedText = storeErrorText(m_db.lastError()) + u": "_s + databaseFile;
         closeConnection();
         return;
     }
@@ -238,6 +239,7 @@ bool RecordStore::reconnect()
     m_connectionName = name;
     m_db = QSqlDatabase::database(m_connectionName, false);
     m_connected = true;
+    m_unanswered = false;
     m_unconnectedText.clear();
     return true;
 }
@@ -256,8 +258,9 @@ bool RecordStore::connectionLost(const QSqlError& error)
         return code.startsWith(u"08"_s) || code == u"57P01"_s || code == u"57P02"_s || code == u"57P03"_s;
     };
     const QString code = error.nativeErrorCode();
-    bool lost = !m_db.isOpen() || gone(code);
+    bool lost = !m_db.isOpen() || gone(code) || m_unanswered;
     if (!lost && code.isEmpty()) {
+        const std::optional<StatementWatch> watch = watched();
         QSqlQuery probe(m_db);
         if (!probe.exec(u"SELECT 1"_s)) {
             const QString probeCode = probe.lastError().nativeErrorCode();
@@ -270,7 +273,9 @@ bool RecordStore::connectionLost(const QSqlError& error)
     m_lost = true;
     m_transactionLost = m_inTransaction;
     m_inTransaction = false;
-    m_unconnectedText = ServerConnection::lostText(m_file);
+    m_unconnectedText = m_unanswered
+                            ? ServerConnection::noAnswerText(m_file, ServerConnection::NoAnswerSeconds)
+                            : ServerConnection::lostText(m_file);
     return true;
 }
 
@@ -311,11 +316,12 @@ QString RecordStore::exec(const QString& sql, const QVariantList& params, int* r
     if (!storable(sql, params, m_server))
         return fail(invalidTextError());
     if (m_server || params.isEmpty()) {
+        const std::optional<StatementWatch> watch = watched();
         QSqlQuery q(m_db);
         if (!run(q, sql, params)) {
             if (connectionLost(q.lastError()))
                 return fail(m_unconnectedText);
-            const QString error = sqlErrorText(q.lastError());
+            const QString error = storeErrorText(q.lastError());
             if (m_server)
                 m_failedStatement.emplace(std::move(q));
             return fail(error);
@@ -332,14 +338,14 @@ QString RecordStore::exec(const QString& sql, const QVariantList& params, int* r
             m_prepared.clear();
         auto q = std::make_unique<QSqlQuery>(m_db);
         if (!q->prepare(sql))
-            return fail(sqlErrorText(q->lastError()));
+            return fail(storeErrorText(q->lastError()));
         cached = m_prepared.emplace(sql, std::move(q)).first;
     }
     QSqlQuery& q = *cached->second;
     for (int i = 0; i < params.size(); ++i)
         q.bindValue(i, forBinding(params.at(i)));
     const bool ok = q.exec();
-    const QString error = ok ? QString() : sqlErrorText(q.lastError());
+    const QString error = ok ? QString() : storeErrorText(q.lastError());
     if (ok && rowsAffected)
         *rowsAffected = q.numRowsAffected();
     if (ok && rowId)
@@ -368,6 +374,7 @@ std::optional<RecordSet> RecordStore::selectOnce(const QString& sql, const QVari
         fail(invalidTextError());
         return std::nullopt;
     }
+    const std::optional<StatementWatch> watch = watched();
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     if (!run(q, sql, params)) {
@@ -375,7 +382,7 @@ std::optional<RecordSet> RecordStore::selectOnce(const QString& sql, const QVari
             fail(m_unconnectedText);
             return std::nullopt;
         }
-        fail(sqlErrorText(q.lastError()));
+        fail(storeErrorText(q.lastError()));
         if (m_server)
             m_failedStatement.emplace(std::move(q));
         return std::nullopt;
@@ -418,7 +425,7 @@ std::optional<RecordSet> RecordStore::selectOnce(const QString& sql, const QVari
         rows.append(row);
     }
     if (q.lastError().isValid()) {
-        fail(sqlErrorText(q.lastError()));
+        fail(storeErrorText(q.lastError()));
         return std::nullopt;
     }
     q.finish();
@@ -454,7 +461,7 @@ std::optional<RecordStore::Table> RecordStore::tableInfo(const QString& table, Q
     q.setForwardOnly(true);
     // Another program may change the schema; its version tells.
     if (!q.exec(u"PRAGMA schema_version"_s) || !q.next()) {
-        *error = sqlErrorText(q.lastError());
+        *error = storeErrorText(q.lastError());
         return std::nullopt;
     }
     const qint64 schemaVersion = q.value(0).toLongLong();
@@ -469,7 +476,7 @@ std::optional<RecordStore::Table> RecordStore::tableInfo(const QString& table, Q
     q.prepare(u"SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE"_s);
     q.addBindValue(table);
     if (!q.exec()) {
-        *error = sqlErrorText(q.lastError());
+        *error = storeErrorText(q.lastError());
         return std::nullopt;
     }
     if (!q.next()) {
@@ -482,7 +489,7 @@ std::optional<RecordStore::Table> RecordStore::tableInfo(const QString& table, Q
     q.prepare(u"SELECT name, type, pk FROM pragma_table_info(?)"_s);
     q.addBindValue(info.name);
     if (!q.exec()) {
-        *error = sqlErrorText(q.lastError());
+        *error = storeErrorText(q.lastError());
         return std::nullopt;
     }
     while (q.next()) {
@@ -498,6 +505,7 @@ std::optional<RecordStore::Table> RecordStore::tableInfo(const QString& table, Q
 
 std::optional<RecordStore::Table> RecordStore::serverTableInfo(const QString& table, QString* error)
 {
+    const std::optional<StatementWatch> watch = watched();
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     // The tables are made with unquoted names, which the server keeps in
@@ -507,7 +515,7 @@ std::optional<RecordStore::Table> RecordStore::serverTableInfo(const QString& ta
         "WHERE table_schema = current_schema() AND lower(table_name) = lower(?) ORDER BY ordinal_position"_s);
     q.addBindValue(table);
     if (!q.exec()) {
-        *error = connectionLost(q.lastError()) ? m_unconnectedText : sqlErrorText(q.lastError());
+        *error = connectionLost(q.lastError()) ? m_unconnectedText : storeErrorText(q.lastError());
         return std::nullopt;
     }
     Table info;
@@ -779,6 +787,14 @@ void RecordStore::SetComboTextAndID(const QString& table, const QString& textCol
         list.setCurrentIndex(0);
 }
 
+std::optional<StatementWatch> RecordStore::watched()
+{
+    if (!m_server || !m_connected)
+        return std::nullopt;
+    return std::optional<StatementWatch>(
+        std::in_place, m_db, std::chrono::seconds(ServerConnection::NoAnswerSeconds), &m_unanswered);
+}
+
 RecordStore::GuardedWrite RecordStore::writeUnlessFound(const QString& test, const QVariantList& params,
                                                         const std::function<QString()>& write)
 {
@@ -844,6 +860,7 @@ void RecordStore::rollback()
     m_transactionLost = false;
     if (!m_connected)
         return;
+    const std::optional<StatementWatch> watch = watched();
     QSqlQuery q(m_db);
     q.exec(u"ROLLBACK"_s); // nothing to undo when the transaction never began
     m_failedStatement.reset();

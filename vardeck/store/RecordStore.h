@@ -12,12 +12,14 @@
 #include <QString>
 #include <QVariantList>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 
 class ComboList;
+class StatementWatch;
 
 // What DBClass and EDBClass share: one SQLite connection for the instance's
 // life, the statements in the Jet dialect, values bound by the column's class.
@@ -148,8 +150,12 @@ private:
     bool reconnect();
     // Whether the statement that just failed found the connection cut with
     // nothing under way: what changes nothing may then run again on a new one.
-    bool cutBetweenStatements() const { return m_lost && !m_transactionLost; }
+    // Not after a server that gave no answer: the step has waited its time.
+    bool cutBetweenStatements() const { return m_lost && !m_transactionLost && !m_unanswered; }
     std::optional<RecordSet> selectOnce(const QString& sql, const QVariantList& params);
+    // On a server connection, a watch that cuts the connection when the
+    // server gives no answer in time; nothing on a file.
+    std::optional<StatementWatch> watched();
 
     // Statements that write, prepared once: an insert into TaxValues compiles
     // its triggers' programs with it, which costs more than running it.
@@ -180,4 +186,6 @@ private:
     // A server statement that failed inside a transaction can only be freed
     // after the rollback; until then it is held here.
     std::optional<QSqlQuery> m_failedStatement;
+    // A statement's watch cut the connection: the server gave no answer.
+    std::atomic<bool> m_unanswered = false;
 };
