@@ -4,6 +4,7 @@
 #include "DiskSpace.h"
 #include "EDBClass.h"
 #include "GbkCodec.h"
+#include "PlainText.h"
 #include "TestBackend.h"
 #include "import/BackupLines.h"
 #include "import/RefusedInsert.h"
@@ -467,6 +468,13 @@ void TestBackupImport::controlCharactersNeverReachTheStore_data()
     QTest::newRow("NUL") << u"LSVAA49J1\u000032047951"_s << u"张\u0000三"_s;
     QTest::newRow("backspace") << u"\bLSVAA49J132047951"_s << u"张三\b"_s;
     QTest::newRow("other C0") << u"LSVAA49J13204795\u001F1"_s << u"\u0001张\u000B三\u001B"_s;
+    // Only a UTF-8 file can hold the rest.
+    QTest::newRow("C1 controls") << u"LSVAA49J1\u008532047951"_s << u"张\u0080三\u009F"_s;
+    QTest::newRow("bidi override and isolate") << u"\u202ELSVAA49J132047951\u202C"_s << u"\u2066张三\u2069"_s;
+    QTest::newRow("line and paragraph separators") << u"LSVAA49J132047951\u2028"_s << u"张\u2029三"_s;
+    QTest::newRow("byte order mark inside") << u"LSVAA49J13\uFEFF2047951"_s << u"张三\uFEFF"_s;
+    QTest::newRow("zero-width characters") << u"LSVAA\u200B49J132047951"_s << u"张\u200C\u200D三\u2060"_s;
+    QTest::newRow("direction marks") << u"LSVAA49J132047951\u200F"_s << u"\u200E张三"_s;
 }
 
 void TestBackupImport::controlCharactersNeverReachTheStore()
@@ -476,7 +484,9 @@ void TestBackupImport::controlCharactersNeverReachTheStore()
     QStringList values = BackupLines::invoiceValues(vin, NumberA);
     values[29] = buyer;
     values[13] = buyer; // model
-    QCOMPARE(import({BackupLines::line(values)}).stored, 1);
+    const QString text = BackupLines::line(values);
+    const bool gbk = GbkCodec::canEncode(text);
+    QCOMPARE(importBytes(gbk ? BackupLines::fileBytes({text}) : text.toUtf8() + "\r\n").stored, 1);
     const auto rs = m_business->SelectRec(u"Select CLSBH, NSRMC, CPXH, TaxValues From TaxValues"_s);
     QVERIFY(rs && !rs->atEnd());
     QCOMPARE(rs->text(u"CLSBH"_s), u"LSVAA49J132047951"_s);
@@ -486,7 +496,7 @@ void TestBackupImport::controlCharactersNeverReachTheStore()
     QCOMPARE(payload.split(u'\n').size(), 29);
     payload.remove(u'\n');
     for (const QChar c : std::as_const(payload))
-        QVERIFY(c.unicode() >= 0x20);
+        QVERIFY2(!PlainText::isInvisible(c.unicode()), qPrintable(PlainText::codePointName(c)));
 
     // The same vehicle, written plainly, is found declared.
     m_prompt.clear();

@@ -5,6 +5,7 @@
 #include "FormBinding.h"
 #include "GbkCodec.h"
 #include "InputCheck.h"
+#include "PlainText.h"
 #include "SafeFileWriter.h"
 #include "UserPrompt.h"
 
@@ -48,7 +49,7 @@ bool XmlFileExport::ExportXMLFile()
     const QByteArray bytes = GbkCodec::encode(exchangeDocument(m_binding.common(), payload), &unencodable);
     QString error;
     if (!unencodable.isEmpty())
-        error = u"文件中有 GBK 无法表示的字符："_s + unencodable;
+        error = u"文件中有 GBK 无法表示的字符："_s + PlainText::shownCharacters(unencodable);
     else
         error = writeFile(*path, bytes);
     if (!error.isEmpty()) {

@@ -1,11 +1,13 @@
 #include "ImportText.h"
 
+#include "PlainText.h"
+
 QString ImportText::clean(const QString& text)
 {
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {
-        if (c.unicode() >= 0x20)
+        if (!PlainText::isInvisible(c.unicode()))
             out.append(c);
     }
     return out;
@@ -26,5 +28,5 @@ QString ImportText::shown(const QString& text)
             out.append(c);
         }
     }
-    return out;
+    return PlainText::shownCharacters(out);
 }
