@@ -4,6 +4,7 @@
 #include "DiskSpace.h"
 #include "EDBClass.h"
 #include "GbkCodec.h"
+#include "ImportSummary.h"
 #include "PlainText.h"
 #include "TestBackend.h"
 #include "import/BackupLines.h"
@@ -246,7 +247,14 @@ void TestBackupImport::matchDealer()
         values = values.mid(0, 29);
     const BackupImport::Result r = import({BackupLines::line(values)});
     QCOMPARE(r.stored, dealer == 0 ? 0 : 1);
-    QCOMPARE(m_prompt.texts(), QStringList{summary(r.stored)});
+    ImportSummary expected;
+    expected.stored = r.stored;
+    if (dealer == 0) {
+        // Not a word today: the clerk must add the dealer and import again.
+        expected.unknownDealer = 1;
+        expected.addUnknownSeller(number);
+    }
+    QCOMPARE(m_prompt.texts(), QStringList{expected.messageText()});
     if (dealer != 0) {
         const auto rs = m_business->SelectRec(u"Select EID From TaxValues"_s);
         QVERIFY(rs && !rs->atEnd());
@@ -268,8 +276,9 @@ void TestBackupImport::threeRecordsWithOneVinStoreOne()
     const QString vin = u"LSVAA49J132047951"_s;
     const BackupImport::Result r = import({line(vin, NumberA), line(vin, NumberA), line(vin, NumberB)});
     QCOMPARE(r.stored, 1);
+    QCOMPARE(r.alreadyStored, 2);
     QCOMPARE(rowCount(), 1);
-    QCOMPARE(m_prompt.lastText(), summary(1));
+    QCOMPARE(m_prompt.lastText(), summary(1) + u"\r\n\r\n已经导入过的 2 条数据没有重复导入!!"_s);
 }
 
 void TestBackupImport::vinInsideAStoredPayloadIsNotStored()
@@ -282,8 +291,9 @@ void TestBackupImport::vinInsideAStoredPayloadIsNotStored()
     const BackupImport::Result r =
         import({line(u"LSVAA49J132047951"_s, NumberA), line(u"LSVAA49J13204'952"_s, NumberA)});
     QCOMPARE(r.stored, 1);
+    QCOMPARE(r.alreadyStored, 1);
     QCOMPARE(rowCount(), 2);
-    QCOMPARE(m_prompt.lastText(), summary(1));
+    QCOMPARE(m_prompt.lastText(), summary(1) + u"\r\n\r\n已经导入过的 1 条数据没有重复导入!!"_s);
 }
 
 void TestBackupImport::recordWithoutVinIsNotStored()
@@ -291,7 +301,9 @@ void TestBackupImport::recordWithoutVinIsNotStored()
     const BackupImport::Result r = import({line(QString(), NumberA), line(u"  "_s, NumberA)});
     QCOMPARE(r.stored, 0);
     QCOMPARE(rowCount(), 0);
-    QCOMPARE(m_prompt.lastText(), summary(0));
+    QCOMPARE(m_prompt.lastText(), summary(0) + u"\r\n\r\n有 2 行数据有误,没有导入!!\r\n"_s +
+                                      u"第 1 行(发票号码 v3):"_s + ImportSummary::noVinText() + u"\r\n"_s +
+                                      u"第 2 行(发票号码 v3):"_s + ImportSummary::noVinText());
 }
 
 void TestBackupImport::refusedFileStoresNothing_data()
@@ -300,18 +312,10 @@ void TestBackupImport::refusedFileStoresNothing_data()
     QTest::addColumn<int>("icon");
     QTest::addColumn<QString>("message");
     const QStringList good = BackupLines::invoiceValues(u"VIN2"_s, NumberA);
-    QStringList badRate = good;
-    badRate[4] = u"x"_s;
-    QStringList badAmount = good;
-    badAmount[6] = u"1.2.3"_s;
     QTest::newRow("too few values") << good.mid(0, 10) << int(UserPrompt::Icon::Error)
                                     << BackupFile::formatErrorText();
     QTest::newRow("separator too far") << QStringList{QString(32767, u'a'), u"b"_s}
                                        << int(UserPrompt::Icon::Information) << BackupFile::lineTooLongText();
-    QTest::newRow("rate") << badRate << int(UserPrompt::Icon::Warning)
-                          << u"您导入的文件第 2 行的税率“x”不是数字,本次没有导入任何数据!!"_s;
-    QTest::newRow("amount") << badAmount << int(UserPrompt::Icon::Warning)
-                            << u"您导入的文件第 2 行的价税合计“1.2.3”不是数字,本次没有导入任何数据!!"_s;
 }
 
 void TestBackupImport::refusedFileStoresNothing()
@@ -365,7 +369,7 @@ void TestBackupImport::failedStoreIsReportedAndTheRunGoesOn()
     QCOMPARE(m_prompt.shown.at(0).icon, UserPrompt::Icon::Error);
     QVERIFY(m_prompt.shown.at(0).text.startsWith(u"有 1 条数据没有保存成功"_s));
     QVERIFY(m_prompt.shown.at(0).text.contains(u"disk full"_s));
-    QCOMPARE(m_prompt.shown.at(1).text, summary(2));
+    QCOMPARE(m_prompt.shown.at(1).text, summary(2) + u"\r\n\r\n有 1 条数据没有保存成功!!"_s);
 }
 
 void TestBackupImport::stoppedRunStoresTheRestWhenRunAgain()
@@ -387,12 +391,18 @@ void TestBackupImport::stoppedRunStoresTheRestWhenRunAgain()
     QVERIFY(r.stopped);
     QCOMPARE(r.stored, done);
     QCOMPARE(rowCount(), done);
-    QCOMPARE(m_prompt.lastText(), summary(done));
+    // Said so, with what is left: the lines after the last one stored.
+    QCOMPARE(r.linesNotRead, 600 - done);
+    QCOMPARE(m_prompt.lastText(),
+             summary(done) +
+                 u"\r\n\r\n导入被中止,还有 %1 行没有读取,请重新导入此文件(已导入的数据不会重复导入)!!"_s.arg(
+                     600 - done));
 
     m_import->setProgress({});
     m_prompt.clear();
     r = import(lines);
     QCOMPARE(r.stored, 600 - done);
+    QCOMPARE(r.alreadyStored, done);
     QCOMPARE(rowCount(), 600);
     const auto rs = m_business->SelectRec(u"Select count(distinct CLSBH) From TaxValues"_s);
     QVERIFY(rs);
@@ -457,7 +467,7 @@ void TestBackupImport::cutShortFileStoresItsWholeRecords()
     r = importBytes(whole);
     QCOMPARE(r.stored, 1);
     QCOMPARE(r.incompleteLine, 0);
-    QCOMPARE(m_prompt.texts(), QStringList{summary(1)});
+    QCOMPARE(m_prompt.texts(), QStringList{summary(1) + u"\r\n\r\n已经导入过的 2 条数据没有重复导入!!"_s});
     QCOMPARE(rowCount(), 3);
 }
 

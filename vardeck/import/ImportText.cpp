@@ -1,6 +1,32 @@
 #include "ImportText.h"
 
+#include "DeclarationFields.h"
+#include "GbkCodec.h"
 #include "PlainText.h"
+
+#include <algorithm>
+
+int ImportText::maxValueBytes()
+{
+    static const int most = [] {
+        int m = 0;
+        for (const DeclarationFields::Field& f : DeclarationFields::fields())
+            m = std::max(m, f.limit);
+        return m;
+    }();
+    return most;
+}
+
+bool ImportText::isTooLong(const QString& text)
+{
+    // Every character takes at least one byte: only a short text is encoded.
+    return text.size() > maxValueBytes() || GbkCodec::byteCount(text) > maxValueBytes();
+}
+
+QString ImportText::tooLongText(const QString& fieldName)
+{
+    return fieldName + QStringLiteral("超过 %1 个字节").arg(maxValueBytes());
+}
 
 QString ImportText::clean(const QString& text)
 {

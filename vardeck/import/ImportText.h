@@ -15,6 +15,13 @@ public:
     static QString clean(const QString& text);
     // False when the text holds half a surrogate pair.
     static bool isValid(const QString& text) { return text.isValidUtf16(); }
+    // No field of the declaration holds more GBK bytes than this; a longer
+    // value is no declaration's and is refused, not stored.
+    static int maxValueBytes();
+    // Longer than any field can hold; cheap on a text of any length.
+    static bool isTooLong(const QString& text);
+    // What is wrong with such a value, the field named: "纳税人名称超过 200 个字节".
+    static QString tooLongText(const QString& fieldName);
     // The text as a message can show it: each half pair becomes U+FFFD, each
     // invisible character its code point.
     static QString shown(const QString& text);
