@@ -23,11 +23,11 @@ public:
     static constexpr int MaxNamed = 20;
 
     int stored = 0;
-    int alreadyStored = 0; // the vehicle was declared before, or earlier in the file
-    int unknownDealer = 0; // the seller is no dealer in the store
-    int failed = 0;        // stores the database refused
-    bool stopped = false;  // the clerk stopped the run
-    int linesNotRead = 0;  // when stopped
+    int alreadyStored = 0;  // the vehicle was declared before, or earlier in the file
+    int unknownDealer = 0;  // the seller is no dealer in the store
+    int failed = 0;         // stores the database refused
+    bool stopped = false;   // the clerk stopped the run
+    int linesNotRead = 0;   // when stopped
     int incompleteLine = 0; // the last line of the file, cut short and left out; 0 when none
 
     void passOver(const PassedOver& line);
