@@ -16,11 +16,14 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -348,11 +351,22 @@ void TestBackupImport::databasesThatDoNotOpen()
     QCOMPARE(m_prompt.shown.size(), 1);
     QCOMPARE(m_prompt.shown.first().icon, UserPrompt::Icon::None);
     QCOMPARE(m_prompt.shown.first().title, u"Vardeck"_s);
-    QCOMPARE(m_prompt.shown.first().text, m_business->connectionError());
+    // The system's sentence first, the store's own words after it.
+    QCOMPARE(m_prompt.shown.first().text, BackupImport::businessUnopenedText(m_business->connectionError()));
+    QVERIFY(!m_business->connectionError().isEmpty());
 
     m_prompt.clear();
     QCOMPARE(m_import->importFile(m_dir->filePath(u"no-such-file.txt"_s)).ending,
              BackupImport::Ending::Refused);
+    QCOMPARE(m_prompt.texts(), QStringList{BackupFile::formatErrorText()});
+
+    // A pipe is refused at once, not waited on, and the clerk reads the
+    // system's message alone, no warning of Qt's.
+    const QString fifo = m_dir->filePath(u"pipe.txt"_s);
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    m_prompt.clear();
+    QTest::failOnWarning(QRegularExpression(u".*"_s));
+    QCOMPARE(m_import->importFile(fifo).ending, BackupImport::Ending::Refused);
     QCOMPARE(m_prompt.texts(), QStringList{BackupFile::formatErrorText()});
 }
 

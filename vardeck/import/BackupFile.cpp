@@ -401,7 +401,9 @@ BackupFile::Status BackupFile::readBytes(const QByteArray& bytes)
 BackupFile::Status BackupFile::scan(const QString& path, const Visitor& visit)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A pipe would hold the import until something writes to it, and a
+    // device is no backup: only a file is read.
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
         const bool keep = m_keep;
         *this = BackupFile();
         m_keep = keep;
@@ -425,7 +427,9 @@ BackupFile::Status BackupFile::scan(QIODevice& device, const Visitor& visit)
 
 BackupFile::Status BackupFile::scanDevice(QIODevice& device, const Visitor& visit)
 {
-    if (!device.seek(0))
+    // A pipe or a device cannot be read twice; asking it to seek only earns
+    // a warning of Qt's own.
+    if (device.isSequential() || !device.seek(0))
         return Status::BadFormat;
 
     // First pass, over the bytes: the encoding and a last line cut short.

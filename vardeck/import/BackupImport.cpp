@@ -39,6 +39,11 @@ QString BackupImport::summaryText(int count)
     return summary.messageText();
 }
 
+QString BackupImport::businessUnopenedText(const QString& cause)
+{
+    return u"无法打开申报数据库,本次没有导入任何数据:"_s + cause;
+}
+
 QString BackupImport::changedFileText()
 {
     return u"您导入的文件在导入过程中被修改了,本次没有导入任何数据,请重新导入!!"_s;
@@ -142,8 +147,10 @@ BackupImport::Step BackupImport::storeOne(EDBClass& dealers, BackupRecord& r, Im
     bool asked = false;
     const bool duplicate = isDuplicateVin(r.vin(), &asked);
     if (!asked) {
-        *error = m_business.GetErrInfo().isEmpty() ? u"the store could not be searched"_s
-                                                   : m_business.GetErrInfo();
+        // The system's words first, the store's own after them.
+        *error = u"无法查询这辆车是否已经申报过"_s;
+        if (!m_business.GetErrInfo().isEmpty())
+            *error += u":"_s + m_business.GetErrInfo();
         return Step::Failed;
     }
     if (duplicate) {
@@ -211,7 +218,8 @@ BackupImport::Result BackupImport::importFile(const QString& path)
         if (fullDisk(m_business, m_business.connectionError()))
             m_prompt.error(DiskSpace::fullText());
         else
-            m_prompt.message(UserPrompt::Icon::None, m_business.connectionError(), u"Vardeck"_s);
+            m_prompt.message(UserPrompt::Icon::None, businessUnopenedText(m_business.connectionError()),
+                             u"Vardeck"_s);
         return result;
     }
 

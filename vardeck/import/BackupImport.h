@@ -80,6 +80,8 @@ public:
     // Its first line without the leading blanks: "本次共导入 3 条数据!!".
     static QString countText(int count) { return ImportSummary::countText(count); }
     static QString dealerDatabaseErrorText() { return QStringLiteral("数据库不存在或者被损坏!!!"); }
+    // The business store did not open: the system's sentence, then the cause.
+    static QString businessUnopenedText(const QString& cause);
     // The file changed between its check and its stores.
     static QString changedFileText();
 
