@@ -27,6 +27,42 @@ QString XmlFileExport::exchangeDocument(const CommonClass& common, const QString
     return common.Decode2DBarCodeToXMLDoc(values.join(u'\n'), 0);
 }
 
+QString XmlFileExport::unescaped(const QString& value)
+{
+    static const std::pair<QStringView, QChar> entities[] = {
+        {u"&amp;", u'&'}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&quot;", u'"'}, {u"&apos;", u'\''}};
+    QString out;
+    out.reserve(value.size());
+    qsizetype i = 0;
+    while (i < value.size()) {
+        const qsizetype amp = value.indexOf(u'&', i);
+        if (amp < 0) {
+            out += QStringView(value).mid(i);
+            break;
+        }
+        out += QStringView(value).mid(i, amp - i);
+        i = amp + 1;
+        QChar c = u'&';
+        for (const auto& [entity, character] : entities) {
+            if (QStringView(value).mid(amp).startsWith(entity)) {
+                c = character;
+                i = amp + entity.size();
+                break;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+QString XmlFileExport::exchangePayload(const CommonClass& common, const QByteArray& fileBytes)
+{
+    QStringList values = common.XMLEncodeTo2DBarCode(GbkCodec::decode(fileBytes)).split(u'\n');
+    for (QString& v : values)
+        v = unescaped(v);
+    return values.join(u'\n');
+}
+
 QString XmlFileExport::writeFile(const QString& path, const QByteArray& bytes)
 {
     return SafeFileWriter::write(path, bytes);
