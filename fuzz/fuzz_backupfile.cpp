@@ -3,6 +3,7 @@
 // declarations, both held whole and read as a stream.
 #include "BackupFile.h"
 #include "FuzzInput.h"
+#include "PlainText.h"
 
 #include <QBuffer>
 #include <QStringList>
@@ -11,10 +12,11 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+// Controls and every other character that shows nothing.
 bool hasControlCharacter(const QString& text)
 {
     for (const QChar c : text) {
-        if (c.unicode() < 0x20)
+        if (PlainText::isInvisible(c.unicode()))
             return true;
     }
     return false;
