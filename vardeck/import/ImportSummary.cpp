@@ -16,10 +16,10 @@ void ImportSummary::passOver(const PassedOver& line)
     passOver(QList<PassedOver>{line}, 1);
 }
 
-void ImportSummary::passOver(const QList<PassedOver>& lines, int count)
+void ImportSummary::passOver(const QList<PassedOver>& named, int count)
 {
     m_passedOverCount += count;
-    m_passedOver += lines;
+    m_passedOver += named;
     std::stable_sort(m_passedOver.begin(), m_passedOver.end(),
                      [](const PassedOver& a, const PassedOver& b) { return a.line < b.line; });
     if (m_passedOver.size() > MaxNamed)
@@ -65,9 +65,9 @@ QStringList ImportSummary::countLines() const
 
 QStringList ImportSummary::lines(bool named) const
 {
-    QStringList lines{countText(stored)};
+    QStringList out{countText(stored)};
     if (alreadyStored > 0)
-        lines.append(u"已经导入过的 %1 条数据没有重复导入!!"_s.arg(alreadyStored));
+        out.append(u"已经导入过的 %1 条数据没有重复导入!!"_s.arg(alreadyStored));
     if (unknownDealer > 0) {
         QStringList sellers = m_unknownSellers.mid(0, MaxSellersNamed);
         for (QString& s : sellers) {
@@ -77,34 +77,34 @@ QStringList ImportSummary::lines(bool named) const
         QString numbers = sellers.join(u"、"_s);
         if (m_unknownSellers.size() > MaxSellersNamed)
             numbers += u"等"_s;
-        lines.append(u"有 %1 行发票的销售方(纳税人识别号 %2)不在企业信息中,没有导入,"
-                     "请先在企业信息中添加该企业再重新导入!!"_s.arg(QString::number(unknownDealer), numbers));
+        out.append(u"有 %1 行发票的销售方(纳税人识别号 %2)不在企业信息中,没有导入,"
+                   "请先在企业信息中添加该企业再重新导入!!"_s.arg(QString::number(unknownDealer), numbers));
     }
     if (m_passedOverCount > 0) {
         QString line = u"有 %1 行数据有误,没有导入!!"_s.arg(m_passedOverCount);
         if (named)
             line += u"\r\n"_s + namedLines().join(u"\r\n"_s);
-        lines.append(line);
+        out.append(line);
     }
     if (failed > 0)
-        lines.append(u"有 %1 条数据没有保存成功!!"_s.arg(failed));
+        out.append(u"有 %1 条数据没有保存成功!!"_s.arg(failed));
     if (stopped) {
-        lines.append(u"导入被中止,还有 %1 行没有读取,请重新导入此文件(已导入的数据不会重复导入)!!"_s.arg(
+        out.append(u"导入被中止,还有 %1 行没有读取,请重新导入此文件(已导入的数据不会重复导入)!!"_s.arg(
             linesNotRead));
     }
     if (incompleteLine > 0)
-        lines.append(BackupFile::incompleteLineText(incompleteLine));
-    return lines;
+        out.append(BackupFile::incompleteLineText(incompleteLine));
+    return out;
 }
 
 QStringList ImportSummary::namedLines() const
 {
-    QStringList lines;
+    QStringList out;
     for (const PassedOver& p : m_passedOver)
-        lines.append(namedText(p));
+        out.append(namedText(p));
     if (m_passedOverCount > m_passedOver.size())
-        lines.append(u"另有 %1 行…"_s.arg(m_passedOverCount - m_passedOver.size()));
-    return lines;
+        out.append(u"另有 %1 行…"_s.arg(m_passedOverCount - m_passedOver.size()));
+    return out;
 }
 
 QString ImportSummary::messageText() const

@@ -31,7 +31,7 @@ public:
     int incompleteLine = 0; // the last line of the file, cut short and left out; 0 when none
 
     void passOver(const PassedOver& line);
-    void passOver(const QList<PassedOver>& lines, int count);
+    void passOver(const QList<PassedOver>& named, int count);
     int passedOverCount() const { return m_passedOverCount; }
     // The first MaxNamed, in line order.
     const QList<PassedOver>& passedOver() const { return m_passedOver; }
