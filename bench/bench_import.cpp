@@ -7,6 +7,7 @@
 // file (50 MB unless given), which is read as a stream.
 //
 //   bench_import [stored] [invoices] [backup lines] [LIKE sample] [backup MB]
+#include "BackupFile.h"
 #include "BackupImport.h"
 #include "DBClass.h"
 #include "EDBClass.h"
@@ -14,6 +15,7 @@
 #include "GbkCodec.h"
 #include "InvoiceConnection.h"
 #include "InvoiceImport.h"
+#include "InvoicePayload.h"
 #include "InvoicePoll.h"
 #include "StoreTransaction.h"
 #include "UserPrompt.h"
@@ -276,6 +278,31 @@ int main(int argc, char* argv[])
         QFile::remove(file);
     }
 
+    // A value longer than any field is refused before it is searched for or
+    // stored: the time grows with the value's length, not its square.
+    std::printf("\n-- one value far longer than any field, refused\n");
+    for (const int mb : {1, 5, 10}) {
+        QVariantHash row{{u"kprq"_s, Today},
+                         {u"jdhm"_s, u"00012345"_s},
+                         {u"cjhm"_s, u"LSVAA49J132047951"_s},
+                         {u"ghdw"_s, QString(mb * 1'000'000 / 2, u'张')}};
+        ImportedInvoice invoice;
+        const double t = seconds([&] { invoice = InvoicePayload::invoice(row, u"440100123456789"_s); });
+        std::printf("invoice row, buyer of %2d MB:   %8.1f ms (refused: %s)\n", mb, t * 1000,
+                    invoice.tooLong ? "yes" : "no");
+    }
+    // The buyer as the line's last value: no separator after it lies too far
+    // for the line to be split. A line beyond 1 MB is refused whole.
+    for (const int kb : {100, 400, 900}) {
+        QStringList v = BackupLines::invoiceValues(u"LSVAA49J132047951"_s, u"440100123456789"_s).mid(0, 30);
+        v[29] = QString(kb * 1000 / 2, u'张');
+        const QByteArray bytes = BackupLines::fileBytes({BackupLines::line(v)});
+        BackupFile file;
+        const double t = seconds([&] { file.readBytes(bytes); });
+        std::printf("backup line, buyer of %4d KB: %8.1f ms (passed over: %d)\n", kb, t * 1000,
+                    file.passedOverCount());
+    }
+
     odbc.setUserDataSources({u"jdcxs_invoice21"_s});
     const QString seed = dir.filePath(u"seed.dbf"_s);
     const QString indexed = dir.filePath(u"BizData.dbf"_s);
@@ -359,7 +386,7 @@ int main(int argc, char* argv[])
         // The stores one by one, each its own commit.
         ImportedInvoiceList more;
         for (int i = 0; i < 100; ++i)
-            more.append({payload(3'000'000 + i), vin(3'000'000 + i)});
+            more.append({payload(3'000'000 + i), vin(3'000'000 + i), QString(), QString()});
         const double single = seconds([&] { storeWithLike(business, more, 100, false); });
         std::printf("  for scale: a store in its own commit, duplicate test included: %.2f ms\n",
                     single * 10);

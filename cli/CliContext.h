@@ -19,6 +19,8 @@ public:
     static constexpr int Done = 0;
     static constexpr int Refused = 1;
     static constexpr int WrongUsage = 2;
+    // An import that stored some lines and left others out, or was stopped.
+    static constexpr int DoneInPart = 3;
 
     CliContext(QTextStream& out, QTextStream& err, const QString& usageLine);
 

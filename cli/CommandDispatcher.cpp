@@ -50,8 +50,18 @@ int CommandDispatcher::run(const QStringList& arguments, QTextStream& out, QText
     QString database;
     while (!args.isEmpty() && args.first().startsWith(u"--"_s)) {
         const QString option = args.takeFirst();
-        if (option == u"--help"_s)
-            return generalUsage(out, CliContext::Done);
+        if (option == u"--help"_s) {
+            generalUsage(out, CliContext::Done);
+            out << "exit status: 0 done (an import: every line stored or stored before); 1 refused or "
+                   "failed,\n"
+                   "  nothing stored (the message on standard error); 2 wrong usage; 3 an import stored "
+                   "part\n"
+                   "  of its lines: some passed over (named on standard error), a last line cut short, "
+                   "stores\n"
+                   "  refused, or stopped; the summary on standard output, one line per count\n";
+            out.flush();
+            return CliContext::Done;
+        }
         if (option == u"--database"_s && !args.isEmpty()) {
             database = args.takeFirst();
         } else if (option.startsWith(u"--database="_s)) {

@@ -1,12 +1,12 @@
 #include "ImportCommands.h"
 
-#include "BackupFile.h"
 #include "BackupImport.h"
 #include "CliContext.h"
 #include "Clock.h"
 #include "CommandDispatcher.h"
 #include "DBClass.h"
 #include "EDBClass.h"
+#include "ImportSummary.h"
 #include "InvoiceConnection.h"
 #include "InvoiceImport.h"
 #include "InvoiceLogin.h"
@@ -16,6 +16,25 @@
 #include <QTextStream>
 
 using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The summary as a script reads it: the counts on standard output, the lines
+// passed over on standard error, and the exit status telling whether all,
+// some or none of the file is in the store.
+int reportSummary(CliContext& context, const ImportSummary& summary)
+{
+    for (const QString& line : summary.countLines())
+        context.out() << line << '\n';
+    context.out().flush();
+    for (const QString& line : summary.namedLines())
+        context.prompt().warning(line);
+    if (summary.isComplete())
+        return CliContext::Done;
+    return summary.stored + summary.alreadyStored > 0 ? CliContext::DoneInPart : CliContext::Refused;
+}
+
+} // namespace
 
 void ImportCommands::registerIn(CommandDispatcher& dispatcher)
 {
@@ -36,13 +55,8 @@ int ImportCommands::importBackup(CliContext& context, const QStringList& args)
     const BackupImport::Result result = import.importFile(args.first().trimmed());
     if (result.ending != BackupImport::Ending::Done)
         return CliContext::Refused;
-    context.out() << BackupImport::countText(result.stored) << '\n';
-    // A last line left out is not imported: a script must hear of it as the
-    // clerk does in the summary.
-    if (result.incompleteLine > 0)
-        context.prompt().warning(BackupFile::incompleteLineText(result.incompleteLine));
     // Stores the database refused were reported on standard error.
-    return result.failed > 0 || result.incompleteLine > 0 ? CliContext::Refused : CliContext::Done;
+    return reportSummary(context, result);
 }
 
 int ImportCommands::importInvoices(CliContext& context, const QStringList& args)
@@ -98,8 +112,6 @@ int ImportCommands::importInvoices(CliContext& context, const QStringList& args)
         return CliContext::Refused;
     InvoiceImport import(business, context.prompt(), clock);
     const InvoiceImport::Outcome outcome = import.store(*invoices, dealerId);
-    import.reportFaults(outcome.faults);
-    context.out() << outcome.stored << '\n';
-    // Invoices left out for what they hold are a failure too: they are not declared.
-    return outcome.failed || !outcome.faults.isEmpty() ? CliContext::Refused : CliContext::Done;
+    // A failed store was reported on standard error.
+    return reportSummary(context, InvoiceImport::summaryOf(outcome));
 }

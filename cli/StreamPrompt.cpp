@@ -6,9 +6,21 @@ using namespace Qt::Literals::StringLiterals;
 
 void StreamPrompt::message(Icon /*icon*/, const QString& text, const QString& /*title*/)
 {
-    // A message box's CR LF breaks become plain line breaks.
-    QString line = text;
-    line.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
+    // One line per message, so a script reads each message as one line: the
+    // message box's line breaks, and any run of them, become one space.
+    QString line;
+    line.reserve(text.size());
+    bool inBreak = false;
+    for (const QChar c : text) {
+        if (c == u'\r' || c == u'\n') {
+            inBreak = true;
+            continue;
+        }
+        if (inBreak && !line.isEmpty() && !line.endsWith(u' ') && c != u' ')
+            line += u' ';
+        inBreak = false;
+        line += c;
+    }
     m_stream << line << '\n';
     m_stream.flush();
 }

@@ -5,7 +5,8 @@
 class QTextStream;
 
 // Messages for a program without a window: each one's text on the stream,
-// one line per message; questions are not asked and count as Yes.
+// one line per message, its line breaks made spaces; questions are not asked
+// and count as Yes.
 class StreamPrompt : public UserPrompt
 {
 public:

@@ -3,6 +3,7 @@
 // declarations, both held whole and read as a stream.
 #include "BackupFile.h"
 #include "FuzzInput.h"
+#include "PlainText.h"
 
 #include <QBuffer>
 #include <QStringList>
@@ -11,10 +12,11 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+// Controls and every other character that shows nothing.
 bool hasControlCharacter(const QString& text)
 {
     for (const QChar c : text) {
-        if (c.unicode() < 0x20)
+        if (PlainText::isInvisible(c.unicode()))
             return true;
     }
     return false;
@@ -41,9 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case BackupFile::Status::Read: {
         FUZZ_CHECK(file.isFormatValid());
         FUZZ_CHECK(raw.size() == file.lines().size());
-        FUZZ_CHECK(raw.last().size() >= BackupFile::MinValues);
+        // A file whose only line was cut short reads no line.
+        FUZZ_CHECK(raw.isEmpty() ? file.incompleteLine() > 0 : raw.last().size() >= BackupFile::MinValues);
         const QList<BackupRecord> records = file.records();
-        FUZZ_CHECK(records.size() == raw.size());
+        // Every line read gave a record or was passed over.
+        FUZZ_CHECK(records.size() + file.passedOverCount() == raw.size());
+        FUZZ_CHECK(file.passedOver().size() == qMin(file.passedOverCount(), ImportSummary::MaxNamed));
         FUZZ_CHECK(records.size() == file.recordCount());
         for (const BackupRecord& record : records) {
             FUZZ_CHECK(record.places.size() == 29);
@@ -76,7 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(streamed.records().isEmpty());
         break;
     }
-    case BackupFile::Status::BadValue:
     case BackupFile::Status::BadEncoding:
         FUZZ_CHECK(file.records().isEmpty());
         FUZZ_CHECK(!file.problem().isEmpty());

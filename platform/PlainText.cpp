@@ -28,7 +28,44 @@ qsizetype controlCharacterAt(const QString& text, bool lineBreaksAllowed)
 
 QString codePointName(QChar c)
 {
-    return QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+    return codePointName(char32_t(c.unicode()));
+}
+
+QString codePointName(char32_t c)
+{
+    return QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+}
+
+bool isInvisible(char32_t c)
+{
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
+        return true;
+    switch (c) {
+    case 0x061C: // Arabic letter mark
+    case 0x180E: // Mongolian vowel separator
+    case 0xFEFF: // byte order mark, zero-width no-break space
+        return true;
+    default:
+        break;
+    }
+    return (c >= 0x200B && c <= 0x200F)     // zero-width space, joiners, direction marks
+           || (c >= 0x2028 && c <= 0x202E)  // line and paragraph separators, embeddings, overrides
+           || (c >= 0x2060 && c <= 0x2064)  // word joiner, invisible operators
+           || (c >= 0x2066 && c <= 0x2069); // isolates
+}
+
+QString shownCharacters(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (isInvisible(c.unicode()))
+            out += codePointName(c);
+        else
+            out += c;
+    }
+    return out;
 }
 
 } // namespace PlainText

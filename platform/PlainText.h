@@ -16,7 +16,18 @@ QString trimBlanks(const QString& text);
 // value may hold one.
 qsizetype controlCharacterAt(const QString& text, bool lineBreaksAllowed = false);
 
-// How a message names an invisible character: "U+0008".
+// How a message names an invisible character: "U+0008", "U+202E".
 QString codePointName(QChar c);
+QString codePointName(char32_t c);
+
+// A character that shows nothing on the screen or the paper yet changes what
+// a value holds: C0 and C1 controls, DEL, the line and paragraph separators,
+// the byte order mark, the bidirectional controls and marks, and the
+// zero-width characters.
+bool isInvisible(char32_t c);
+
+// The text as a message quotes it: every invisible character is written as
+// its code point ("U+202E"), so the clerk sees what to delete.
+QString shownCharacters(const QString& text);
 
 } // namespace PlainText

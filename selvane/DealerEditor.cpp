@@ -183,7 +183,7 @@ bool DealerEditor::checkDeclarable(int* focusIndex)
         }
         const QString unencodable = GbkCodec::unencodableCharacters(value);
         if (!unencodable.isEmpty()) {
-            return refuse(label + u"中含有系统无法处理的字符“"_s + unencodable +
+            return refuse(label + u"中含有系统无法处理的字符“"_s + PlainText::shownCharacters(unencodable) +
                               u"”，请删除或改用其他字符！"_s,
                           f.index);
         }

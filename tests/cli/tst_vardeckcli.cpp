@@ -136,7 +136,7 @@ void TestVardeckCli::refusals_data()
     // The declaration takes 30 GBK bytes of the address: 22 Chinese
     // characters fit the editor's box but no declaration.
     QTest::newRow("address longer in GBK bytes than the declaration takes")
-        << 1 << QString(22, u'路') << u"企业地址超过要求最长30个字符！\n(一个汉字占两个字符)"_s;
+        << 1 << QString(22, u'路') << u"企业地址超过要求最长30个字符！ (一个汉字占两个字符)"_s;
     QTest::newRow("backspace in the address")
         << 1 << u"长江路\b1号"_s << u"企业地址中含有不可见的控制字符(U+0008)，请删除后再保存！"_s;
     QTest::newRow("name outside GBK")
@@ -486,7 +486,7 @@ void TestVardeckCli::backupFileImportsOnce()
     QCOMPARE(r.err, QString());
     QCOMPARE(r.out, u"本次共导入 1 条数据!!\n"_s);
     r = runCli(m_dir->path(), {u"import-backup"_s, file});
-    QCOMPARE(r.out, u"本次共导入 0 条数据!!\n"_s);
+    QCOMPARE(r.out, u"本次共导入 0 条数据!!\n已经导入过的 1 条数据没有重复导入!!\n"_s);
     r = runCli(m_dir->path(), {u"list"_s, u"--enterprise"_s, u"1"_s});
     QCOMPARE(r.status, 0);
     QCOMPARE(r.outLines().size(), 1);

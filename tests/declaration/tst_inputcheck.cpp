@@ -81,6 +81,10 @@ private slots:
         QTest::newRow("text outside GBK is refused and marked")
             << false << u"ghdw=王五😀"_s << false
             << u"黄色背景中含有系统无法处理的字符“😀”，请删除或改用其他字符！"_s << QStringList{u"ghdw"_s};
+        QTest::newRow("an invisible character outside GBK is named by its code point")
+            << false << u"ghdw=王\u202E五"_s << false
+            << u"黄色背景中含有系统无法处理的字符“U+202E”，请删除或改用其他字符！"_s
+            << QStringList{u"ghdw"_s};
         // The payload is framed and split by control characters; NUL hides a
         // VIN from the store's search.
         auto control = [](const char* code) -> QString {

@@ -1,4 +1,5 @@
 #include "CommonClass.h"
+#include "DeclarationFields.h"
 #include "GbkCodec.h"
 #include "RecordsFixture.h"
 #include "XmlFileExport.h"
@@ -183,6 +184,61 @@ private slots:
         const QString payload = f.form.BuildEncodeFromForm();
         QVERIFY(payload.contains(typed.toUpper()));
         QVERIFY(f.form.common().Decode2DBarCodeToXMLDoc(payload, 0).contains(typed.toUpper()));
+    }
+
+    // What the export escapes, the system's own reading gives back: the value
+    // as typed, and the same file when written again.
+    void exchangeFileReadsBackAsTyped_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("ampersand in the buyer") << u"ghdw"_s << u"A&B汽车销售"_s;
+        QTest::newRow("angle brackets") << u"nsrdz"_s << u"<1>号</nsrdz>"_s;
+        QTest::newRow("an entity typed as text") << u"fdjhm"_s << u"&AMP;"_s;
+        QTest::newRow("an escaped entity typed as text") << u"sfzhm"_s << u"&AMP;LT;"_s;
+        QTest::newRow("quotes") << u"nsrdz"_s << u"\"长江\"路'1'号"_s;
+        QTest::newRow("ampersand at the end") << u"ghdw"_s << u"张三&"_s;
+    }
+
+    void exchangeFileReadsBackAsTyped()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        Fixture f;
+        f.model().setText(field, typed);
+        const QString target = f.path(u"out.xml"_s);
+        f.files.setNextFileName(target);
+        QVERIFY(f.form.ExportXMLFile());
+        const QByteArray bytes = readAll(target);
+
+        const QString payload = XmlFileExport::exchangePayload(f.form.common(), bytes);
+        const QStringList values = payload.split(u'\n');
+        QCOMPARE(values.size(), 29);
+        // The value as the payload holds it (the form writes letters in capitals).
+        const int at = DeclarationFields::position(field) - 1;
+        QCOMPARE(values.at(at), f.form.BuildEncodeFromForm().split(u'\n').at(at));
+        QCOMPARE(values.at(at), typed.toUpper());
+        // Written again from what was read: the same bytes.
+        QCOMPARE(GbkCodec::encode(XmlFileExport::exchangeDocument(f.form.common(), payload)), bytes);
+    }
+
+    void unescaped_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("the five entities") << u"&amp;&lt;&gt;&quot;&apos;"_s << u"&<>\"'"_s;
+        QTest::newRow("one pass only") << u"&amp;lt;"_s << u"&lt;"_s;
+        QTest::newRow("an unknown entity stays") << u"&nbsp;&#38;"_s << u"&nbsp;&#38;"_s;
+        QTest::newRow("a lone ampersand stays") << u"A&B"_s << u"A&B"_s;
+        QTest::newRow("an unfinished entity stays") << u"x&amp"_s << u"x&amp"_s;
+        QTest::newRow("Chinese around") << u"汽车&amp;销售"_s << u"汽车&销售"_s;
+    }
+
+    void unescaped()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, text);
+        QCOMPARE(XmlFileExport::unescaped(value), text);
     }
 };
 

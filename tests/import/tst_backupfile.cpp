@@ -52,8 +52,10 @@ private slots:
     void mapsValuesOntoTheDeclaration();
     void emptyColumnsTakeTheirStandIns();
     void readsGbkWithCrLfAndSkipsBlankLines();
-    void unreadableValueRefusesTheWholeFile_data();
-    void unreadableValueRefusesTheWholeFile();
+    void unreadableLineIsPassedOver_data();
+    void unreadableLineIsPassedOver();
+    void oneLineFiles_data();
+    void oneLineFiles();
     void encodingsAndCutShortFiles_data();
     void encodingsAndCutShortFiles();
     void controlCharactersAreRemoved_data();
@@ -276,33 +278,99 @@ void TestBackupFile::readsGbkWithCrLfAndSkipsBlankLines()
     QCOMPARE(records.at(0).vin(), u"VIN1"_s);
 }
 
-void TestBackupFile::unreadableValueRefusesTheWholeFile_data()
+void TestBackupFile::unreadableLineIsPassedOver_data()
 {
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("value");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("rate") << 5 << u"abc"_s
-                          << u"您导入的文件第 2 行的税率“abc”不是数字,本次没有导入任何数据!!"_s;
-    QTest::newRow("amount") << 7 << u"十五万"_s
-                            << u"您导入的文件第 2 行的价税合计“十五万”不是数字,本次没有导入任何数据!!"_s;
-    QTest::newRow("date") << 1 << u"2007-02-30"_s
-                          << u"您导入的文件第 2 行的开票日期“2007-02-30”不是日期,本次没有导入任何数据!!"_s;
+    QTest::addColumn<int>("at"); // the faulty line among three
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("rate in the middle") << 5 << u"abc"_s << 2 << u"税率“abc”不是数字"_s;
+    QTest::newRow("amount in the middle") << 7 << u"十五万"_s << 2 << u"价税合计“十五万”不是数字"_s;
+    QTest::newRow("date at the end") << 1 << u"2007-02-30"_s << 3 << u"开票日期“2007-02-30”不是日期"_s;
+    QTest::newRow("amount first") << 7 << u"1.5.0"_s << 1 << u"价税合计“1.5.0”不是数字"_s;
+    // No field holds more than 200 bytes: the value is refused, not read.
+    QTest::newRow("buyer longer than any field")
+        << 30 << QString(101, u'张') << 2 << u"纳税人名称超过 200 个字节"_s;
+    QTest::newRow("a hidden field's column is named by its place")
+        << 24 << QString(201, u'x') << 3 << u"第 24 列超过 200 个字节"_s;
+    QTest::newRow("a date of 30000 characters")
+        << 1 << QString(30000, u'9') << 2 << u"开票日期超过 200 个字节"_s;
 }
 
-void TestBackupFile::unreadableValueRefusesTheWholeFile()
+void TestBackupFile::unreadableLineIsPassedOver()
 {
     QFETCH(int, column);
     QFETCH(QString, value);
-    QFETCH(QString, message);
-    const QStringList good = BackupLines::invoiceValues(u"VIN1"_s, u"1"_s);
-    QStringList bad = BackupLines::invoiceValues(u"VIN2"_s, u"1"_s);
-    bad[column - 1] = value;
+    QFETCH(int, at);
+    QFETCH(QString, reason);
+    QStringList lines;
+    for (int n = 1; n <= 3; ++n) {
+        QStringList v = BackupLines::invoiceValues(u"VIN%1"_s.arg(n), u"1"_s);
+        v[2] = u"0000000%1"_s.arg(n); // the invoice number
+        if (n == at)
+            v[column - 1] = value;
+        lines.append(BackupLines::line(v));
+    }
     BackupFile file;
-    QCOMPARE(file.readBytes(BackupLines::fileBytes(
-                 {BackupLines::line(good), BackupLines::line(bad), BackupLines::line(good)})),
-             BackupFile::Status::BadValue);
-    QCOMPARE(file.problem(), message);
-    QVERIFY(file.records().isEmpty());
+    QCOMPARE(file.readBytes(BackupLines::fileBytes(lines)), BackupFile::Status::Read);
+    QCOMPARE(file.problem(), QString());
+    QCOMPARE(file.passedOverCount(), 1);
+    QCOMPARE(file.passedOver().size(), 1);
+    QCOMPARE(file.passedOver().first().line, at);
+    QCOMPARE(file.passedOver().first().invoiceNumber, u"0000000%1"_s.arg(at));
+    QCOMPARE(file.passedOver().first().reason, reason);
+    // The other two lines are read as if the faulty one were not there.
+    QStringList vins;
+    for (const BackupRecord& r : file.records())
+        vins.append(r.vin());
+    QStringList expected{u"VIN1"_s, u"VIN2"_s, u"VIN3"_s};
+    expected.removeAt(at - 1);
+    QCOMPARE(vins, expected);
+}
+
+void TestBackupFile::oneLineFiles_data()
+{
+    QTest::addColumn<int>("values");
+    QTest::addColumn<bool>("lineEnd");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("incompleteLine");
+    const int read = int(BackupFile::Status::Read);
+    const int badFormat = int(BackupFile::Status::BadFormat);
+    // With its line end a line is whole, whatever it holds.
+    QTest::newRow("11 values, CR LF") << 11 << true << read << 1 << 0;
+    QTest::newRow("30 values, CR LF") << 30 << true << read << 1 << 0;
+    QTest::newRow("31 values, CR LF") << 31 << true << read << 1 << 0;
+    QTest::newRow("10 values, CR LF") << 10 << true << badFormat << 0 << 0;
+    // Without it, fewer values than the invoice software writes on every
+    // line is a copy that stopped early: named, not refused as another format.
+    QTest::newRow("11 values, no line end") << 11 << false << read << 0 << 1;
+    QTest::newRow("30 values, no line end") << 30 << false << read << 0 << 1;
+    QTest::newRow("31 values, no line end") << 31 << false << read << 1 << 0;
+    QTest::newRow("32 values, no line end") << 32 << false << read << 1 << 0;
+    // The format test stays: too few values for the format, cut or not.
+    QTest::newRow("10 values, no line end") << 10 << false << badFormat << 0 << 1;
+}
+
+void TestBackupFile::oneLineFiles()
+{
+    QFETCH(int, values);
+    QFETCH(bool, lineEnd);
+    QFETCH(int, status);
+    QFETCH(int, records);
+    QFETCH(int, incompleteLine);
+    QStringList v = BackupLines::invoiceValues(u"VIN1"_s, u"1"_s);
+    while (v.size() < values)
+        v.append(u"x"_s);
+    QByteArray bytes = GbkCodec::encode(BackupLines::line(v.mid(0, values)));
+    if (lineEnd)
+        bytes += "\r\n";
+    BackupFile file;
+    QCOMPARE(int(file.readBytes(bytes)), status);
+    QCOMPARE(file.recordCount(), records);
+    if (status == int(BackupFile::Status::Read))
+        QCOMPARE(file.incompleteLine(), incompleteLine);
+    QCOMPARE(file.passedOverCount(), 0);
 }
 
 void TestBackupFile::encodingsAndCutShortFiles_data()
@@ -328,9 +396,9 @@ void TestBackupFile::encodingsAndCutShortFiles_data()
         << utf8 << int(BackupFile::Status::Read) << true << 2 << 0 << QString();
     QTest::newRow("UTF-8 with a byte order mark")
         << QByteArray("\xEF\xBB\xBF") + utf8 << int(BackupFile::Status::Read) << true << 2 << 0 << QString();
-    QTest::newRow("ASCII only") << BackupLines::fileBytes({BackupLines::line(numbered(31))})
-                                << int(BackupFile::Status::BadValue) << false << 0 << 0
-                                << u"您导入的文件第 1 行的开票日期“v1”不是日期,本次没有导入任何数据!!"_s;
+    QTest::newRow("ASCII only, its date no date")
+        << BackupLines::fileBytes({BackupLines::line(numbered(31))}) << int(BackupFile::Status::Read) << false
+        << 0 << 0 << QString();
     QTest::newRow("no GBK lead byte 0xFF")
         << BackupLines::fileBytes({one}) + "2007-04-30\t\xFF\xFF" + BackupLines::fileBytes({two}).mid(10)
         << int(BackupFile::Status::BadEncoding) << false << 0 << 0 << BackupFile::encodingErrorText(2);
@@ -355,9 +423,16 @@ void TestBackupFile::encodingsAndCutShortFiles_data()
         << gbk.chopped(2) << int(BackupFile::Status::Read) << false << 2 << 0 << QString();
     QTest::newRow("blank last line without its line end")
         << gbk + "   " << int(BackupFile::Status::Read) << false << 2 << 0 << QString();
-    QTest::newRow("the only line cut short")
-        << GbkCodec::encode(one.left(one.lastIndexOf(Buyer) + 1)) << int(BackupFile::Status::BadFormat)
-        << false << 0 << 1 << QString();
+    // Cut inside the name, at a whole character: the name read would be
+    // half the buyer's.
+    QTest::newRow("the only line cut short") << GbkCodec::encode(one.left(one.lastIndexOf(Buyer) + 1))
+                                             << int(BackupFile::Status::Read) << false << 0 << 1 << QString();
+    QTest::newRow("the only line of 31 values cut inside a GBK character")
+        << GbkCodec::encode(one + u"\t"_s + Buyer).chopped(1) << int(BackupFile::Status::Read) << false << 0
+        << 1 << QString();
+    QTest::newRow("the only line of 31 values cut inside a UTF-8 character")
+        << (one + u"\t"_s + Buyer).toUtf8().chopped(1) << int(BackupFile::Status::Read) << false << 0 << 1
+        << QString();
     QTest::newRow("lines ended by LF alone") << QByteArray(gbk).replace("\r\n", "\n")
                                              << int(BackupFile::Status::Read) << false << 2 << 0 << QString();
 }

@@ -4,6 +4,8 @@
 #include "DiskSpace.h"
 #include "EDBClass.h"
 #include "GbkCodec.h"
+#include "ImportSummary.h"
+#include "PlainText.h"
 #include "TestBackend.h"
 #include "import/BackupLines.h"
 #include "import/RefusedInsert.h"
@@ -14,11 +16,14 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -245,7 +250,14 @@ void TestBackupImport::matchDealer()
         values = values.mid(0, 29);
     const BackupImport::Result r = import({BackupLines::line(values)});
     QCOMPARE(r.stored, dealer == 0 ? 0 : 1);
-    QCOMPARE(m_prompt.texts(), QStringList{summary(r.stored)});
+    ImportSummary expected;
+    expected.stored = r.stored;
+    if (dealer == 0) {
+        // Not a word today: the clerk must add the dealer and import again.
+        expected.unknownDealer = 1;
+        expected.addUnknownSeller(number);
+    }
+    QCOMPARE(m_prompt.texts(), QStringList{expected.messageText()});
     if (dealer != 0) {
         const auto rs = m_business->SelectRec(u"Select EID From TaxValues"_s);
         QVERIFY(rs && !rs->atEnd());
@@ -267,8 +279,9 @@ void TestBackupImport::threeRecordsWithOneVinStoreOne()
     const QString vin = u"LSVAA49J132047951"_s;
     const BackupImport::Result r = import({line(vin, NumberA), line(vin, NumberA), line(vin, NumberB)});
     QCOMPARE(r.stored, 1);
+    QCOMPARE(r.alreadyStored, 2);
     QCOMPARE(rowCount(), 1);
-    QCOMPARE(m_prompt.lastText(), summary(1));
+    QCOMPARE(m_prompt.lastText(), summary(1) + u"\r\n\r\n已经导入过的 2 条数据没有重复导入!!"_s);
 }
 
 void TestBackupImport::vinInsideAStoredPayloadIsNotStored()
@@ -281,8 +294,9 @@ void TestBackupImport::vinInsideAStoredPayloadIsNotStored()
     const BackupImport::Result r =
         import({line(u"LSVAA49J132047951"_s, NumberA), line(u"LSVAA49J13204'952"_s, NumberA)});
     QCOMPARE(r.stored, 1);
+    QCOMPARE(r.alreadyStored, 1);
     QCOMPARE(rowCount(), 2);
-    QCOMPARE(m_prompt.lastText(), summary(1));
+    QCOMPARE(m_prompt.lastText(), summary(1) + u"\r\n\r\n已经导入过的 1 条数据没有重复导入!!"_s);
 }
 
 void TestBackupImport::recordWithoutVinIsNotStored()
@@ -290,7 +304,9 @@ void TestBackupImport::recordWithoutVinIsNotStored()
     const BackupImport::Result r = import({line(QString(), NumberA), line(u"  "_s, NumberA)});
     QCOMPARE(r.stored, 0);
     QCOMPARE(rowCount(), 0);
-    QCOMPARE(m_prompt.lastText(), summary(0));
+    QCOMPARE(m_prompt.lastText(), summary(0) + u"\r\n\r\n有 2 行数据有误,没有导入!!\r\n"_s +
+                                      u"第 1 行(发票号码 v3):"_s + ImportSummary::noVinText() + u"\r\n"_s +
+                                      u"第 2 行(发票号码 v3):"_s + ImportSummary::noVinText());
 }
 
 void TestBackupImport::refusedFileStoresNothing_data()
@@ -299,18 +315,10 @@ void TestBackupImport::refusedFileStoresNothing_data()
     QTest::addColumn<int>("icon");
     QTest::addColumn<QString>("message");
     const QStringList good = BackupLines::invoiceValues(u"VIN2"_s, NumberA);
-    QStringList badRate = good;
-    badRate[4] = u"x"_s;
-    QStringList badAmount = good;
-    badAmount[6] = u"1.2.3"_s;
     QTest::newRow("too few values") << good.mid(0, 10) << int(UserPrompt::Icon::Error)
                                     << BackupFile::formatErrorText();
     QTest::newRow("separator too far") << QStringList{QString(32767, u'a'), u"b"_s}
                                        << int(UserPrompt::Icon::Information) << BackupFile::lineTooLongText();
-    QTest::newRow("rate") << badRate << int(UserPrompt::Icon::Warning)
-                          << u"您导入的文件第 2 行的税率“x”不是数字,本次没有导入任何数据!!"_s;
-    QTest::newRow("amount") << badAmount << int(UserPrompt::Icon::Warning)
-                            << u"您导入的文件第 2 行的价税合计“1.2.3”不是数字,本次没有导入任何数据!!"_s;
 }
 
 void TestBackupImport::refusedFileStoresNothing()
@@ -343,11 +351,22 @@ void TestBackupImport::databasesThatDoNotOpen()
     QCOMPARE(m_prompt.shown.size(), 1);
     QCOMPARE(m_prompt.shown.first().icon, UserPrompt::Icon::None);
     QCOMPARE(m_prompt.shown.first().title, u"Vardeck"_s);
-    QCOMPARE(m_prompt.shown.first().text, m_business->connectionError());
+    // The system's sentence first, the store's own words after it.
+    QCOMPARE(m_prompt.shown.first().text, BackupImport::businessUnopenedText(m_business->connectionError()));
+    QVERIFY(!m_business->connectionError().isEmpty());
 
     m_prompt.clear();
     QCOMPARE(m_import->importFile(m_dir->filePath(u"no-such-file.txt"_s)).ending,
              BackupImport::Ending::Refused);
+    QCOMPARE(m_prompt.texts(), QStringList{BackupFile::formatErrorText()});
+
+    // A pipe is refused at once, not waited on, and the clerk reads the
+    // system's message alone, no warning of Qt's.
+    const QString fifo = m_dir->filePath(u"pipe.txt"_s);
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    m_prompt.clear();
+    QTest::failOnWarning(QRegularExpression(u".*"_s));
+    QCOMPARE(m_import->importFile(fifo).ending, BackupImport::Ending::Refused);
     QCOMPARE(m_prompt.texts(), QStringList{BackupFile::formatErrorText()});
 }
 
@@ -364,7 +383,7 @@ void TestBackupImport::failedStoreIsReportedAndTheRunGoesOn()
     QCOMPARE(m_prompt.shown.at(0).icon, UserPrompt::Icon::Error);
     QVERIFY(m_prompt.shown.at(0).text.startsWith(u"有 1 条数据没有保存成功"_s));
     QVERIFY(m_prompt.shown.at(0).text.contains(u"disk full"_s));
-    QCOMPARE(m_prompt.shown.at(1).text, summary(2));
+    QCOMPARE(m_prompt.shown.at(1).text, summary(2) + u"\r\n\r\n有 1 条数据没有保存成功!!"_s);
 }
 
 void TestBackupImport::stoppedRunStoresTheRestWhenRunAgain()
@@ -386,12 +405,18 @@ void TestBackupImport::stoppedRunStoresTheRestWhenRunAgain()
     QVERIFY(r.stopped);
     QCOMPARE(r.stored, done);
     QCOMPARE(rowCount(), done);
-    QCOMPARE(m_prompt.lastText(), summary(done));
+    // Said so, with what is left: the lines after the last one stored.
+    QCOMPARE(r.linesNotRead, 600 - done);
+    QCOMPARE(m_prompt.lastText(),
+             summary(done) +
+                 u"\r\n\r\n导入被中止,还有 %1 行没有读取,请重新导入此文件(已导入的数据不会重复导入)!!"_s.arg(
+                     600 - done));
 
     m_import->setProgress({});
     m_prompt.clear();
     r = import(lines);
     QCOMPARE(r.stored, 600 - done);
+    QCOMPARE(r.alreadyStored, done);
     QCOMPARE(rowCount(), 600);
     const auto rs = m_business->SelectRec(u"Select count(distinct CLSBH) From TaxValues"_s);
     QVERIFY(rs);
@@ -456,7 +481,7 @@ void TestBackupImport::cutShortFileStoresItsWholeRecords()
     r = importBytes(whole);
     QCOMPARE(r.stored, 1);
     QCOMPARE(r.incompleteLine, 0);
-    QCOMPARE(m_prompt.texts(), QStringList{summary(1)});
+    QCOMPARE(m_prompt.texts(), QStringList{summary(1) + u"\r\n\r\n已经导入过的 2 条数据没有重复导入!!"_s});
     QCOMPARE(rowCount(), 3);
 }
 
@@ -467,6 +492,13 @@ void TestBackupImport::controlCharactersNeverReachTheStore_data()
     QTest::newRow("NUL") << u"LSVAA49J1\u000032047951"_s << u"张\u0000三"_s;
     QTest::newRow("backspace") << u"\bLSVAA49J132047951"_s << u"张三\b"_s;
     QTest::newRow("other C0") << u"LSVAA49J13204795\u001F1"_s << u"\u0001张\u000B三\u001B"_s;
+    // Only a UTF-8 file can hold the rest.
+    QTest::newRow("C1 controls") << u"LSVAA49J1\u008532047951"_s << u"张\u0080三\u009F"_s;
+    QTest::newRow("bidi override and isolate") << u"\u202ELSVAA49J132047951\u202C"_s << u"\u2066张三\u2069"_s;
+    QTest::newRow("line and paragraph separators") << u"LSVAA49J132047951\u2028"_s << u"张\u2029三"_s;
+    QTest::newRow("byte order mark inside") << u"LSVAA49J13\uFEFF2047951"_s << u"张三\uFEFF"_s;
+    QTest::newRow("zero-width characters") << u"LSVAA\u200B49J132047951"_s << u"张\u200C\u200D三\u2060"_s;
+    QTest::newRow("direction marks") << u"LSVAA49J132047951\u200F"_s << u"\u200E张三"_s;
 }
 
 void TestBackupImport::controlCharactersNeverReachTheStore()
@@ -476,7 +508,9 @@ void TestBackupImport::controlCharactersNeverReachTheStore()
     QStringList values = BackupLines::invoiceValues(vin, NumberA);
     values[29] = buyer;
     values[13] = buyer; // model
-    QCOMPARE(import({BackupLines::line(values)}).stored, 1);
+    const QString text = BackupLines::line(values);
+    const bool gbk = GbkCodec::canEncode(text);
+    QCOMPARE(importBytes(gbk ? BackupLines::fileBytes({text}) : text.toUtf8() + "\r\n").stored, 1);
     const auto rs = m_business->SelectRec(u"Select CLSBH, NSRMC, CPXH, TaxValues From TaxValues"_s);
     QVERIFY(rs && !rs->atEnd());
     QCOMPARE(rs->text(u"CLSBH"_s), u"LSVAA49J132047951"_s);
@@ -486,7 +520,7 @@ void TestBackupImport::controlCharactersNeverReachTheStore()
     QCOMPARE(payload.split(u'\n').size(), 29);
     payload.remove(u'\n');
     for (const QChar c : std::as_const(payload))
-        QVERIFY(c.unicode() >= 0x20);
+        QVERIFY2(!PlainText::isInvisible(c.unicode()), qPrintable(PlainText::codePointName(c)));
 
     // The same vehicle, written plainly, is found declared.
     m_prompt.clear();

@@ -1,6 +1,7 @@
 #include "BackupFile.h"
 #include "CliRunner.h"
 #include "DBClass.h"
+#include "GbkCodec.h"
 #include "IniSettingsStore.h"
 #include "Registry.h"
 #include "import/BackupLines.h"
@@ -37,12 +38,15 @@ private slots:
     void cleanup();
 
     void importBackupPrintsTheCount();
+    void backupFileCases_data();
+    void backupFileCases();
     void importBackupRefusals_data();
     void importBackupRefusals();
     void importInvoicesPrintsTheNumberStored();
     void importInvoicesRefusals_data();
     void importInvoicesRefusals();
     void importBackupOfAFileCutShort();
+    void helpTellsTheExitStatuses();
     void importInvoicesTellsAnInvoiceAtFault();
 
 private:
@@ -92,16 +96,112 @@ void TestImportCli::importBackupPrintsTheCount()
     QVERIFY(BackupLines::write(file, BackupLines::fileBytes({line, line})));
     Ran r = run({u"import-backup"_s, file});
     QCOMPARE(r.status, 0);
-    QCOMPARE(r.out, u"本次共导入 1 条数据!!\n"_s);
+    QCOMPARE(r.out, u"本次共导入 1 条数据!!\n已经导入过的 1 条数据没有重复导入!!\n"_s);
     QCOMPARE(r.err, QString());
+    // Everything already stored is done as well.
     r = run({u"import-backup"_s, file});
-    QCOMPARE(r.out, u"本次共导入 0 条数据!!\n"_s);
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.out, u"本次共导入 0 条数据!!\n已经导入过的 2 条数据没有重复导入!!\n"_s);
 
     DBClass business(m_dir->filePath(u"Data/BizData.dbf"_s));
     const std::optional<RecordSet> rs = business.SelectRec(u"Select CLSBH From TaxValues"_s);
     QVERIFY(rs);
     QCOMPARE(rs->recordCount(), 1);
     QCOMPARE(rs->text(u"CLSBH"_s), u"LSVAA49J132047951"_s);
+}
+
+void TestImportCli::backupFileCases_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    QTest::addColumn<int>("status");
+
+    auto values = [](int n, int column = 0, const QString& value = QString()) {
+        QStringList v =
+            BackupLines::invoiceValues(u"LSVAA49J1320479%1"_s.arg(n, 2, 10, QChar(u'0')), DealerNumber);
+        v[2] = u"000000%1"_s.arg(n, 2, 10, QChar(u'0')); // the invoice number
+        if (column > 0)
+            v[column - 1] = value;
+        return v;
+    };
+    auto good = [&](int n) { return BackupLines::line(values(n)); };
+    auto bad = [&](int n, int column, const QString& value) {
+        return BackupLines::line(values(n, column, value));
+    };
+    auto bytes = [](const QStringList& lines) { return BackupLines::fileBytes(lines); };
+    auto lineOf = [&](int count) { return GbkCodec::encode(BackupLines::line(values(1).mid(0, count))); };
+    const QString count0 = u"本次共导入 0 条数据!!\n"_s;
+    const QString count1 = u"本次共导入 1 条数据!!\n"_s;
+    const QString count2 = u"本次共导入 2 条数据!!\n"_s;
+    const QString oneBad = u"有 1 行数据有误,没有导入!!\n"_s;
+    const QString lineOneCut = u"文件的最后一行(第 1 行)不完整,可能文件没有复制完,这一行没有导入!!\n"_s;
+
+    QTest::newRow("all stored") << bytes({good(1), good(2)}) << 2 << count2 << QString() << 0;
+    QTest::newRow("bad amount in the middle")
+        << bytes({good(1), bad(2, 7, u"abc"_s), good(3)}) << 2 << count2 + oneBad
+        << u"第 2 行(发票号码 00000002):价税合计“abc”不是数字\n"_s << 3;
+    QTest::newRow("bad rate at the end")
+        << bytes({good(1), good(2), bad(3, 5, u"x"_s)}) << 2 << count2 + oneBad
+        << u"第 3 行(发票号码 00000003):税率“x”不是数字\n"_s << 3;
+    QTest::newRow("bad date in the middle")
+        << bytes({good(1), bad(2, 1, u"2007-02-30"_s), good(3)}) << 2 << count2 + oneBad
+        << u"第 2 行(发票号码 00000002):开票日期“2007-02-30”不是日期\n"_s << 3;
+    QTest::newRow("bad date at the end")
+        << bytes({good(1), good(2), bad(3, 1, u"明天"_s)}) << 2 << count2 + oneBad
+        << u"第 3 行(发票号码 00000003):开票日期“明天”不是日期\n"_s << 3;
+    QTest::newRow("the only line bad") << bytes({bad(1, 7, u"1.2.3"_s)}) << 0 << count0 + oneBad
+                                       << u"第 1 行(发票号码 00000001):价税合计“1.2.3”不是数字\n"_s << 1;
+    QTest::newRow("one line of 31 values, CR LF") << lineOf(31) + "\r\n" << 1 << count1 << QString() << 0;
+    QTest::newRow("one line of 31 values, no line end") << lineOf(31) << 1 << count1 << QString() << 0;
+    QTest::newRow("one line of 30 values, CR LF") << lineOf(30) + "\r\n" << 1 << count1 << QString() << 0;
+    QTest::newRow("one line of 30 values, no line end")
+        << lineOf(30) << 0 << count0 + lineOneCut << QString() << 1;
+    QTest::newRow("one line of 11 values, no line end")
+        << lineOf(11) << 0 << count0 + lineOneCut << QString() << 1;
+    // Eleven values hold no VIN: read, and named for it.
+    QTest::newRow("one line of 11 values, CR LF")
+        << lineOf(11) + "\r\n"
+        << 0 << count0 + oneBad << u"第 1 行(发票号码 00000001):没有车辆识别代号,无法判断是否已经导入\n"_s
+        << 1;
+    QTest::newRow("unknown dealer")
+        << bytes({good(1),
+                  BackupLines::line(BackupLines::invoiceValues(u"LSVAA49J132047999"_s, u"440100999999999"_s)),
+                  good(3)})
+        << 2
+        << count2 + u"有 1 行发票的销售方(纳税人识别号 440100999999999)不在企业信息中,没有导入,"
+                    "请先在企业信息中添加该企业再重新导入!!\n"_s
+        << QString() << 3;
+    QStringList many{good(1)};
+    QString named;
+    for (int n = 2; n <= 26; ++n) {
+        many.append(bad(n, 7, u"abc"_s));
+        if (n <= 21)
+            named +=
+                u"第 %1 行(发票号码 000000%2):价税合计“abc”不是数字\n"_s.arg(n).arg(n, 2, 10, QChar(u'0'));
+    }
+    QTest::newRow("25 lines bad: 20 named, 5 counted")
+        << bytes(many) << 1 << count1 + u"有 25 行数据有误,没有导入!!\n"_s << named + u"另有 5 行…\n"_s << 3;
+}
+
+void TestImportCli::backupFileCases()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, stored);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QFETCH(int, status);
+    const QString file = m_dir->filePath(u"fp_bfhf.txt"_s);
+    QVERIFY(BackupLines::write(file, bytes));
+    const Ran r = run({u"import-backup"_s, file});
+    QCOMPARE(r.out, out);
+    QCOMPARE(r.err, err);
+    QCOMPARE(r.status, status);
+    DBClass business(m_dir->filePath(u"Data/BizData.dbf"_s));
+    const std::optional<RecordSet> rs = business.SelectRec(u"Select count(*) From TaxValues"_s);
+    QVERIFY(rs);
+    QCOMPARE(rs->value(0).toInt(), stored);
 }
 
 void TestImportCli::importBackupRefusals_data()
@@ -148,7 +248,7 @@ void TestImportCli::importInvoicesPrintsTheNumberStored()
     Ran r = run({u"import-invoices"_s, u"--enterprise"_s, u"1"_s, u"--dsn"_s, DataSource});
     QCOMPARE(r.err, QString());
     QCOMPARE(r.status, 0);
-    QCOMPARE(r.out, u"1\n"_s);
+    QCOMPARE(r.out, u"本次共导入 1 条数据!!\n"_s);
 
     // Without --dsn, the saved data source.
     IniSettingsStore settings(m_dir->filePath(u"config/vardeck"_s), nullptr);
@@ -159,7 +259,7 @@ void TestImportCli::importInvoicesPrintsTheNumberStored()
     QVERIFY(m_invoices->addInvoice(invoice));
     r = run({u"import-invoices"_s, u"--enterprise"_s, u"1"_s});
     QCOMPARE(r.status, 0);
-    QCOMPARE(r.out, u"1\n"_s);
+    QCOMPARE(r.out, u"本次共导入 1 条数据!!\n已经导入过的 1 条数据没有重复导入!!\n"_s);
 }
 
 void TestImportCli::importInvoicesRefusals_data()
@@ -195,9 +295,18 @@ void TestImportCli::importBackupOfAFileCutShort()
     bytes.chop(20); // the copy stopped before the buyer of the last line
     QVERIFY(BackupLines::write(file, bytes));
     const Ran r = run({u"import-backup"_s, file});
-    QCOMPARE(r.out, u"本次共导入 2 条数据!!\n"_s);
-    QCOMPARE(r.err, BackupFile::incompleteLineText(3) + u"\n"_s);
-    QCOMPARE(r.status, 1);
+    QCOMPARE(r.out, u"本次共导入 2 条数据!!\n"_s + BackupFile::incompleteLineText(3) + u"\n"_s);
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.status, 3);
+}
+
+void TestImportCli::helpTellsTheExitStatuses()
+{
+    const Ran r = run({u"--help"_s});
+    QCOMPARE(r.status, 0);
+    const QString help = r.out.simplified();
+    QVERIFY2(help.contains(u"1 refused or failed, nothing stored"_s), qPrintable(r.out));
+    QVERIFY2(help.contains(u"3 an import stored part of its lines"_s), qPrintable(r.out));
 }
 
 void TestImportCli::importInvoicesTellsAnInvoiceAtFault()
@@ -214,9 +323,9 @@ void TestImportCli::importInvoicesTellsAnInvoiceAtFault()
     QVERIFY(m_invoices->exec(
         u"UPDATE bdjdcxstyfp SET cpxh = CAST(X'53EDA08057' AS TEXT) WHERE jdhm = '00099999'"_s));
     const Ran r = run({u"import-invoices"_s, u"--enterprise"_s, u"1"_s, u"--dsn"_s, DataSource});
-    QCOMPARE(r.out, u"1\n"_s);
-    QVERIFY2(r.err.contains(u"发票号码 00099999:厂牌型号中含有无法识别的字符"_s), qPrintable(r.err));
-    QCOMPARE(r.status, 1);
+    QCOMPARE(r.out, u"本次共导入 1 条数据!!\n有 1 行数据有误,没有导入!!\n"_s);
+    QCOMPARE(r.err, u"发票号码 00099999:厂牌型号中含有无法识别的字符\n"_s);
+    QCOMPARE(r.status, 3);
 }
 
 QTEST_GUILESS_MAIN(TestImportCli)

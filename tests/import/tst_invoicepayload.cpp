@@ -1,5 +1,6 @@
 #include "DeclarationFields.h"
 #include "ImportText.h"
+#include "InvoiceImport.h"
 #include "InvoicePayload.h"
 
 #include <QDate>
@@ -56,6 +57,8 @@ private slots:
     void nullColumns();
     void textThatCannotBeStored_data();
     void textThatCannotBeStored();
+    void valueLongerThanAnyField_data();
+    void valueLongerThanAnyField();
 };
 
 void TestInvoicePayload::rateText_data()
@@ -231,6 +234,40 @@ void TestInvoicePayload::textThatCannotBeStored()
     QCOMPARE(invoice.badField, badField);
     QCOMPARE(ImportText::shown(invoice.number), number);
     QCOMPARE(invoice.payload.split(u'\n').size(), 29);
+}
+
+void TestInvoicePayload::valueLongerThanAnyField_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("fault"); // empty: the invoice can be stored
+    // 200 bytes is the most any field of the declaration holds; the input
+    // check asks the clerk to shorten what is longer than its own field.
+    QTest::newRow("buyer of 200 bytes") << u"ghdw"_s << QString(100, u'张') << QString();
+    QTest::newRow("buyer of 202 bytes")
+        << u"ghdw"_s << QString(101, u'张') << u"发票号码 00012345:纳税人名称超过 200 个字节"_s;
+    QTest::newRow("VIN of 10 MB") << u"cjhm"_s << QString(10'000'000, u'L')
+                                  << u"发票号码 00012345:车辆识别代号超过 200 个字节"_s;
+    QTest::newRow("model of 10 MB in Chinese")
+        << u"cpxh"_s << QString(5'000'000, u'桑') << u"发票号码 00012345:厂牌型号超过 200 个字节"_s;
+    QTest::newRow("invoice number of 10 MB")
+        << u"jdhm"_s << QString(10'000'000, u'0')
+        << u"发票号码 "_s + QString(20, u'0') + u"…:发票号码超过 200 个字节"_s;
+}
+
+void TestInvoicePayload::valueLongerThanAnyField()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, value);
+    QFETCH(QString, fault);
+    QVariantHash row = fullRow();
+    row[column] = value;
+    const ImportedInvoice invoice = InvoicePayload::invoice(row, u"440100123456789"_s);
+    QCOMPARE(invoice.tooLong, !fault.isEmpty());
+    if (fault.isEmpty())
+        QCOMPARE(invoice.badField, QString());
+    else
+        QCOMPARE(InvoiceImport::faultText(invoice), fault);
 }
 
 QTEST_GUILESS_MAIN(TestInvoicePayload)

@@ -85,13 +85,16 @@ private slots:
     void controlCharactersAreRemoved_data();
     void controlCharactersAreRemoved();
     void badInvoiceIsPassedOverAndToldOnce();
+    void updateButtonShowsTheSummary();
     void fullDiskIsToldAsSuch();
 
 private:
     void addInvoice(const QVariant& date, const QString& vin, const QString& number = DealerNumber);
     std::unique_ptr<InvoicePoll> makePoll(UserPrompt& prompt);
-    // One run by the panel's button, waited for; the number stored.
-    int runOnce(InvoicePoll& poll);
+    // One run by the panel's button (or the timer), waited for; the number
+    // stored. The summary the button's run ends with is kept in m_summaries,
+    // apart from the other messages.
+    int runOnce(InvoicePoll& poll, bool manual = true);
     QList<StoredRow> storedRows();
 
     std::unique_ptr<OdbcFixture> m_odbc;
@@ -100,6 +103,7 @@ private:
     std::unique_ptr<DBClass> m_business;
     MockClock m_clock{Today};
     MockUserPrompt m_prompt;
+    QStringList m_summaries;
 };
 
 void TestInvoicePoll::initTestCase()
@@ -122,6 +126,7 @@ void TestInvoicePoll::init()
     m_business = std::make_unique<DBClass>(TestBackend::location(m_dir->filePath(u"BizData.dbf"_s)));
     QVERIFY2(m_business->isConnected(), qPrintable(m_business->connectionError()));
     m_prompt.clear();
+    m_summaries.clear();
 }
 
 void TestInvoicePoll::cleanup()
@@ -147,13 +152,16 @@ std::unique_ptr<InvoicePoll> TestInvoicePoll::makePoll(UserPrompt& prompt)
     return poll;
 }
 
-int TestInvoicePoll::runOnce(InvoicePoll& poll)
+int TestInvoicePoll::runOnce(InvoicePoll& poll, bool manual)
 {
     QSignalSpy finished(&poll, &InvoicePoll::runFinished);
-    if (!poll.updateNow())
+    if (!(manual ? poll.updateNow() : poll.tick()))
         return -1;
     if (!finished.wait(20000))
         return -2;
+    if (manual && !m_prompt.shown.isEmpty() && m_prompt.shown.last().icon == UserPrompt::Icon::Information &&
+        m_prompt.shown.last().text.startsWith(u"    本次共导入"_s))
+        m_summaries.append(m_prompt.shown.takeLast().text);
     return finished.first().first().toInt();
 }
 
@@ -373,9 +381,16 @@ void TestInvoicePoll::missingDataSourceImportsNothingQuietly()
     auto poll = makePoll(m_prompt);
     poll->setDataSource(dataSource);
     QSignalSpy hidden(poll.get(), &InvoicePoll::printChoicesHidden);
+    // The timer's run stays quiet and tries again.
+    QCOMPARE(runOnce(*poll, false), 0);
+    QVERIFY(m_prompt.shown.isEmpty());
+    // The clerk who asked is told, the system's sentence first.
     QCOMPARE(runOnce(*poll), 0);
     QVERIFY(storedRows().isEmpty());
-    QVERIFY(m_prompt.shown.isEmpty());
+    QCOMPARE(m_prompt.shown.size(), 1);
+    QCOMPARE(m_prompt.shown.first().icon, UserPrompt::Icon::Warning);
+    QVERIFY2(m_prompt.lastText().startsWith(InvoicePoll::readFailedText(dataSource, QString())),
+             qPrintable(m_prompt.lastText()));
     QCOMPARE(hidden.size(), 1); // the panel's update still hides the print choices
 
     // The name saved next takes effect at the next run.
@@ -571,7 +586,7 @@ void TestInvoicePoll::badInvoiceIsPassedOverAndToldOnce()
     addInvoice(Today, u"LSVAA49J132047953"_s);
 
     auto poll = makePoll(m_prompt);
-    const int stored = runOnce(*poll);
+    const int stored = runOnce(*poll, false);
     const QList<StoredRow> rows = storedRows();
     QStringList vins;
     for (const StoredRow& row : rows)
@@ -585,9 +600,42 @@ void TestInvoicePoll::badInvoiceIsPassedOverAndToldOnce()
 
     // Told once: the next polls pass it over quietly, and store what is new.
     addInvoice(Today, u"LSVAA49J132047954"_s);
-    QCOMPARE(runOnce(*poll), 1);
+    QCOMPARE(runOnce(*poll, false), 1);
+    QCOMPARE(runOnce(*poll, false), 0);
+    QCOMPARE(m_prompt.shown.size(), 1);
+    // The button's run names it in its summary, not in a message of its own.
     QCOMPARE(runOnce(*poll), 0);
     QCOMPARE(m_prompt.shown.size(), 1);
+    QCOMPARE(m_summaries.size(), 1);
+    QVERIFY2(m_summaries.first().contains(u"发票号码 00099999:纳税人名称中含有无法识别的字符"_s),
+             qPrintable(m_summaries.first()));
+}
+
+void TestInvoicePoll::updateButtonShowsTheSummary()
+{
+    addInvoice(Today, u"LSVAA49J132047951"_s);
+    addInvoice(Today, u"LSVAA49J132047952"_s);
+    auto poll = makePoll(m_prompt);
+    QCOMPARE(runOnce(*poll, false), 2);
+    // The timer's runs show nothing, whatever they store.
+    QVERIFY(m_prompt.shown.isEmpty());
+    addInvoice(Today, u"LSVAA49J132047953"_s);
+    InvoiceDatabase::Invoice noVin;
+    noVin.kprq = Today;
+    noVin.jdhm = u"00077777"_s;
+    noVin.cjhm = QVariant();
+    noVin.nsrsbh = DealerNumber;
+    QVERIFY(m_invoices->addInvoice(noVin));
+
+    QCOMPARE(runOnce(*poll), 1);
+    QVERIFY(m_prompt.shown.isEmpty());
+    ImportSummary expected;
+    expected.stored = 1;
+    expected.alreadyStored = 2;
+    expected.passOver({0, u"00077777"_s, ImportSummary::noVinText()});
+    QCOMPARE(m_summaries, QStringList{expected.messageText()});
+    QVERIFY(m_summaries.first().contains(u"已经导入过的 2 条数据没有重复导入!!"_s));
+    QVERIFY(m_summaries.first().contains(u"发票号码 00077777:"_s + ImportSummary::noVinText()));
 }
 
 void TestInvoicePoll::fullDiskIsToldAsSuch()

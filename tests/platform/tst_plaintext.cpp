@@ -57,6 +57,33 @@ private slots:
         if (at >= 0)
             QCOMPARE(PlainText::codePointName(text.at(at)), name);
     }
+
+    // Characters that show nothing are named by their code point wherever a
+    // message quotes them; those that show something stay as they are.
+    void invisibleCharactersAreNamed_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("right-to-left override") << u"A\u202EB"_s << u"AU+202EB"_s;
+        QTest::newRow("byte order mark") << u"\uFEFF张"_s << u"U+FEFF张"_s;
+        QTest::newRow("C1 control") << QString(QChar(0x85)) << u"U+0085"_s;
+        QTest::newRow("line separator") << u"a\u2028b\u2029"_s << u"aU+2028bU+2029"_s;
+        QTest::newRow("zero-width space and joiner") << u"\u200B\u200D"_s << u"U+200BU+200D"_s;
+        QTest::newRow("first isolate") << u"\u2066x\u2069"_s << u"U+2066xU+2069"_s;
+        QTest::newRow("bidi embedding") << u"\u202Ax"_s << u"U+202Ax"_s;
+        QTest::newRow("DEL") << u"\x7f"_s << u"U+007F"_s;
+        QTest::newRow("NUL") << QString(QChar(0)) << u"U+0000"_s;
+        QTest::newRow("visible signs stay") << u"€ № \u00A0 ・"_s << u"€ № \u00A0 ・"_s;
+        QTest::newRow("the last C1 and the first Latin-1 letter") << u"\u009F\u00A1"_s << u"U+009F\u00A1"_s;
+        QTest::newRow("Chinese") << u"南方汽车"_s << u"南方汽车"_s;
+    }
+
+    void invisibleCharactersAreNamed()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(PlainText::shownCharacters(text), shown);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestPlainText)

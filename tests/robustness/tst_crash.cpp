@@ -143,7 +143,9 @@ void TestCrash::killedBackupImport()
     QVERIFY(stored < Lines);
     checkSound(stored);
 
-    QCOMPARE(runToEnd(Cli, args), u"本次共导入 %1 条数据!!"_s.arg(Lines - stored));
+    QCOMPARE(
+        runToEnd(Cli, args),
+        u"本次共导入 %1 条数据!!\n已经导入过的 %2 条数据没有重复导入!!"_s.arg(Lines - stored).arg(stored));
     checkSound(Lines);
 }
 

@@ -7,6 +7,7 @@
 #include "FormBinding.h"
 #include "GbkCodec.h"
 #include "HostileText.h"
+#include "PlainText.h"
 #include "StoreDigest.h"
 #include "declaration/RecordsFixture.h"
 #include "import/BackupLines.h"
@@ -284,10 +285,11 @@ void TestInjection::backupFileValues()
     const auto rs = m_fx->business.SelectRec(u"Select max(ID) From TaxValues"_s);
     QVERIFY(rs && !rs->atEnd());
     const qint64 id = rs->value(0).toLongLong();
-    // Control characters never reach the store; the rest stands as written.
+    // Controls and the other characters that show nothing never reach the
+    // store; the rest stands as written.
     QString kept;
     for (const QChar c : text) {
-        if (c.unicode() >= 0x20)
+        if (!PlainText::isInvisible(c.unicode()))
             kept += c;
     }
     kept = kept.trimmed();

@@ -160,7 +160,8 @@ bool InputCheck::checkEncodable()
         if (bad.isEmpty())
             continue;
         MarkField(f->name);
-        return fail(u"黄色背景中含有系统无法处理的字符“"_s + bad + u"”，请删除或改用其他字符！"_s);
+        return fail(u"黄色背景中含有系统无法处理的字符“"_s + PlainText::shownCharacters(bad) +
+                    u"”，请删除或改用其他字符！"_s);
     }
     return true;
 }

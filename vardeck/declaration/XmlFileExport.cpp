@@ -5,6 +5,7 @@
 #include "FormBinding.h"
 #include "GbkCodec.h"
 #include "InputCheck.h"
+#include "PlainText.h"
 #include "SafeFileWriter.h"
 #include "UserPrompt.h"
 
@@ -24,6 +25,42 @@ QString XmlFileExport::exchangeDocument(const CommonClass& common, const QString
     for (QString& v : values)
         v.replace(u'&', u"&amp;"_s).replace(u'<', u"&lt;"_s).replace(u'>', u"&gt;"_s);
     return common.Decode2DBarCodeToXMLDoc(values.join(u'\n'), 0);
+}
+
+QString XmlFileExport::unescaped(const QString& value)
+{
+    static const std::pair<QStringView, QChar> entities[] = {
+        {u"&amp;", u'&'}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&quot;", u'"'}, {u"&apos;", u'\''}};
+    QString out;
+    out.reserve(value.size());
+    qsizetype i = 0;
+    while (i < value.size()) {
+        const qsizetype amp = value.indexOf(u'&', i);
+        if (amp < 0) {
+            out += QStringView(value).mid(i);
+            break;
+        }
+        out += QStringView(value).mid(i, amp - i);
+        i = amp + 1;
+        QChar c = u'&';
+        for (const auto& [entity, character] : entities) {
+            if (QStringView(value).mid(amp).startsWith(entity)) {
+                c = character;
+                i = amp + entity.size();
+                break;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+QString XmlFileExport::exchangePayload(const CommonClass& common, const QByteArray& fileBytes)
+{
+    QStringList values = common.XMLEncodeTo2DBarCode(GbkCodec::decode(fileBytes)).split(u'\n');
+    for (QString& v : values)
+        v = unescaped(v);
+    return values.join(u'\n');
 }
 
 QString XmlFileExport::writeFile(const QString& path, const QByteArray& bytes)
@@ -48,7 +85,7 @@ bool XmlFileExport::ExportXMLFile()
     const QByteArray bytes = GbkCodec::encode(exchangeDocument(m_binding.common(), payload), &unencodable);
     QString error;
     if (!unencodable.isEmpty())
-        error = u"文件中有 GBK 无法表示的字符："_s + unencodable;
+        error = u"文件中有 GBK 无法表示的字符："_s + PlainText::shownCharacters(unencodable);
     else
         error = writeFile(*path, bytes);
     if (!error.isEmpty()) {

@@ -29,6 +29,15 @@ public:
     // entities, so that an XML reader takes the file; the document in memory
     // (and the payload) keep them as typed.
     static QString exchangeDocument(const CommonClass& common, const QString& payload);
+    // The payload an exchange file holds, read back: its GBK bytes decoded,
+    // each value taken from its element and its entities (&amp;, &lt;,
+    // &gt;, &quot;, &apos;) made the characters again, so a value survives
+    // an export and this reading unchanged. The fields the exchange file
+    // leaves empty come back empty.
+    static QString exchangePayload(const CommonClass& common, const QByteArray& fileBytes);
+    // A value of an exchange file with its entities made characters again,
+    // in one pass: "&amp;lt;" gives "&lt;".
+    static QString unescaped(const QString& value);
 
     // The bytes to path through a temporary file, so a failed write leaves
     // any earlier file as it was. The error text when it fails.

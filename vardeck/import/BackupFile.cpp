@@ -214,10 +214,40 @@ std::optional<double> readNumber(const QString& text)
     return value;
 }
 
-QString badValueText(int line, const QString& what, const QString& value, const QString& expected)
+// Whether a line's bytes end inside a character: the first bytes of a
+// multi-byte character with the rest missing. In UTF-8 when the line reads as
+// UTF-8 up to such a start; otherwise in GBK, whose characters are one byte
+// below 0x80 and two bytes from a lead byte on.
+bool endsMidCharacter(const QByteArray& bytes, bool utf8Possible)
 {
-    return u"您导入的文件第 %1 行的%2“%3”%4,本次没有导入任何数据!!"_s.arg(QString::number(line), what, value,
-                                                                          expected);
+    bool nonAscii = false;
+    if (utf8Possible) {
+        if (isUtf8(bytes, &nonAscii))
+            return false;
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+        const qsizetype n = bytes.size();
+        // The start of the last character: at most three bytes back.
+        for (qsizetype start = n - 1; start >= 0 && start >= n - 3; --start) {
+            const unsigned char c = p[start];
+            if (c >= 0x80 && c <= 0xBF)
+                continue;
+            const int length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 1;
+            if (length > n - start && isUtf8(bytes.left(start), &nonAscii))
+                return true;
+            break;
+        }
+    }
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n)
+        i += p[i] < 0x80 ? 1 : 2;
+    return i > n;
+}
+
+QString badValueText(const QString& what, const QString& value, const QString& expected)
+{
+    return what + u"“"_s + value + u"”"_s + expected;
 }
 
 } // namespace
@@ -285,7 +315,7 @@ std::optional<QString> BackupFile::numberText(const QString& value)
     return QString::number(*number, 'g', 15);
 }
 
-std::optional<BackupRecord> BackupFile::mapValues(const QStringList& raw, int lineNumber, QString* problem)
+std::optional<BackupRecord> BackupFile::mapValues(const QStringList& raw, int lineNumber, QString* reason)
 {
     BackupRecord r;
     r.lineNumber = lineNumber;
@@ -301,6 +331,12 @@ std::optional<BackupRecord> BackupFile::mapValues(const QStringList& raw, int li
         if (value.isEmpty())
             value = u" "_s;
         const QString field = QString::fromUtf16(c.field);
+        // Bounded before it is read: no field holds more.
+        if (ImportText::isTooLong(value)) {
+            const QString caption = DeclarationFields::field(field)->caption;
+            *reason = ImportText::tooLongText(caption.isEmpty() ? u"第 %1 列"_s.arg(c.number) : caption);
+            return std::nullopt;
+        }
         switch (c.reading) {
         case Reading::AsIs:
             r.setValue(field, value);
@@ -311,7 +347,7 @@ std::optional<BackupRecord> BackupFile::mapValues(const QStringList& raw, int li
         case Reading::Date: {
             const QString date = JetDialect::normalizeDate(value.trimmed());
             if (date.isEmpty()) {
-                *problem = badValueText(lineNumber, u"开票日期"_s, value.trimmed(), u"不是日期"_s);
+                *reason = badValueText(u"开票日期"_s, value.trimmed(), u"不是日期"_s);
                 return std::nullopt;
             }
             const QDate issued = QDate::fromString(date.left(10), u"yyyy-MM-dd"_s);
@@ -322,7 +358,7 @@ std::optional<BackupRecord> BackupFile::mapValues(const QStringList& raw, int li
         case Reading::Rate: {
             const std::optional<QString> rate = percentText(value);
             if (!rate) {
-                *problem = badValueText(lineNumber, u"税率"_s, value.trimmed(), u"不是数字"_s);
+                *reason = badValueText(u"税率"_s, value.trimmed(), u"不是数字"_s);
                 return std::nullopt;
             }
             r.setValue(field, *rate);
@@ -333,7 +369,7 @@ std::optional<BackupRecord> BackupFile::mapValues(const QStringList& raw, int li
             const QString amount = value.trimmed();
             const std::optional<QString> amountText = amount.isEmpty() ? u"0"_s : numberText(amount);
             if (!amountText) {
-                *problem = badValueText(lineNumber, u"价税合计"_s, amount, u"不是数字"_s);
+                *reason = badValueText(u"价税合计"_s, amount, u"不是数字"_s);
                 return std::nullopt;
             }
             r.setValue(field, value);
@@ -365,7 +401,9 @@ BackupFile::Status BackupFile::readBytes(const QByteArray& bytes)
 BackupFile::Status BackupFile::scan(const QString& path, const Visitor& visit)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A pipe would hold the import until something writes to it, and a
+    // device is no backup: only a file is read.
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
         const bool keep = m_keep;
         *this = BackupFile();
         m_keep = keep;
@@ -389,7 +427,9 @@ BackupFile::Status BackupFile::scan(QIODevice& device, const Visitor& visit)
 
 BackupFile::Status BackupFile::scanDevice(QIODevice& device, const Visitor& visit)
 {
-    if (!device.seek(0))
+    // A pipe or a device cannot be read twice; asking it to seek only earns
+    // a warning of Qt's own.
+    if (device.isSequential() || !device.seek(0))
         return Status::BadFormat;
 
     // First pass, over the bytes: the encoding and a last line cut short.
@@ -417,8 +457,14 @@ BackupFile::Status BackupFile::scanDevice(QIODevice& device, const Visitor& visi
         if (lines.failed())
             return Status::BadFormat;
     }
+    m_lastLine = last.number;
+    // A last line without its line end may be a copy that stopped early. A
+    // single line has no line before it to compare with, so the format's own
+    // count and the last character decide as well.
+    const int lastLineValues = int(last.bytes.count('\t')) + 1;
     if (last.number > 0 && !last.ended && !isBlank(last.bytes) &&
-        int(last.bytes.count('\t')) + 1 < (fullValues > 0 ? fullValues : FullRecordValues)) {
+        (lastLineValues < qMin(fullValues > 0 ? fullValues : FullRecordValues, FullRecordValues) ||
+         endsMidCharacter(last.bytes, utf8))) {
         m_incompleteLine = last.number;
     } else if (last.number > 0) {
         utf8 = utf8 && lastValid;
@@ -432,8 +478,8 @@ BackupFile::Status BackupFile::scanDevice(QIODevice& device, const Visitor& visi
     LineReader lines(device);
     LineReader::Line line;
     int lastValues = 0;
-    QString firstProblem;
-    while (lines.next(&line) && line.number != m_incompleteLine) {
+    bool stopped = false;
+    while (!stopped && lines.next(&line) && line.number != m_incompleteLine) {
         if (line.tooLong)
             return Status::LineTooLong;
         QString text;
@@ -460,32 +506,36 @@ BackupFile::Status BackupFile::scanDevice(QIODevice& device, const Visitor& visi
             m_lines.append(text);
             m_rawValues.append(*values);
         }
-        // After a faulty value the file is refused; the rest is only checked.
-        if (!firstProblem.isEmpty())
-            continue;
         while (values->size() < RawValueCount)
             values->append(QString());
-        QString problem;
-        const std::optional<BackupRecord> record = mapValues(*values, line.number, &problem);
+        QString reason;
+        const std::optional<BackupRecord> record = mapValues(*values, line.number, &reason);
         if (!record) {
-            firstProblem = problem;
+            // The clerk cannot mend the invoice software's file: the line is
+            // named and the others are still read.
+            ++m_passedOverCount;
+            if (m_passedOver.size() < ImportSummary::MaxNamed) {
+                QString number = ImportText::clean(values->at(2)).trimmed();
+                if (number.size() > 20)
+                    number = number.left(20) + u"…"_s;
+                m_passedOver.append({line.number, number, reason});
+            }
             continue;
         }
         ++m_recordCount;
         if (m_keep)
             m_records.append(*record);
         if (visit && !visit(*record))
-            break;
+            stopped = true;
     }
     if (lines.failed())
         return Status::BadFormat;
-    // The format test: the last line read must hold enough values.
-    if (lastValues < MinValues)
+    // The format test: the last line read must hold enough values; a file
+    // whose only line was cut short is tested on what it holds.
+    if (lastValues == 0 && m_incompleteLine > 0 && m_incompleteLine == 1)
+        lastValues = qMin(lastLineValues, FullRecordValues);
+    if (lastValues < MinValues && !stopped)
         return Status::BadFormat;
     m_formatValid = true;
-    if (!firstProblem.isEmpty()) {
-        m_problem = firstProblem;
-        return Status::BadValue;
-    }
     return Status::Read;
 }

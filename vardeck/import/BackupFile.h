@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BackupRecord.h"
+#include "ImportSummary.h"
 
 #include <QList>
 #include <QString>
@@ -17,16 +18,17 @@ class QIODevice;
 // bytes finds the encoding (UTF-8 when the file is valid UTF-8 with non-ASCII
 // text, GBK otherwise) and a last line cut short; a second splits every line
 // into its values, tests the format and maps the values of each line onto a
-// declaration. A faulty file is refused whole.
+// declaration. A file that is not the invoice software's text is refused
+// whole; a line whose values cannot be read is passed over and named, and
+// the others are read.
 class BackupFile
 {
 public:
     enum class Status
     {
-        Read,        // every line gave a record
+        Read,        // every line gave a record or was passed over
         BadFormat,   // empty, unreadable, or the last line has too few values
         LineTooLong, // a separator beyond the 32767th character of a line
-        BadValue,    // a rate, an amount or a date that cannot be read; see problem()
         BadEncoding  // bytes that are no GBK text; see problem()
     };
     enum class Encoding
@@ -39,8 +41,9 @@ public:
     static constexpr int MinValues = 11;
     static constexpr int MaxSeparatorPosition = 32767;
     // The values the invoice software writes on each line. A last line
-    // without its line end and with fewer values than the whole lines before
-    // it (or than this, when there are none) was cut short.
+    // without its line end was cut short when it holds fewer values than the
+    // whole lines before it, or than this (whatever the lines before it
+    // hold), or when its last character is only partly there.
     static constexpr int FullRecordValues = MaxValues + 1;
 
     // Called with each record in file order; false stops the reading.
@@ -66,10 +69,16 @@ public:
     Encoding encoding() const { return m_encoding; }
     // The records handed over; none are stored when the status is not Read.
     int recordCount() const { return m_recordCount; }
+    // The lines whose values cannot be read: how many, and the first
+    // ImportSummary::MaxNamed of them with their reasons.
+    int passedOverCount() const { return m_passedOverCount; }
+    QList<ImportSummary::PassedOver> passedOver() const { return m_passedOver; }
+    // The number of the file's last line, blank or not.
+    int lastLine() const { return m_lastLine; }
     // The number of the last line, left out because it was cut short; 0 when
     // there is none.
     int incompleteLine() const { return m_incompleteLine; }
-    // What the clerk is told for BadValue and BadEncoding: the line and the fault.
+    // What the clerk is told for BadEncoding: the line and the fault.
     QString problem() const { return m_problem; }
 
     // The values of one line: 1 to 26 as they stand, empty ones skipped from
@@ -77,9 +86,10 @@ public:
     // separator lies beyond the 32767th character.
     static std::optional<QStringList> splitLine(const QString& line);
     // One line's values made into a declaration; the dealer's three codes
-    // are left empty. Control characters are removed from every value. No
-    // value, and problem set, when a value cannot be read.
-    static std::optional<BackupRecord> mapValues(const QStringList& raw, int lineNumber, QString* problem);
+    // are left empty. Invisible characters are removed from every value. No
+    // value, and reason set, when a value cannot be read or is longer than
+    // any field.
+    static std::optional<BackupRecord> mapValues(const QStringList& raw, int lineNumber, QString* reason);
 
     // Column 5 as a percent: "0.17" gives "17%"; empty gives "17%".
     static std::optional<QString> percentText(const QString& value);
@@ -103,5 +113,8 @@ private:
     Encoding m_encoding = Encoding::Gbk;
     int m_recordCount = 0;
     int m_incompleteLine = 0;
+    int m_lastLine = 0;
+    int m_passedOverCount = 0;
+    QList<ImportSummary::PassedOver> m_passedOver;
     bool m_formatValid = false;
 };

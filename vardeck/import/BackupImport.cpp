@@ -33,18 +33,16 @@ BackupImport::BackupImport(DBClass& business, const StoreLocation& dealers, User
 {
 }
 
-QString BackupImport::countText(int count)
+QString BackupImport::summaryText(int count)
 {
-    return u"本次共导入 "_s + QString::number(count) + u" 条数据!!"_s;
+    ImportSummary summary;
+    summary.stored = count;
+    return summary.messageText();
 }
 
-QString BackupImport::summaryText(int count, int incompleteLine)
+QString BackupImport::businessUnopenedText(const QString& cause)
 {
-    QString text = u"    "_s + countText(count) + u"\r\n\r\n"_s +
-                   u"由于开票系统中的数据和本系统中的数据有差异,导入后请将数据完善后点击修改按钮!!!"_s;
-    if (incompleteLine > 0)
-        text += u"\r\n\r\n"_s + BackupFile::incompleteLineText(incompleteLine);
-    return text;
+    return u"无法打开申报数据库,本次没有导入任何数据:"_s + cause;
 }
 
 QString BackupImport::changedFileText()
@@ -121,7 +119,8 @@ bool BackupImport::storeRecord(const BackupRecord& r, const Dealer& dealer, QStr
     return error->isEmpty();
 }
 
-BackupImport::Step BackupImport::storeOne(EDBClass& dealers, BackupRecord& r, QString* error)
+BackupImport::Step BackupImport::storeOne(EDBClass& dealers, BackupRecord& r, ImportSummary& summary,
+                                          QString* error)
 {
     // A file holds the invoices of a few dealers; each number is looked up once a run.
     const QString number = r.sellerNumber();
@@ -131,25 +130,34 @@ BackupImport::Step BackupImport::storeOne(EDBClass& dealers, BackupRecord& r, QS
         known =
             m_matches.insert(number, matchDealer(dealers, number, &found) ? found : std::optional<Dealer>());
     }
-    if (!known.value())
+    if (!known.value()) {
+        ++summary.unknownDealer;
+        summary.addUnknownSeller(number);
         return Step::Skipped;
+    }
     const Dealer dealer = *known.value();
     // A record without a VIN cannot be told apart from one declared already,
     // so it is not stored.
-    if (r.vin().isEmpty())
+    if (r.vin().isEmpty()) {
+        summary.passOver({r.lineNumber, r.value(u"fphm"_s).trimmed(), ImportSummary::noVinText()});
         return Step::Skipped;
+    }
     r.setValue(u"zgswjgDm"_s, dealer.directorNo);
     r.setValue(u"hydm"_s, dealer.tradeNo);
     r.setValue(u"zclxdm"_s, dealer.registNo);
     bool asked = false;
     const bool duplicate = isDuplicateVin(r.vin(), &asked);
     if (!asked) {
-        *error = m_business.GetErrInfo().isEmpty() ? u"the store could not be searched"_s
-                                                   : m_business.GetErrInfo();
+        // The system's words first, the store's own after them.
+        *error = u"无法查询这辆车是否已经申报过"_s;
+        if (!m_business.GetErrInfo().isEmpty())
+            *error += u":"_s + m_business.GetErrInfo();
         return Step::Failed;
     }
-    if (duplicate)
+    if (duplicate) {
+        ++summary.alreadyStored;
         return Step::Skipped;
+    }
     return storeRecord(r, dealer, error) ? Step::Stored : Step::Failed;
 }
 
@@ -193,12 +201,12 @@ BackupImport::Result BackupImport::importFile(const QString& path)
     case BackupFile::Status::LineTooLong:
         m_prompt.information(BackupFile::lineTooLongText());
         return result;
-    case BackupFile::Status::BadValue:
     case BackupFile::Status::BadEncoding:
         m_prompt.warning(file.problem());
         return result;
     }
     result.incompleteLine = file.incompleteLine();
+    result.passOver(file.passedOver(), file.passedOverCount());
 
     EDBClass dealers(m_dealers);
     if (!dealers.isConnected()) {
@@ -215,7 +223,8 @@ BackupImport::Result BackupImport::importFile(const QString& path)
         if (fullDisk(m_business, m_business.connectionError()))
             m_prompt.error(DiskSpace::fullText());
         else
-            m_prompt.message(UserPrompt::Icon::None, m_business.connectionError(), u"Vardeck"_s);
+            m_prompt.message(UserPrompt::Icon::None, businessUnopenedText(m_business.connectionError()),
+                             u"Vardeck"_s);
         return result;
     }
 
@@ -230,12 +239,13 @@ BackupImport::Result BackupImport::importFile(const QString& path)
     QString lastError;
     QList<BackupRecord> chunk;
     int done = 0;
+    int lastHandledLine = 0;
     auto storeChunk = [&]() {
         QSet<QString> repeatedBefore;
-        int storedBefore = 0;
+        ImportSummary countsBefore;
         StoreTransaction::Batches hooks;
         hooks.store = [&](int i) {
-            const Step step = storeOne(dealers, chunk[i], &lastError);
+            const Step step = storeOne(dealers, chunk[i], result, &lastError);
             if (step == Step::Stored)
                 ++result.stored;
             return step;
@@ -248,11 +258,11 @@ BackupImport::Result BackupImport::importFile(const QString& path)
         };
         hooks.save = [&] {
             repeatedBefore = m_repeatedVins;
-            storedBefore = result.stored;
+            countsBefore = result;
         };
         hooks.restore = [&] {
             m_repeatedVins = repeatedBefore;
-            result.stored = storedBefore;
+            static_cast<ImportSummary&>(result) = countsBefore;
         };
         hooks.between = [&](int handled) {
             if (m_progress && !m_progress(done + handled, total)) {
@@ -261,7 +271,9 @@ BackupImport::Result BackupImport::importFile(const QString& path)
             }
             return true;
         };
-        StoreTransaction::storeInBatches(m_business, int(chunk.size()), hooks);
+        const int handled = StoreTransaction::storeInBatches(m_business, int(chunk.size()), hooks);
+        if (handled > 0)
+            lastHandledLine = chunk.at(handled - 1).lineNumber;
         done += int(chunk.size());
         chunk.clear();
         return !result.stopped;
@@ -272,6 +284,9 @@ BackupImport::Result BackupImport::importFile(const QString& path)
     });
     if (!result.stopped && !chunk.isEmpty())
         storeChunk();
+    if (result.stopped)
+        result.linesNotRead =
+            (result.incompleteLine > 0 ? result.incompleteLine - 1 : file.lastLine()) - lastHandledLine;
 
     if (m_reloadLists)
         m_reloadLists();
@@ -283,7 +298,7 @@ BackupImport::Result BackupImport::importFile(const QString& path)
             cause);
     }
     if (m_summaryShown)
-        m_prompt.information(summaryText(result.stored, result.incompleteLine));
+        m_prompt.information(result.messageText());
     result.ending = Ending::Done;
     return result;
 }

@@ -3,6 +3,7 @@
 #include "StoreTransaction.h"
 
 #include "BackupRecord.h"
+#include "ImportSummary.h"
 #include "StoreLocation.h"
 
 #include <QHash>
@@ -36,13 +37,10 @@ public:
         Refused,   // the file or a database was refused with a message; nothing stored
         Done       // the summary was shown
     };
-    struct Result
+    // What the run did; the counts are those of the summary.
+    struct Result : ImportSummary
     {
         Ending ending = Ending::Cancelled;
-        int stored = 0;
-        int failed = 0;         // stores the database refused
-        bool stopped = false;   // the clerk stopped it part-way, or the duplicate test could not run
-        int incompleteLine = 0; // the last line, cut short and left out; 0 when none
     };
     // The dealer an invoice belongs to, found by its seller number.
     struct Dealer
@@ -63,7 +61,7 @@ public:
     // LoadRecentList and LoadAllList of the window, run before the summary.
     void setListsReload(std::function<void()> reload) { m_reloadLists = std::move(reload); }
 
-    // Without a window (vardeck-cli) the caller reports the count itself.
+    // Without a window (vardeck-cli) the caller reports the summary itself.
     void setSummaryShown(bool shown) { m_summaryShown = shown; }
 
     // The click on the toolbar button: asks for the file, then importFile.
@@ -77,17 +75,20 @@ public:
     static QString dialogTitle() { return QStringLiteral("请选择您要导入的文本文件"); }
     static QString proposedFileName() { return QStringLiteral("fp_bfhf.txt"); }
     static QString fileFilter() { return QStringLiteral("*.txt"); }
-    // The summary; it names a last line left out because it was cut short.
-    static QString summaryText(int count, int incompleteLine = 0);
+    // The summary of a run that stored count declarations and left nothing out.
+    static QString summaryText(int count);
     // Its first line without the leading blanks: "本次共导入 3 条数据!!".
-    static QString countText(int count);
+    static QString countText(int count) { return ImportSummary::countText(count); }
     static QString dealerDatabaseErrorText() { return QStringLiteral("数据库不存在或者被损坏!!!"); }
+    // The business store did not open: the system's sentence, then the cause.
+    static QString businessUnopenedText(const QString& cause);
     // The file changed between its check and its stores.
     static QString changedFileText();
 
 private:
     using Step = StoreTransaction::Step;
-    Step storeOne(EDBClass& dealers, BackupRecord& record, QString* error);
+    // Stores one record, counting in summary why one is not stored.
+    Step storeOne(EDBClass& dealers, BackupRecord& record, ImportSummary& summary, QString* error);
     // True when the VIN must not be stored: a repeat in the file let through
     // once already, or a VIN inside any stored payload. ok false: the store
     // could not be asked.

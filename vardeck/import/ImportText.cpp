@@ -1,11 +1,39 @@
 #include "ImportText.h"
 
+#include "DeclarationFields.h"
+#include "GbkCodec.h"
+#include "PlainText.h"
+
+#include <algorithm>
+
+int ImportText::maxValueBytes()
+{
+    static const int most = [] {
+        int m = 0;
+        for (const DeclarationFields::Field& f : DeclarationFields::fields())
+            m = std::max(m, f.limit);
+        return m;
+    }();
+    return most;
+}
+
+bool ImportText::isTooLong(const QString& text)
+{
+    // Every character takes at least one byte: only a short text is encoded.
+    return text.size() > maxValueBytes() || GbkCodec::byteCount(text) > maxValueBytes();
+}
+
+QString ImportText::tooLongText(const QString& fieldName)
+{
+    return fieldName + QStringLiteral("超过 %1 个字节").arg(maxValueBytes());
+}
+
 QString ImportText::clean(const QString& text)
 {
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {
-        if (c.unicode() >= 0x20)
+        if (!PlainText::isInvisible(c.unicode()))
             out.append(c);
     }
     return out;
@@ -26,5 +54,5 @@ QString ImportText::shown(const QString& text)
             out.append(c);
         }
     }
-    return out;
+    return PlainText::shownCharacters(out);
 }

@@ -9,11 +9,20 @@
 class ImportText
 {
 public:
-    // The text without CR, LF, NUL and every other control character below
-    // U+0020, as the window's own fields lose line breaks.
+    // The text without CR, LF, NUL and every other character that shows
+    // nothing (controls, separators, the byte order mark, direction and
+    // zero-width characters), as the window's own fields lose line breaks.
     static QString clean(const QString& text);
     // False when the text holds half a surrogate pair.
     static bool isValid(const QString& text) { return text.isValidUtf16(); }
-    // The text as a message can show it: each half pair becomes U+FFFD.
+    // No field of the declaration holds more GBK bytes than this; a longer
+    // value is no declaration's and is refused, not stored.
+    static int maxValueBytes();
+    // Longer than any field can hold; cheap on a text of any length.
+    static bool isTooLong(const QString& text);
+    // What is wrong with such a value, the field named: "纳税人名称超过 200 个字节".
+    static QString tooLongText(const QString& fieldName);
+    // The text as a message can show it: each half pair becomes U+FFFD, each
+    // invisible character its code point.
     static QString shown(const QString& text);
 };

@@ -11,9 +11,10 @@ struct ImportedInvoice
     QString payload;
     QString vin;    // trimmed; empty when the invoice names none
     QString number; // the invoice number, for telling the clerk which one is at fault
-    // The field whose text cannot be stored (half a surrogate pair); empty
-    // when the invoice can be stored.
+    // The field whose text cannot be stored (half a surrogate pair, or longer
+    // than any field holds); empty when the invoice can be stored.
     QString badField;
+    bool tooLong = false; // badField is too long rather than not valid text
 };
 
 using ImportedInvoiceList = QList<ImportedInvoice>;

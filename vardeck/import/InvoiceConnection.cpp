@@ -53,12 +53,12 @@ bool InvoiceConnection::open(const QString& dataSource, const InvoiceLogin& logi
 {
     release();
     if (!isValidDataSourceName(dataSource)) {
-        m_lastError = u"not a data source name"_s;
+        m_lastError = u"这不是一个数据源名称"_s;
         return false;
     }
     m_db = QSqlDatabase::addDatabase(u"QODBC"_s, m_connectionName);
     if (!m_db.isValid()) {
-        m_lastError = u"the ODBC driver of Qt is not installed"_s;
+        m_lastError = u"没有安装 Qt 的 ODBC 驱动(libqt6sql6-odbc)"_s;
         release();
         return false;
     }
@@ -96,7 +96,7 @@ void InvoiceConnection::release()
 std::optional<QString> InvoiceConnection::dealerNumber(const QString& sellerName)
 {
     if (!isOpen()) {
-        m_lastError = u"no connection"_s;
+        m_lastError = u"没有连接到数据源"_s;
         return std::nullopt;
     }
     QSqlQuery q(m_db);
@@ -121,7 +121,7 @@ std::optional<ImportedInvoiceList> InvoiceConnection::invoices(const QString& de
                                                                const QDate& start, const QDate& end)
 {
     if (!isOpen()) {
-        m_lastError = u"no connection"_s;
+        m_lastError = u"没有连接到数据源"_s;
         return std::nullopt;
     }
     QSqlQuery q(m_db);

@@ -18,6 +18,36 @@ InvoiceImport::InvoiceImport(DBClass& business, UserPrompt& prompt, const Clock&
 {
 }
 
+InvoiceImport::Outcome& InvoiceImport::Outcome::operator+=(const Outcome& more)
+{
+    stored += more.stored;
+    failed = failed || more.failed;
+    for (const QString& fault : more.faults) {
+        if (!faults.contains(fault))
+            faults.append(fault);
+    }
+    alreadyStored += more.alreadyStored;
+    withoutVin += more.withoutVin;
+    return *this;
+}
+
+ImportSummary InvoiceImport::summaryOf(const Outcome& outcome)
+{
+    ImportSummary summary;
+    summary.stored = outcome.stored;
+    summary.alreadyStored = outcome.alreadyStored;
+    // The run ends at the first store that fails.
+    summary.failed = outcome.failed ? 1 : 0;
+    QList<ImportSummary::PassedOver> named;
+    for (const QString& fault : outcome.faults)
+        named.append({0, QString(), fault});
+    for (const QString& number : outcome.withoutVin)
+        named.append({0, number, ImportSummary::noVinText()});
+    const int count = int(named.size());
+    summary.passOver(named.mid(0, ImportSummary::MaxNamed), count);
+    return summary;
+}
+
 bool InvoiceImport::isDeclared(const QString& vin, bool* ok)
 {
     return m_business.PayloadContains(vin, ok);
@@ -27,7 +57,12 @@ QString InvoiceImport::faultText(const ImportedInvoice& invoice)
 {
     const DeclarationFields::Field* field = DeclarationFields::field(invoice.badField);
     const QString where = field && !field->caption.isEmpty() ? field->caption : invoice.badField;
-    return u"发票号码 %1:%2中含有无法识别的字符"_s.arg(ImportText::shown(invoice.number), where);
+    QString number = ImportText::shown(invoice.number);
+    if (number.size() > 20)
+        number = number.left(20) + u"…"_s;
+    if (invoice.tooLong)
+        return u"发票号码 %1:"_s.arg(number) + ImportText::tooLongText(where);
+    return u"发票号码 %1:%2中含有无法识别的字符"_s.arg(number, where);
 }
 
 QString InvoiceImport::faultsText(const QStringList& faults)
@@ -50,24 +85,34 @@ bool InvoiceImport::reportFaults(const QStringList& faults)
     return true;
 }
 
-InvoiceImport::Step InvoiceImport::storeOne(const ImportedInvoice& invoice, qint64 dealerId,
-                                            QStringList* faults)
+void InvoiceImport::noteReported(const QStringList& faults)
 {
+    for (const QString& fault : faults)
+        m_reported.insert(fault);
+}
+
+InvoiceImport::Step InvoiceImport::storeOne(const ImportedInvoice& invoice, qint64 dealerId, Outcome* outcome)
+{
+    QStringList* faults = &outcome->faults;
     // Without a VIN nothing tells whether the vehicle is declared already;
     // storing it would add the same declaration again on every poll.
-    if (invoice.vin.isEmpty())
+    if (invoice.vin.isEmpty()) {
+        outcome->withoutVin.append(invoice.number);
         return Step::Skipped;
-    // A VIN that is not valid text cannot be searched for; the invoice is
-    // at fault then, whatever is stored.
-    if (ImportText::isValid(invoice.vin)) {
+    }
+    // A VIN that is not valid text, or longer than any field, is not
+    // searched for; the invoice is at fault then, whatever is stored.
+    if (ImportText::isValid(invoice.vin) && !invoice.tooLong) {
         bool asked = false;
         const bool stored = isDeclared(invoice.vin, &asked);
         // A duplicate test that cannot run counts as a failed store: storing
         // blindly could declare a vehicle twice.
         if (!asked)
             return Step::Failed;
-        if (stored)
+        if (stored) {
+            ++outcome->alreadyStored;
             return Step::Skipped;
+        }
     }
     // Passed over alone, so the invoices after it are still stored.
     if (!invoice.badField.isEmpty()) {
@@ -84,10 +129,10 @@ InvoiceImport::Step InvoiceImport::storeOne(const ImportedInvoice& invoice, qint
 InvoiceImport::Outcome InvoiceImport::store(const ImportedInvoiceList& invoices, qint64 dealerId)
 {
     Outcome outcome;
-    int storedBefore = 0;
+    Outcome before;
     StoreTransaction::Batches hooks;
     hooks.store = [&](int i) {
-        const Step step = storeOne(invoices.at(i), dealerId, &outcome.faults);
+        const Step step = storeOne(invoices.at(i), dealerId, &outcome);
         if (step == Step::Stored)
             ++outcome.stored;
         return step;
@@ -115,8 +160,13 @@ InvoiceImport::Outcome InvoiceImport::store(const ImportedInvoiceList& invoices,
         }
         return false;
     };
-    hooks.save = [&] { storedBefore = outcome.stored; };
-    hooks.restore = [&] { outcome.stored = storedBefore; };
+    hooks.save = [&] { before = outcome; };
+    hooks.restore = [&] {
+        // A failure that ended the run stays told.
+        const bool failed = outcome.failed;
+        outcome = before;
+        outcome.failed = failed;
+    };
     StoreTransaction::storeInBatches(m_business, int(invoices.size()), hooks);
     // Got through to the store: a later outage is news again.
     if (!outcome.failed && !invoices.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "StoreTransaction.h"
 
+#include "ImportSummary.h"
 #include "ImportedInvoice.h"
 #include "InvoiceLogin.h"
 
@@ -28,6 +29,12 @@ public:
         // One line for each invoice that cannot be stored for what it holds:
         // its number and what is wrong. Not yet shown; see reportFaults.
         QStringList faults;
+        int alreadyStored = 0; // declared before, passed over
+        // The numbers of the invoices without a VIN: nothing tells whether
+        // they are declared, so they are never stored.
+        QStringList withoutVin;
+
+        Outcome& operator+=(const Outcome& more);
     };
 
     InvoiceImport(DBClass& business, UserPrompt& prompt, const Clock& clock);
@@ -55,6 +62,8 @@ public:
     // invoice at fault is told once, not at every poll. True when something
     // was shown.
     bool reportFaults(const QStringList& faults);
+    // The faults were told some other way: not again by reportFaults.
+    void noteReported(const QStringList& faults);
 
     // One whole run on this thread, for vardeck-cli: reads the dealer's
     // invoices of the date window through the open connection and stores
@@ -62,13 +71,15 @@ public:
     Outcome importFrom(InvoiceConnection& connection, qint64 dealerId, const QString& dealerName);
 
     static QString storeFailedText() { return QStringLiteral("自动获取数据时出错!!"); }
+    // The outcome as the clerk reads it after asking for a run.
+    static ImportSummary summaryOf(const Outcome& outcome);
     // One line of the faults message.
     static QString faultText(const ImportedInvoice& invoice);
     static QString faultsText(const QStringList& faults);
 
 private:
     using Step = StoreTransaction::Step;
-    Step storeOne(const ImportedInvoice& invoice, qint64 dealerId, QStringList* faults);
+    Step storeOne(const ImportedInvoice& invoice, qint64 dealerId, Outcome* outcome);
 
     DBClass& m_business;
     UserPrompt& m_prompt;

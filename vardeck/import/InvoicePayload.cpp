@@ -120,6 +120,12 @@ ImportedInvoice InvoicePayload::invoice(const QVariantHash& row, const QString& 
     ImportedInvoice invoice{v.join(u'\n'), isNull(vin) ? QString() : text(vin).trimmed(),
                             text(row.value(u"jdhm"_s)).trimmed(), QString()};
     for (qsizetype i = 0; i < v.size(); ++i) {
+        // Bounded first: a value of megabytes is refused before it is searched for.
+        if (ImportText::isTooLong(v.at(i))) {
+            invoice.badField = DeclarationFields::fieldAt(int(i) + 1)->name;
+            invoice.tooLong = true;
+            break;
+        }
         if (!ImportText::isValid(v.at(i))) {
             invoice.badField = DeclarationFields::fieldAt(int(i) + 1)->name;
             break;

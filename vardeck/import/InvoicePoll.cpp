@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DBClass.h"
 #include "InvoiceReader.h"
+#include "UserPrompt.h"
 
 #include <QThread>
 
@@ -16,9 +17,9 @@ constexpr unsigned long ReaderStopWaitMs = 15000;
 
 InvoicePoll::InvoicePoll(DBClass& business, UserPrompt& prompt, const Clock& clock, qint64 dealerId,
                          const QString& dealerName, QObject* parent)
-    : QObject(parent), m_import(business, prompt, clock), m_clock(clock), m_dealerId(dealerId),
-      m_dealerName(dealerName), m_businessStore(business.location()), m_thread(new QThread),
-      m_reader(new InvoiceReader)
+    : QObject(parent), m_import(business, prompt, clock), m_prompt(prompt), m_clock(clock),
+      m_dealerId(dealerId), m_dealerName(dealerName), m_businessStore(business.location()),
+      m_thread(new QThread), m_reader(new InvoiceReader)
 {
     m_timer.setObjectName(u"Timer2"_s);
     m_timer.setInterval(IntervalMs);
@@ -86,14 +87,25 @@ bool InvoicePoll::begin(bool manual)
     return true;
 }
 
-void InvoicePoll::onRead(quint64 run, bool ok, const QList<ImportedInvoice>& invoices)
+QString InvoicePoll::readFailedText(const QString& dataSource, const QString& cause)
+{
+    QString text = u"没有读到开票软件的数据,请检查数据源“%1”的设置!!"_s.arg(dataSource);
+    if (!cause.isEmpty())
+        text += u"(原因:"_s + cause + u")"_s;
+    return text;
+}
+
+void InvoicePoll::onRead(quint64 run, bool ok, const QList<ImportedInvoice>& invoices, int declared,
+                         const QString& error)
 {
     if (run != m_run || !m_busy)
         return;
     m_pending = ok ? invoices : ImportedInvoiceList();
     m_next = 0;
-    m_stored = 0;
-    m_faults.clear();
+    m_outcome = InvoiceImport::Outcome();
+    m_outcome.alreadyStored = declared;
+    m_readFailed = !ok;
+    m_readError = error;
     storeNext();
 }
 
@@ -103,8 +115,7 @@ void InvoicePoll::storeNext()
     // The store's failure message may keep this call open for a while; ticks
     // meanwhile find the poll busy.
     const InvoiceImport::Outcome outcome = m_import.store(m_pending.mid(m_next, count), m_dealerId);
-    m_stored += outcome.stored;
-    m_faults += outcome.faults;
+    m_outcome += outcome;
     m_next += count;
     if (!outcome.failed && m_next < m_pending.size()) {
         QTimer::singleShot(0, this, &InvoicePoll::storeNext);
@@ -116,13 +127,24 @@ void InvoicePoll::storeNext()
 void InvoicePoll::finish()
 {
     m_pending.clear();
-    // Told once for the run, and not again at the next ticks.
-    m_import.reportFaults(m_faults);
-    m_faults.clear();
-    if (m_manual || m_stored > 0)
+    const int stored = m_outcome.stored;
+    if (m_manual || stored > 0)
         emit printChoicesHidden();
-    if (m_stored > 0)
-        emit declarationsStored(m_stored);
+    if (stored > 0)
+        emit declarationsStored(stored);
+    if (m_manual) {
+        // The clerk asked: one message tells what the run did, the invoices
+        // at fault among it; they are not told again at the next ticks.
+        m_import.noteReported(m_outcome.faults);
+        if (m_readFailed)
+            m_prompt.warning(readFailedText(m_dataSource, m_readError));
+        else
+            m_prompt.information(InvoiceImport::summaryOf(m_outcome).messageText());
+    } else {
+        // Told once, and not again at the next ticks.
+        m_import.reportFaults(m_outcome.faults);
+    }
+    m_outcome = InvoiceImport::Outcome();
     m_busy = false;
-    emit runFinished(m_stored);
+    emit runFinished(stored);
 }

@@ -20,7 +20,8 @@ class UserPrompt;
 // source and the new ones stored. Connecting, reading and passing over the
 // invoices already declared happen on a worker thread; the last duplicate
 // test and the stores happen here, on the thread of the business store. A run
-// never starts while another is under way.
+// never starts while another is under way. A run the clerk asked for ends with
+// the import's summary; the timer's runs show only what needs the clerk.
 class InvoicePoll : public QObject
 {
     Q_OBJECT
@@ -62,14 +63,20 @@ signals:
     // Every run ends with this, after the signals above.
     void runFinished(int stored);
 
+public:
+    // The update button's message when the data source could not be read.
+    static QString readFailedText(const QString& dataSource, const QString& cause);
+
 private:
     bool begin(bool manual);
-    void onRead(quint64 run, bool ok, const QList<ImportedInvoice>& invoices);
+    void onRead(quint64 run, bool ok, const QList<ImportedInvoice>& invoices, int declared,
+                const QString& error);
     // Stores the next slice of what was read, then lets the window breathe.
     void storeNext();
     void finish();
 
     InvoiceImport m_import;
+    UserPrompt& m_prompt;
     const Clock& m_clock;
     qint64 m_dealerId;
     QString m_dealerName;
@@ -84,6 +91,7 @@ private:
     bool m_manual = false;
     ImportedInvoiceList m_pending;
     qsizetype m_next = 0;
-    int m_stored = 0;
-    QStringList m_faults;
+    InvoiceImport::Outcome m_outcome;
+    bool m_readFailed = false;
+    QString m_readError;
 };

@@ -9,11 +9,11 @@ InvoiceReader::InvoiceReader(QObject* parent) : QObject(parent) {}
 
 InvoiceReader::~InvoiceReader() = default;
 
-// Drops the invoices the store already holds and those without a VIN, which
-// are never stored. Kept when the store cannot be asked: the window's own
-// test then decides and reports.
+// Drops the invoices the store already holds. Kept when the store cannot be
+// asked: the window's own test then decides and reports. Those without a VIN
+// are kept for the window to name.
 ImportedInvoiceList InvoiceReader::possiblyNew(const ImportedInvoiceList& invoices,
-                                               const StoreLocation& business)
+                                               const StoreLocation& business, int* declared)
 {
     const bool elsewhere = !m_business || m_business->databaseFile() != business.describe() ||
                            m_business->isServer() != business.isServer();
@@ -35,11 +35,18 @@ ImportedInvoiceList InvoiceReader::possiblyNew(const ImportedInvoiceList& invoic
 
     ImportedInvoiceList out;
     for (const ImportedInvoice& invoice : invoices) {
-        if (invoice.vin.isEmpty() || m_declared.contains(invoice.vin))
+        if (invoice.vin.isEmpty() || invoice.tooLong) {
+            out.append(invoice);
             continue;
+        }
+        if (m_declared.contains(invoice.vin)) {
+            ++*declared;
+            continue;
+        }
         bool ok = false;
         if (m_business->PayloadContains(invoice.vin, &ok) && ok) {
             m_declared.insert(invoice.vin);
+            ++*declared;
             continue;
         }
         out.append(invoice);
@@ -57,8 +64,10 @@ void InvoiceReader::read(quint64 run, const QString& dataSource, const QString& 
         if (const std::optional<QString> number = connection.dealerNumber(sellerName))
             invoices = connection.invoices(*number, start, end);
     }
+    const QString error = invoices ? QString() : connection.lastError();
     connection.release();
+    int declared = 0;
     if (invoices && (business.isServer() || !business.file().isEmpty()))
-        invoices = possiblyNew(*invoices, business);
-    emit finished(run, invoices.has_value(), invoices.value_or(ImportedInvoiceList()));
+        invoices = possiblyNew(*invoices, business, &declared);
+    emit finished(run, invoices.has_value(), invoices.value_or(ImportedInvoiceList()), declared, error);
 }

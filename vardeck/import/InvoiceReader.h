@@ -36,12 +36,15 @@ public slots:
               const QString& sellerName, const QDate& start, const QDate& end, const StoreLocation& business);
 
 signals:
-    // ok is false when the connection or a query failed; nothing was read then.
-    // invoices: those read that may be new, in the order read.
-    void finished(quint64 run, bool ok, const QList<ImportedInvoice>& invoices);
+    // ok is false when the connection or a query failed; nothing was read
+    // then, and error tells why. invoices: those read that may be new, in the
+    // order read; declared: how many were left out as declared already.
+    void finished(quint64 run, bool ok, const QList<ImportedInvoice>& invoices, int declared,
+                  const QString& error);
 
 private:
-    ImportedInvoiceList possiblyNew(const ImportedInvoiceList& invoices, const StoreLocation& business);
+    ImportedInvoiceList possiblyNew(const ImportedInvoiceList& invoices, const StoreLocation& business,
+                                    int* declared);
 
     std::unique_ptr<DBClass> m_business;
     qint64 m_dataVersion = -1;
