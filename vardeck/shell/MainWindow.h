@@ -91,6 +91,9 @@ private:
     void wirePrinting();
     void showPrintChoices();
     void wireHelpAndLinks();
+    void wireWindowKeys();
+    // Key events the window's own rules act on; true when the event is used up.
+    bool windowKeyEvent(QWidget* widget, QKeyEvent* key);
 
     MainForm& m_form;
     UserPrompt& m_prompt;
@@ -124,4 +127,8 @@ private:
     DataPanel* m_dataPanel = nullptr;
     const Clock* m_clock = nullptr;
     StoreLocation m_dealers{QString()};
+    // Whether the last press of Enter or Space went to this window: a release
+    // whose press closed a message box is not the window's.
+    bool m_enterPressedHere = false;
+    bool m_spacePressedHere = false;
 };
