@@ -69,10 +69,7 @@ private:
         QElapsedTimer closed; // started when the keys closed the box
     };
 
-    static void xdotool(const QStringList& args)
-    {
-        QCOMPARE(QProcess::execute(u"xdotool"_s, args), 0);
-    }
+    static void xdotool(const QStringList& args) { QCOMPARE(QProcess::execute(u"xdotool"_s, args), 0); }
     static void key(const QString& keys) { xdotool({u"key"_s, u"--clearmodifiers"_s, keys}); }
     static void type(const QString& text) { xdotool({u"type"_s, u"--delay"_s, u"20"_s, text}); }
 
@@ -189,9 +186,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(clicked.count(), 1, 10000);
         QCOMPARE(f.line(u"ghdw"_s)->text(), u"Wang Wu"_s);
         // The key is named where the clerk looks for it.
-        QVERIFY2(target->toolTip().contains(QKeySequence(keys, QKeySequence::PortableText)
-                                                .toString(QKeySequence::NativeText),
-                                            Qt::CaseInsensitive),
+        QVERIFY2(target->toolTip().contains(
+                     QKeySequence(keys, QKeySequence::PortableText).toString(QKeySequence::NativeText),
+                     Qt::CaseInsensitive),
                  qPrintable(target->toolTip()));
     }
 

@@ -29,7 +29,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
+#include <QStyle>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -37,6 +39,8 @@ namespace {
 using Twips::px;
 // The query button moves this far right and down while the mouse holds it.
 constexpr int kQueryButtonShift = px(20);
+// The window's fixed size; its controls are placed for it.
+constexpr QSize kWindowSize(802, 600);
 
 bool isEnter(const QKeyEvent* key)
 {
@@ -416,11 +420,63 @@ void MainWindow::openWindow()
     const QRect screen = QGuiApplication::primaryScreen()
                              ? QGuiApplication::primaryScreen()->availableGeometry()
                              : QRect(0, 0, 1024, 768);
-    // A fixed border: the toolbar and the fields are placed for this size.
-    setFixedSize(802, 600);
+    fitToScreen(screen);
     move(screen.topLeft());
     m_markTimer.start();
     m_listsTimer.start();
+}
+
+void MainWindow::fitToScreen(const QRect& available)
+{
+    // The title bar and borders the window manager adds; their height is
+    // known once the window has been shown, a usual one until then.
+    const int frame = frameGeometry().height() > height() ? frameGeometry().height() - height() : 32;
+    const QSize room(available.width(), available.height() - frame);
+    if (kWindowSize.width() <= room.width() && kWindowSize.height() <= room.height() && !m_scroll) {
+        // A fixed border: the toolbar and the fields are placed for this size.
+        setFixedSize(kWindowSize);
+        return;
+    }
+    if (!m_scroll) {
+        // Every control moves into a content widget of the fixed size, which
+        // scrolls inside the window; each keeps its place on it.
+        m_content = new QWidget(this);
+        m_content->setObjectName(u"content"_s);
+        m_content->setFixedSize(kWindowSize);
+        m_content->setMouseTracking(true);
+        m_content->installEventFilter(this);
+        const QList<QWidget*> controls = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (QWidget* control : controls) {
+            if (control == m_content || control->isWindow())
+                continue;
+            const bool hidden = control->isHidden();
+            control->setParent(m_content);
+            control->setVisible(!hidden);
+        }
+        m_scroll = new QScrollArea(this);
+        m_scroll->setObjectName(u"contentScroll"_s);
+        m_scroll->setFrameShape(QFrame::NoFrame);
+        m_scroll->setWidget(m_content);
+        m_scroll->setFocusPolicy(Qt::NoFocus);
+        // The field that gets the focus, by Tab, Enter or a key, comes into view.
+        connect(qApp, &QApplication::focusChanged, m_scroll, [this](QWidget*, QWidget* now) {
+            // The whole control, not only its text cursor as ensureWidgetVisible does.
+            if (now && m_content->isAncestorOf(now)) {
+                const QRect r(now->mapTo(m_content, QPoint(0, 0)), now->size());
+                m_scroll->ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + 8,
+                                        r.height() / 2 + 8);
+            }
+        });
+    }
+    // Room for the scroll bar beside the content, so that only one direction scrolls.
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll);
+    QSize size = kWindowSize;
+    if (size.height() > room.height())
+        size.rwidth() += bar;
+    if (size.width() > room.width())
+        size.rheight() += bar;
+    setFixedSize(size.boundedTo(room));
+    m_scroll->setGeometry(rect());
 }
 
 void MainWindow::resetMarks()
@@ -457,6 +513,15 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         if (m_desktop)
             m_desktop->openWebAddress(m_makerSite);
         return true;
+    }
+    if (watched == m_content && event->type() == QEvent::Paint) {
+        paintBackground(m_content);
+        return true;
+    }
+    if (watched == m_content && event->type() == QEvent::MouseMove) {
+        resetToolbarPictures();
+        resetPrintChoicePictures();
+        return false;
     }
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         auto* widget = qobject_cast<QWidget*>(watched);
@@ -523,9 +588,14 @@ void MainWindow::mouseMoveEvent(QMouseEvent* event)
 
 void MainWindow::paintEvent(QPaintEvent*)
 {
-    QPainter p(this);
-    p.fillRect(rect(), QColor(226, 235, 247));
-    p.fillRect(QRect(0, 0, width(), px(720)), QColor(180, 202, 232));
+    paintBackground(this);
+}
+
+void MainWindow::paintBackground(QWidget* target)
+{
+    QPainter p(target);
+    p.fillRect(target->rect(), QColor(226, 235, 247));
+    p.fillRect(QRect(0, 0, target->width(), px(720)), QColor(180, 202, 232));
     // The thin separator between the query and the online support link.
     const int x = px(9600) - 84;
     p.setPen(QColor(150, 170, 200));
