@@ -62,7 +62,8 @@ private:
     static QWidget* control(QWidget* w)
     {
         while (w && w->parentWidget() &&
-               (qobject_cast<QComboBox*>(w->parentWidget()) || qobject_cast<QAbstractSpinBox*>(w->parentWidget())))
+               (qobject_cast<QComboBox*>(w->parentWidget()) ||
+                qobject_cast<QAbstractSpinBox*>(w->parentWidget())))
             w = w->parentWidget();
         return w;
     }
