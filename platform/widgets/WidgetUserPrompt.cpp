@@ -54,8 +54,19 @@ void WidgetUserPrompt::message(Icon icon, const QString& text, const QString& ti
 
 bool WidgetUserPrompt::question(const QString& text, const QString& title)
 {
+    return askWithDefault(text, title, QMessageBox::Yes);
+}
+
+bool WidgetUserPrompt::questionDefaultNo(const QString& text, const QString& title)
+{
+    return askWithDefault(text, title, QMessageBox::No);
+}
+
+bool WidgetUserPrompt::askWithDefault(const QString& text, const QString& title,
+                                      QMessageBox::StandardButton defaultButton)
+{
     const std::unique_ptr<QMessageBox> box =
         makeBox(Icon::Question, text, title, QMessageBox::Yes | QMessageBox::No, m_parent);
-    box->setDefaultButton(QMessageBox::Yes);
+    box->setDefaultButton(defaultButton);
     return box->exec() == QMessageBox::Yes;
 }

@@ -130,7 +130,7 @@ private slots:
         QCOMPARE(report.labels.value(u"dz"_s), u"上海"_s);
     }
 
-    void absentEmptyAndUnknownValuesLeaveFields()
+    void absentEmptyAndUnknownTextsAndDatesLeaveFields()
     {
         CommonClass common;
         DeclarationModel model;
@@ -142,20 +142,60 @@ private slots:
 
         QString doc = common.Decode2DBarCodeToXMLDoc(FormBinding(model, common).BuildEncodeFromForm(), 1);
         doc.replace(u"<zh>PREVIOUS</zh>"_s, u"<zh></zh>"_s);
-        doc.replace(u"<zzssl>6%</zzssl>"_s, u"<zzssl>3%</zzssl>"_s);
-        doc.replace(u"<nsrzjzlmc>30</nsrzjzlmc>"_s, u"<nsrzjzlmc>80</nsrzjzlmc>"_s);
         doc.replace(u"<kprq>20070430</kprq>"_s, u"<kprq>20070231</kprq>"_s);
-        model.selectListText(u"zzssl"_s, u"4%"_s);
-        model.selectCardCode(40);
         model.setInvoiceDate(QDate(2008, 1, 1));
         RecordingReport report;
         FormBinding(model, common).FillFormFromXML(doc, &report);
 
         QCOMPARE(model.text(u"zh"_s), u"previous"_s);
-        QCOMPARE(model.listText(u"zzssl"_s), u"4%"_s);
-        QCOMPARE(model.cardCode(), 40);
         QCOMPARE(model.invoiceDate(), QDate(2008, 1, 1));
         QVERIFY(!report.labels.contains(u"zh"_s));
+    }
+
+    void listValueOutsideTheListShowsNoSelection_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("element");
+        QTest::newRow("rate no longer listed") << u"zzssl"_s << u"6%"_s << u"3%"_s;
+        QTest::newRow("rate empty") << u"zzssl"_s << u"6%"_s << QString();
+        QTest::newRow("document code 80") << u"nsrzjzlmc"_s << u"30"_s << u"80"_s;
+        QTest::newRow("document kind empty") << u"nsrzjzlmc"_s << u"30"_s << QString();
+        QTest::newRow("document code not a number") << u"nsrzjzlmc"_s << u"30"_s << u"x"_s;
+        QTest::newRow("payment empty") << u"fkfs"_s << u"现金"_s << QString();
+        QTest::newRow("vehicle kind unknown") << u"cmbCarType"_s << u"汽车"_s << u"飞机"_s;
+    }
+
+    // An imported declaration may hold a value the list does not offer. The
+    // window must not keep the previous declaration's item in its place: a
+    // modify would store that item as this declaration's.
+    void listValueOutsideTheListShowsNoSelection()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, stored);
+        QFETCH(QString, element);
+        CommonClass common;
+        DeclarationModel model;
+        fillValidDeclaration(model);
+        QString doc = common.Decode2DBarCodeToXMLDoc(FormBinding(model, common).BuildEncodeFromForm(), 1);
+        const QString shown = field == u"nsrzjzlmc"_s ? u"10"_s : model.listText(field);
+        const QString from = u"<%1>%2</%1>"_s.arg(field, shown);
+        QVERIFY2(doc.contains(from), qPrintable(from));
+        doc.replace(from, u"<%1>%2</%1>"_s.arg(field, element));
+        // The previous declaration showed another item.
+        if (field == u"nsrzjzlmc"_s)
+            model.selectCardCode(stored.toInt());
+        else
+            model.selectListText(field, stored);
+        if (field == u"fkfs"_s)
+            model.selectListText(field, u"银行转帐"_s);
+
+        FormBinding(model, common).FillFormFromXML(doc, nullptr);
+        QCOMPARE(model.listIndex(field), -1);
+        QCOMPARE(model.listText(field), QString());
+        // The payload carries the declaration's own empty value, not an item.
+        const QString payload = FormBinding(model, common).BuildEncodeFromForm();
+        QCOMPARE(valueAt(payload, DeclarationFields::position(field)), QString());
     }
 
     void cashDocumentHidesBankFields()

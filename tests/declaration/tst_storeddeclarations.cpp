@@ -519,7 +519,8 @@ private slots:
         f.form.records().LoadSelectedRecord();
 
         QCOMPARE(f.owners.shown.size(), 1);
-        QVERIFY(f.prompt.shown.isEmpty());
+        // The clerk let the edits go (the mock answers Yes).
+        QCOMPARE(f.prompt.texts(), QStringList{StoredDeclarations::discardQuestion()});
         QCOMPARE(f.model().curRecId(), fromStored ? id : qint64(0));
         if (fromStored) {
             // The declaration shown before is read again.
@@ -534,6 +535,112 @@ private slots:
             QCOMPARE(f.model().invoiceDate(), QDate(2007, 3, 3));
             QCOMPARE(f.model().text(u"nsrsbh"_s), sampleDealerRow().value(u"TaxerNo"_s));
         }
+    }
+
+    void editedFormAsksBeforeItIsReplaced_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<bool>("answer");
+        for (const QString& command :
+             {u"clear"_s, u"recent list search"_s, u"recent list item"_s, u"query button"_s}) {
+            QTest::addRow("%s, text, kept", qPrintable(command)) << command << u"text"_s << false;
+            QTest::addRow("%s, list, kept", qPrintable(command)) << command << u"list"_s << false;
+            QTest::addRow("%s, date, kept", qPrintable(command)) << command << u"date"_s << false;
+            QTest::addRow("%s, text, let go", qPrintable(command)) << command << u"text"_s << true;
+        }
+    }
+
+    // A command that empties or replaces the form asks first when the clerk
+    // has typed something since the declaration was shown or saved; No keeps
+    // every field as typed and the form tied to its row.
+    void editedFormAsksBeforeItIsReplaced()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, edit);
+        QFETCH(bool, answer);
+        RecordsFixture f;
+        const qint64 other = f.addDeclaration(u"赵六"_s, sampleVin(2));
+        const qint64 shown = f.addDeclaration(u"王五"_s, sampleVin(1));
+        QVERIFY(!f.model().isEdited());
+        if (edit == u"text"_s)
+            f.model().setText(u"fphm"_s, u"99999999"_s);
+        else if (edit == u"list"_s)
+            f.model().selectListText(u"zzssl"_s, u"6%"_s);
+        else
+            f.model().setInvoiceDate(QDate(2007, 3, 3));
+        QVERIFY(f.model().isEdited());
+        const QString payload = f.form.BuildEncodeFromForm();
+        f.prompt.clear();
+        f.prompt.setNextAnswers({answer});
+        f.owners.setNextChoice(other);
+
+        StoredDeclarations& records = f.form.records();
+        if (command == u"clear"_s) {
+            records.NewDeclaration();
+        } else if (command == u"recent list item"_s) {
+            records.queryBox().setCurrentIndex(records.queryBox().items().indexOfId(other));
+            records.LoadSelectedRecord();
+        } else {
+            records.queryBox().setText(u"赵"_s);
+            if (command == u"query button"_s)
+                records.QueryRecord();
+            else
+                records.LoadSelectedRecord();
+        }
+
+        QCOMPARE(f.prompt.texts().value(0), u"当前申报信息尚未保存，是否放弃所做的修改？"_s);
+        QCOMPARE(f.prompt.shown.first().title, u"系统提示"_s);
+        QVERIFY(f.prompt.shown.first().defaultNo);
+        if (!answer) {
+            QCOMPARE(f.prompt.shown.size(), 1);
+            QCOMPARE(f.form.BuildEncodeFromForm(), payload);
+            QCOMPARE(f.model().curRecId(), shown);
+            QVERIFY(f.model().isEdited());
+            QVERIFY(f.owners.shown.isEmpty());
+            // The box names no declaration the form does not show.
+            QCOMPARE(records.queryBox().currentIndex(), -1);
+            return;
+        }
+        QVERIFY(!f.model().isEdited());
+        QCOMPARE(f.model().curRecId(), command == u"clear"_s ? qint64(0) : other);
+        QCOMPARE(f.model().text(u"ghdw"_s), command == u"clear"_s ? QString() : u"赵六"_s);
+    }
+
+    void unchangedFormIsReplacedWithoutAQuestion_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::newRow("just saved") << u"save"_s;
+        QTest::newRow("just modified") << u"modify"_s;
+        QTest::newRow("just shown") << u"show"_s;
+        QTest::newRow("just emptied") << u"clear"_s;
+        QTest::newRow("typed and typed back") << u"undo"_s;
+    }
+
+    void unchangedFormIsReplacedWithoutAQuestion()
+    {
+        QFETCH(QString, before);
+        RecordsFixture f;
+        const qint64 other = f.addDeclaration(u"赵六"_s, sampleVin(2));
+        const qint64 id = f.addDeclaration(u"王五"_s, sampleVin(1));
+        if (before == u"modify"_s) {
+            f.model().setText(u"jshj"_s, u"148000"_s);
+            f.form.records().ModifyDeclaration();
+        } else if (before == u"show"_s) {
+            QVERIFY(f.form.records().ShowRecord(id));
+        } else if (before == u"clear"_s) {
+            f.form.records().NewDeclaration();
+        } else if (before == u"undo"_s) {
+            const QString was = f.model().text(u"fphm"_s);
+            f.model().setText(u"fphm"_s, u"1"_s);
+            f.model().setText(u"fphm"_s, was);
+        }
+        f.prompt.clear();
+        f.owners.setNextChoice(other);
+        f.form.records().queryBox().setText(u"赵"_s);
+        f.form.records().LoadSelectedRecord();
+        QVERIFY2(f.prompt.shown.isEmpty(), qPrintable(f.prompt.texts().join(u'|')));
+        QCOMPARE(f.model().curRecId(), other);
     }
 
     void vanishedRow_data()
@@ -558,7 +665,7 @@ private slots:
             f.form.records().LoadSelectedRecord();
         else
             f.form.records().QueryRecord();
-        QVERIFY(f.prompt.shown.isEmpty());
+        QCOMPARE(f.prompt.texts(), QStringList{StoredDeclarations::discardQuestion()});
         QCOMPARE(f.model().curRecId(), id);
         QCOMPARE(f.model().text(u"ghdw"_s), throughRecentList ? QString() : u"李四"_s);
     }
@@ -599,12 +706,17 @@ private slots:
 
         f.form.records().queryBox().setCurrentIndex(0);
         f.form.records().QueryRecord();
-        QVERIFY(f.prompt.shown.isEmpty());
+        QCOMPARE(f.prompt.texts(), QStringList{StoredDeclarations::discardQuestion()});
         QCOMPARE(f.model().text(u"ghdw"_s), u"李四"_s);
+        QCOMPARE(f.model().listText(u"zzssl"_s), u"17%"_s);
+        QVERIFY(f.model().isEdited());
 
+        f.prompt.clear();
+        f.form.records().queryBox().setCurrentIndex(0);
         f.form.records().LoadSelectedRecord();
-        QCOMPARE(f.prompt.texts(), QStringList{u"错误的源数据信息,系统无法读取！"_s});
-        QCOMPARE(f.prompt.shown.first().icon, Icon::Warning);
+        QCOMPARE(f.prompt.texts(),
+                 QStringList({StoredDeclarations::discardQuestion(), u"错误的源数据信息,系统无法读取！"_s}));
+        QCOMPARE(f.prompt.shown.last().icon, Icon::Warning);
         QCOMPARE(f.model().text(u"ghdw"_s), QString());
         QCOMPARE(f.model().curRecId(), id);
     }

@@ -6,13 +6,14 @@
 #include "InputCheck.h"
 #include "MainForm.h"
 #include "MainWindow.h"
-#include "PictureButton.h"
-#include "PrintPreviewPresenter.h"
 #include "mock/MockClock.h"
 #include "mock/MockUserPrompt.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QImage>
 #include <QLineEdit>
@@ -22,26 +23,26 @@
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QToolBar>
-#include <QToolButton>
 
 using namespace Qt::Literals::StringLiterals;
 
-// A clerk's first day, with the built programs and the X server's own mouse
-// and keyboard: the first start without a dealer, the dealer entered in
-// Selvane, the choice and the notice, a declaration typed with one wrong
-// field, saved, a toolbar button under the mouse, the front printed to PDF
-// and its symbol read back by vardeck-cli.
+// A clerk's first day, with the built programs and the X server's own
+// keyboard, without one mouse event: the first start without a dealer, the
+// dealer entered in Selvane, the choice and the notice, a declaration typed
+// with one wrong field, saved, an edit kept from a hasty clear, modified,
+// found again by its buyer, the front printed to PDF and its symbol read back
+// by vardeck-cli, the exchange file exported, and the exit.
 class TestClerkDay : public QObject
 {
     Q_OBJECT
 
 private:
     QTemporaryDir m_dir;
-    QList<qint64> m_pids;                  // programs the run started; ended in cleanup
-    QHash<QString, QRect> m_fields;        // on the main window
-    QHash<ToolbarButton, QRect> m_buttons; // on the main window
-    QPoint m_saveAsPdf;                    // on the preview window
+    QList<qint64> m_pids;           // programs the run started; ended in cleanup
+    QHash<QString, QRect> m_fields; // on the main window
+    // The controls Enter walks through on the main window, from the query box on.
+    QStringList m_enterChain;
+    int m_at = -1; // where the focus is in that chain
 
     static QString xdotool(const QStringList& args, bool* ok = nullptr)
     {
@@ -94,33 +95,24 @@ private:
         return QRect(v.value(u"X"_s), v.value(u"Y"_s), v.value(u"WIDTH"_s), v.value(u"HEIGHT"_s));
     }
 
-    // Without a window manager the server gives the keyboard to whom it is told.
-    static void focus(const QString& id)
+    // Without a window manager the server gives the keyboard to whom it is
+    // told; done once the server says the window has it.
+    static bool focus(const QString& id)
     {
-        xdotool({u"windowfocus"_s, id});
-        QTest::qWait(300);
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 10000) {
+            xdotool({u"windowfocus"_s, id});
+            if (xdotool({u"getwindowfocus"_s}) == id)
+                return true;
+            QTest::qWait(50);
+        }
+        return false;
     }
-    static void key(const QString& keys)
-    {
-        xdotool({u"key"_s, u"--clearmodifiers"_s, keys});
-        QTest::qWait(150);
-    }
-    static void type(const QString& text)
-    {
-        xdotool({u"type"_s, u"--delay"_s, u"20"_s, text});
-        QTest::qWait(150);
-    }
-    static void movePointer(QPoint p)
-    {
-        xdotool({u"mousemove"_s, QString::number(p.x()), QString::number(p.y())});
-        QTest::qWait(250);
-    }
-    static void click(QPoint p)
-    {
-        movePointer(p);
-        xdotool({u"click"_s, u"1"_s});
-        QTest::qWait(250);
-    }
+    // Keys and text go to the window with the keyboard, in order: the next
+    // wait is on what they bring about.
+    static void key(const QString& keys) { xdotool({u"key"_s, u"--clearmodifiers"_s, keys}); }
+    static void type(const QString& text) { xdotool({u"type"_s, u"--delay"_s, u"20"_s, text}); }
     // The whole screen as the server shows it, the programs' windows included.
     static QImage screen()
     {
@@ -128,23 +120,40 @@ private:
             QImage::Format_RGB32);
     }
 
-    // Answers the message box on the screen with a key.
+    // Answers the message box on the screen with a key; its text must hold expected.
     static bool answerMessage(const QString& keys)
     {
         const QString box = waitForWindow(u"系统提示"_s);
-        if (box.isEmpty())
+        if (box.isEmpty() || !focus(box))
             return false;
-        focus(box);
         key(keys);
         // The next message may follow at once under the same title.
         return waitUntilGone(u"系统提示"_s, box);
     }
 
-    void typeInto(const QRect& mainWindow, const QString& field, const QString& text)
+    // Enter from field to field, as the clerk does, then the field's text
+    // replaced by the typed one.
+    void typeInto(const QString& field, const QString& text)
     {
-        click(mainWindow.topLeft() + m_fields.value(field).center());
+        const int target = int(m_enterChain.indexOf(field));
+        QVERIFY2(target > 0, qPrintable(field));
+        QVERIFY2(m_at > 0, "the focus is not in the fields");
+        // Enter in the query box would search: back to the first field instead.
+        if (target < m_at)
+            toFirstField();
+        for (int i = m_at; i < target; ++i)
+            key(u"Return"_s);
+        m_at = target;
         key(u"ctrl+a"_s);
         type(text);
+    }
+
+    // From the query box, Tab to the first field.
+    void toFirstField()
+    {
+        key(u"ctrl+f"_s);
+        key(u"Tab"_s);
+        m_at = 1;
     }
 
     QProcessEnvironment programEnvironment() const
@@ -171,7 +180,8 @@ private slots:
         CjkFonts::install();
         ChineseTranslation::install(*qApp);
 
-        // Where the fields and buttons sit, read from a twin of the main window.
+        // Where the fields sit and the order Enter walks them in, read from
+        // a twin of the main window driven by the same keys.
         QTemporaryDir twinDir;
         DBClass business(twinDir.filePath(u"BizData.dbf"_s));
         EDBClass dealers(twinDir.filePath(u"Enterprise.dbf"_s));
@@ -182,22 +192,27 @@ private slots:
         twin.openWindow();
         twin.show();
         QVERIFY(QTest::qWaitForWindowExposed(&twin));
-        for (const QString& name :
-             {u"ghdw"_s, u"sfzhm"_s, u"fpdm"_s, u"fphm"_s, u"jshj"_s, u"cpxh"_s, u"fdjhm"_s, u"cjhm"_s}) {
+        QVERIFY(focus(QString::number(twin.winId())));
+        QTRY_VERIFY(twin.isActiveWindow());
+        for (const QString& name : {u"jshj"_s, u"fpdm"_s}) {
             QLineEdit* edit = twin.panel()->lineEdit(name);
             m_fields.insert(name, QRect(edit->mapTo(&twin, QPoint(0, 0)), edit->size()));
         }
-        for (ToolbarButton id : {ToolbarButton::Save, ToolbarButton::Print})
-            m_buttons.insert(id, twin.button(id)->geometry());
+        twin.queryBox()->setFocus();
+        QTRY_VERIFY(twin.queryBox()->hasFocus());
+        m_enterChain.append(u"query"_s);
+        for (int i = 0; i < 60; ++i) {
+            QWidget* before = QApplication::focusWidget();
+            QTest::keyClick(before, Qt::Key_Return);
+            QWidget* now = QApplication::focusWidget();
+            QVERIFY(now && now != before);
+            if (now == twin.queryBox() || now == twin.queryBox()->lineEdit())
+                break;
+            m_enterChain.append(now->objectName());
+        }
+        QVERIFY2(m_enterChain.value(1) == u"ghdw"_s, qPrintable(m_enterChain.join(u' ')));
+        QVERIFY2(m_enterChain.contains(u"cjhm"_s), qPrintable(m_enterChain.join(u' ')));
         twin.hide();
-
-        QToolBar bar;
-        bar.addAction(PrintPreviewPresenter::printActionText());
-        QAction* save = bar.addAction(PrintPreviewPresenter::saveActionText());
-        bar.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&bar));
-        m_saveAsPdf = bar.widgetForAction(save)->geometry().center();
-        bar.hide();
     }
 
     void cleanup()
@@ -219,13 +234,13 @@ private slots:
         // First start: no dealer yet, so Enter opens the dealer editor.
         const QString choice = waitForWindow(u"选择企业名称"_s);
         QVERIFY2(!choice.isEmpty(), "the dealer choice did not open");
-        focus(choice);
+        QVERIFY(focus(choice));
         key(u"Return"_s);
 
         const QString editor = waitForWindow(u"经销商信息"_s);
         QVERIFY2(!editor.isEmpty(), "Selvane did not start from the dealer choice");
         m_pids.append(xdotool({u"getwindowpid"_s, editor}).toLongLong());
-        focus(editor);
+        QVERIFY(focus(editor));
         key(u"Tab"_s); // from the dealer list to the first box
         // Name, address, telephone, taxpayer number, tax office, bank, account,
         // industry and registration codes, each ended by Enter.
@@ -237,12 +252,12 @@ private slots:
         }
         key(u"alt+s"_s);
         QVERIFY2(answerMessage(u"Return"_s), "Selvane showed no message after saving");
-        focus(editor);
+        QVERIFY(focus(editor));
         key(u"alt+c"_s);
         QVERIFY2(waitUntilGone(u"经销商信息"_s), "Selvane did not close");
 
         // Back in the choice, the new dealer is listed; Enter chooses it.
-        focus(choice);
+        QVERIFY(focus(choice));
         key(u"Return"_s);
         QVERIFY2(waitUntilGone(u"选择企业名称"_s), "Enter did not choose the dealer");
         // The one-time notice; Enter is its OK.
@@ -252,71 +267,83 @@ private slots:
         QVERIFY2(!mainId.isEmpty(), "the main window did not open");
         const QRect main = geometry(mainId);
         QCOMPARE(main.size(), QSize(802, 600));
-        focus(mainId);
+        QVERIFY(focus(mainId));
 
-        // A declaration with a total that is no number.
+        // A declaration with a total that is no number, typed field by field.
         QString vin = u"LSVAU033012345678"_s;
         vin[8] = InputCheck::vinCheckCharacter(vin);
+        toFirstField();
         const QList<std::pair<QString, QString>> typed = {
-            {u"ghdw"_s, u"Wang Wu"_s},
-            {u"sfzhm"_s, u"110108197001011234"_s},
-            {u"fpdm"_s, u"111001071001"_s},
-            {u"fphm"_s, u"00012345"_s},
-            {u"cpxh"_s, u"SVW7182"_s},
-            {u"fdjhm"_s, u"ENG12345"_s},
-            {u"cjhm"_s, vin},
-            {u"jshj"_s, u"abc"_s},
+            {u"ghdw"_s, u"Wang Wu"_s},   {u"sfzhm"_s, u"110108197001011234"_s},
+            {u"fphm"_s, u"00012345"_s},  {u"fpdm"_s, u"111001071001"_s},
+            {u"jshj"_s, u"abc"_s},       {u"cpxh"_s, u"SVW7182"_s},
+            {u"fdjhm"_s, u"ENG12345"_s}, {u"cjhm"_s, vin},
         };
         for (const auto& [field, value] : typed)
-            typeInto(main, field, value);
-        click(main.topLeft() + m_buttons.value(ToolbarButton::Save).center());
+            typeInto(field, value);
+        key(u"ctrl+s"_s);
         QVERIFY2(answerMessage(u"Return"_s), "saving a wrong total showed no message");
-        focus(mainId);
+        QVERIFY(focus(mainId));
         // The total is marked yellow after the message, the other fields are not.
-        const QImage afterCheck = screen();
         const QRect total = m_fields.value(u"jshj"_s).translated(main.topLeft());
         const QRect code = m_fields.value(u"fpdm"_s).translated(main.topLeft());
         const QPoint inTotal(total.right() - 6, total.center().y());
         const QPoint inCode(code.right() - 6, code.center().y());
-        QCOMPARE(QColor(afterCheck.pixel(inTotal)), DeclarationPanel::faultColour());
-        QVERIFY(QColor(afterCheck.pixel(inCode)) != DeclarationPanel::faultColour());
+        QTRY_COMPARE(QColor(screen().pixel(inTotal)), DeclarationPanel::faultColour());
+        QVERIFY(QColor(screen().pixel(inCode)) != DeclarationPanel::faultColour());
 
         // Corrected and saved: a question, then the success.
-        typeInto(main, u"jshj"_s, u"150000"_s);
-        click(main.topLeft() + m_buttons.value(ToolbarButton::Save).center());
+        typeInto(u"jshj"_s, u"150000"_s);
+        key(u"ctrl+s"_s);
         QVERIFY2(answerMessage(u"Return"_s), "saving asked nothing");
         QVERIFY2(answerMessage(u"Return"_s), "saving did not report success");
-        focus(mainId);
-        {
-            DBClass stored(m_dir.filePath(u"Data/BizData.dbf"_s));
-            const std::optional<RecordSet> rs = stored.SelectRec(u"Select count(*) From TaxValues"_s);
-            QVERIFY(rs);
-            QCOMPARE(rs->value(0).toInt(), 1);
-        }
+        QVERIFY(focus(mainId));
+        QTRY_COMPARE(storedPayloads().size(), 1);
 
-        // The save button under the mouse shows its hover picture.
-        const QRect save = m_buttons.value(ToolbarButton::Save).translated(main.topLeft());
-        movePointer(main.topLeft() + QPoint(400, 54));
-        const QImage normal = screen().copy(save);
-        movePointer(save.center());
-        const QImage hover = screen().copy(save);
-        QVERIFY2(normal != hover, "the button did not change under the mouse");
+        // An edit, then a hasty Ctrl+N: the question's default keeps the edit.
+        typeInto(u"fdjhm"_s, u"ENG54321"_s);
+        key(u"ctrl+n"_s);
+        QVERIFY2(answerMessage(u"Return"_s), "clearing an edited declaration asked nothing");
+        QVERIFY(focus(mainId));
+        // Modified: the stored row now holds the kept edit.
+        key(u"ctrl+m"_s);
+        QVERIFY2(answerMessage(u"Return"_s), "modifying asked nothing");
+        QVERIFY2(answerMessage(u"Return"_s), "modifying did not report success");
+        QVERIFY(focus(mainId));
+        QTRY_VERIFY(storedPayloads().value(0).contains(u"\nENG54321\n"_s));
+        QCOMPARE(storedPayloads().size(), 1);
+
+        // A new declaration, then the saved one found again by its buyer.
+        key(u"ctrl+n"_s);
+        key(u"ctrl+f"_s);
+        type(u"WANG"_s); // stored in capitals; the search is exact
+        key(u"Return"_s);
+        const QString owners = waitForWindow(u"选择车主信息"_s);
+        QVERIFY2(!owners.isEmpty(), "the search showed no selection");
+        QVERIFY(focus(owners));
+        // The first line highlighted (Space marks the current one), then Enter.
+        key(u"Home"_s);
+        key(u"space"_s);
+        key(u"Return"_s);
+        QVERIFY2(waitUntilGone(u"选择车主信息"_s), "Enter did not choose the declaration");
+        QVERIFY(focus(mainId));
 
         // Print: no instruction sheet, the front's preview, saved as PDF.
-        click(main.topLeft() + m_buttons.value(ToolbarButton::Print).center());
+        key(u"ctrl+p"_s);
         QVERIFY2(answerMessage(u"n"_s), "printing did not ask about the instruction sheet");
         const QString preview = waitForWindow(u"打印申报表"_s);
-        QVERIFY2(!preview.isEmpty(), "no preview of the front");
-        click(geometry(preview).topLeft() + m_saveAsPdf);
+        QVERIFY2(!preview.isEmpty(), "no preview of the front: the declaration found is not the stored one");
+        QVERIFY(focus(preview));
+        key(u"ctrl+s"_s);
         const QString fileDialog = waitForWindow(u"保存为PDF文件"_s);
         QVERIFY2(!fileDialog.isEmpty(), "no file dialog for the PDF");
-        focus(fileDialog);
+        QVERIFY(focus(fileDialog));
         const QString pdf = m_dir.filePath(u"front.pdf"_s);
         key(u"ctrl+a"_s);
         type(pdf);
         key(u"Return"_s);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pdf), 15000);
-        focus(preview);
+        QVERIFY(focus(preview));
         key(u"Escape"_s);
         QVERIFY(waitUntilGone(u"打印申报表"_s));
 
@@ -328,9 +355,41 @@ private slots:
         QVERIFY2(scan.exitCode() == 0, qPrintable(QString::fromUtf8(scan.readAllStandardError())));
         QVERIFY2(out.contains(u"cjhm="_s + vin), qPrintable(out));
         QVERIFY2(out.contains(u"jshj=150000"_s), qPrintable(out));
+        QVERIFY2(out.contains(u"fdjhm=ENG54321"_s), qPrintable(out));
 
-        vardeck.kill();
-        vardeck.waitForFinished();
+        // The exchange file.
+        QVERIFY(focus(mainId));
+        key(u"ctrl+shift+e"_s);
+        const QString exportDialog = waitForWindow(u"导出接口文件"_s);
+        QVERIFY2(!exportDialog.isEmpty(), "no file dialog for the export");
+        QVERIFY(focus(exportDialog));
+        const QString xml = m_dir.filePath(u"exchange.xml"_s);
+        key(u"ctrl+a"_s);
+        type(xml);
+        key(u"Return"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(xml) && QFileInfo(xml).size() > 0, 15000);
+        QFile exported(xml);
+        QVERIFY(exported.open(QIODevice::ReadOnly));
+        const QByteArray vinElement = QByteArray("<cjhm>") + vin.toLatin1() + QByteArray("</cjhm>");
+        QVERIFY(exported.readAll().contains(vinElement));
+
+        // The day ends: Ctrl+Q, and the exit question's Yes.
+        QVERIFY(focus(mainId));
+        key(u"ctrl+q"_s);
+        QVERIFY2(answerMessage(u"Return"_s), "leaving asked nothing");
+        QVERIFY2(vardeck.waitForFinished(20000), "Vardeck did not end");
+        QCOMPARE(vardeck.exitStatus(), QProcess::NormalExit);
+    }
+
+private:
+    QStringList storedPayloads() const
+    {
+        DBClass stored(m_dir.filePath(u"Data/BizData.dbf"_s));
+        QStringList out;
+        std::optional<RecordSet> rs = stored.SelectRec(u"Select TaxValues From TaxValues"_s);
+        for (; rs && !rs->atEnd(); rs->moveNext())
+            out.append(rs->text(u"TaxValues"_s));
+        return out;
     }
 };
 

@@ -15,6 +15,7 @@ public:
         Icon icon;
         QString text;
         QString title;
+        bool defaultNo = false; // a question whose default button is No
     };
 
     void message(Icon icon, const QString& text, const QString& title) override
@@ -24,6 +25,11 @@ public:
     bool question(const QString& text, const QString& title) override
     {
         shown.append({Icon::Question, text, title});
+        return answers.isEmpty() ? true : answers.dequeue();
+    }
+    bool questionDefaultNo(const QString& text, const QString& title) override
+    {
+        shown.append({Icon::Question, text, title, true});
         return answers.isEmpty() ? true : answers.dequeue();
     }
 

@@ -1,4 +1,5 @@
 #include "DBClass.h"
+#include "DeclarationFields.h"
 #include "DeclarationPanel.h"
 #include "EDBClass.h"
 #include "GbkCodec.h"
@@ -183,6 +184,56 @@ private slots:
         QCOMPARE(f.line(u"ghdw"_s)->text(), QString());
         QCOMPARE(f.form.model().curRecId(), qint64(0));
         QVERIFY(!f.form.model().printChoicesShown());
+    }
+
+    // An import stored a declaration without a document kind; the clerk
+    // looked at one with 军(警)官证 before. The list shows nothing chosen, and
+    // a modify is refused with the field marked instead of storing the
+    // previous declaration's kind.
+    void declarationWithoutADocumentKindShowsNone()
+    {
+        Fixture f;
+        fillValidDeclaration(f.form.model());
+        QString payload = f.form.BuildEncodeFromForm();
+        QStringList values = payload.split(u'\n');
+        values[DeclarationFields::position(u"nsrzjzlmc"_s) - 1].clear();
+        values[DeclarationFields::position(u"zzssl"_s) - 1] = u"3%"_s;
+        FieldTable row;
+        row.append(u"TaxValues"_s, values.join(u'\n'));
+        row.append(u"FillDate"_s, u"2007-05-01"_s);
+        row.append(u"EID"_s, u"1"_s);
+        row.appendSpare();
+        qint64 imported = 0;
+        QVERIFY(f.business.InsertRecRID(u"TaxValues"_s, row, u"ID"_s, imported).isEmpty());
+        f.form.model().selectCardCode(30);
+        f.form.model().selectListText(u"zzssl"_s, u"13%"_s);
+        f.click(ToolbarButton::Save);
+        const qint64 officer = f.form.model().curRecId();
+        QVERIFY(officer > 0);
+        QComboBox* kind = f.window.panel()->comboBox(u"nsrzjzlmc"_s);
+        QComboBox* rate = f.window.panel()->comboBox(u"zzssl"_s);
+        QCOMPARE(kind->currentText(), u"军(警)官证"_s);
+
+        f.prompt.clear();
+        QVERIFY(f.form.records().ShowRecord(imported));
+        QCOMPARE(kind->currentIndex(), -1);
+        QCOMPARE(kind->currentText(), QString());
+        QCOMPARE(rate->currentIndex(), -1);
+        f.click(ToolbarButton::Modify);
+        QCOMPARE(f.prompt.texts(), QStringList{u"黄色背景为必填项！"_s});
+        QCOMPARE(f.window.panel()->background(u"nsrzjzlmc"_s), DeclarationPanel::faultColour());
+        QCOMPARE(f.window.panel()->background(u"zzssl"_s), DeclarationPanel::faultColour());
+        QCOMPARE(f.storedPayload(imported), values.join(u'\n'));
+
+        // Chosen from the list by the clerk, it is stored.
+        kind->setCurrentIndex(0);
+        rate->setCurrentIndex(rate->findText(u"13%"_s));
+        f.prompt.clear();
+        f.click(ToolbarButton::Modify);
+        QCOMPARE(f.prompt.texts(), QStringList({u"是否要修改记录？"_s, u"修改成功！"_s}));
+        const QStringList stored = f.storedPayload(imported).split(u'\n');
+        QCOMPARE(stored.value(DeclarationFields::position(u"nsrzjzlmc"_s) - 1), u"10"_s);
+        QCOMPARE(stored.value(DeclarationFields::position(u"zzssl"_s) - 1), u"13%"_s);
     }
 
     void refreshShowsRowsStoredElsewhere()

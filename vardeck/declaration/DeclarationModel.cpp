@@ -226,6 +226,33 @@ void DeclarationModel::clearForm(const QDate& today)
     setPeriod(today, today);
     emit queryCleared();
     setCurRecId(0);
+    setUnedited();
+}
+
+namespace {
+QHash<QString, QString> typedTexts(const QHash<QString, QString>& texts)
+{
+    QHash<QString, QString> out;
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
+        const DeclarationFields::Field* f = DeclarationFields::field(it.key());
+        if (f && !f->isDealer())
+            out.insert(it.key(), it.value());
+    }
+    return out;
+}
+} // namespace
+
+bool DeclarationModel::isEdited() const
+{
+    return m_invoiceDate != m_uneditedDate || m_listIndex != m_uneditedLists ||
+           typedTexts(m_texts) != m_uneditedTexts;
+}
+
+void DeclarationModel::setUnedited()
+{
+    m_uneditedTexts = typedTexts(m_texts);
+    m_uneditedLists = m_listIndex;
+    m_uneditedDate = m_invoiceDate;
 }
 
 void DeclarationModel::setDealer(const QHash<QString, QString>& dealerColumns)

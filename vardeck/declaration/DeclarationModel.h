@@ -87,6 +87,14 @@ public:
     // Copies the dealer's row (Enterprise column name -> value) into the six dealer fields.
     void setDealer(const QHash<QString, QString>& dealerColumns);
 
+    // Whether the declaration on the window differs from what it held when it
+    // was last shown, saved or emptied: work the clerk would lose if the form
+    // were emptied or replaced now. The dealer fields, marks and print flags
+    // do not count.
+    bool isEdited() const;
+    // What the window holds now counts as unedited.
+    void setUnedited();
+
     // Asks the window to put the focus into a field (and select its text).
     void requestFocus(const QString& name, bool selectAll);
     // A check marked fields: the window starts its 5-second mark reset.
@@ -118,4 +126,8 @@ private:
     bool m_bankFieldsVisible = false;
     bool m_canPrintFront = false;
     bool m_printChoicesShown = false;
+    // The declaration as last shown, saved or emptied.
+    QHash<QString, QString> m_uneditedTexts;
+    QHash<QString, int> m_uneditedLists;
+    QDate m_uneditedDate;
 };

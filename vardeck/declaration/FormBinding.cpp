@@ -92,10 +92,19 @@ QString FormBinding::BuildEncodeFromForm() const
 
 void FormBinding::FillFormFromXML(const QString& xmlDoc, ReportLabelSink* report) const
 {
+    // No document (a payload that did not decode) fills nothing, lists included.
+    if (PlainText::trimBlanks(xmlDoc).isEmpty())
+        return;
     for (const DeclarationFields::Field* f : DeclarationFields::inWindowOrder()) {
         const std::optional<QString> found = m_common.GetXMLFieldValue(f->name, xmlDoc, 1);
-        if (!found)
+        if (!found) {
+            // A list shows the document's own value: an empty one is no
+            // selection, never the item of the declaration shown before, which
+            // a later modify would store as this declaration's.
+            if (f->isList())
+                m_model.setListIndex(f->name, -1);
             continue;
+        }
         const QString& value = *found;
         if (f->isText()) {
             const DeclarationFields::DealerField* dealer = DeclarationFields::dealerField(f->name);
@@ -110,10 +119,13 @@ void FormBinding::FillFormFromXML(const QString& xmlDoc, ReportLabelSink* report
         } else if (f->name == u"nsrzjzlmc"_s) {
             bool ok = false;
             const double code = PlainText::trimBlanks(value).toDouble(&ok);
-            if (ok && code >= 0 && code < 1000 && code == double(int(code)))
-                m_model.selectCardCode(int(code));
+            const bool known = ok && code >= 0 && code < 1000 && code == double(int(code)) &&
+                               m_model.selectCardCode(int(code));
+            if (!known)
+                m_model.setListIndex(f->name, -1);
         } else if (f->isList()) {
-            m_model.selectListText(f->name, PlainText::trimBlanks(value));
+            if (!m_model.selectListText(f->name, PlainText::trimBlanks(value)))
+                m_model.setListIndex(f->name, -1);
         }
         if (report)
             report->SetReportLabel(f->name, value);

@@ -18,7 +18,8 @@ public:
     QString BuildEncodeFromForm() const;
 
     // Sets the fields from a document and hands each value found to the report
-    // (when one is given).
+    // (when one is given). A text or date the document lacks stays as it was;
+    // a list whose value is empty or no item of the list shows no selection.
     void FillFormFromXML(const QString& xmlDoc, ReportLabelSink* report) const;
     // The same with the report printing has made, if any.
     void FillFormFromXML(const QString& xmlDoc) const { FillFormFromXML(xmlDoc, m_report); }

@@ -80,8 +80,9 @@ void InputCheck::MarkField(const QString& field)
 
 bool InputCheck::fail(const QString& message)
 {
-    m_model.requestMarkReset();
     m_prompt.warning(message);
+    // The marks last five seconds from when the clerk has read the message.
+    m_model.requestMarkReset();
     return false;
 }
 

@@ -27,6 +27,7 @@ void MainForm::Open()
     m_model.setPeriod(today.addDays(-15), today.addDays(1));
     m_model.setCanPrintFront(false);
     m_model.setPrintChoicesShown(false);
+    m_model.setUnedited();
 }
 
 bool MainForm::LoadDealer()

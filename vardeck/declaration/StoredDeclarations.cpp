@@ -37,6 +37,16 @@ StoredDeclarations::StoredDeclarations(DBClass& business, qint64 dealerId, Decla
                      [this] { m_queryBox.setCurrentIndex(-1); });
 }
 
+QString StoredDeclarations::discardQuestion()
+{
+    return u"当前申报信息尚未保存，是否放弃所做的修改？"_s;
+}
+
+bool StoredDeclarations::mayReplaceForm()
+{
+    return !m_model.isEdited() || m_prompt.askDefaultNo(discardQuestion());
+}
+
 void StoredDeclarations::hidePrintChoices()
 {
     m_model.setPrintChoicesShown(false);
@@ -226,7 +236,14 @@ std::optional<QString> StoredDeclarations::readCurrentPayload()
 
 void StoredDeclarations::LoadSelectedRecord()
 {
+    if (!mayReplaceForm()) {
+        // The form keeps its declaration, so the box names none other.
+        if (m_queryBox.currentIndex() >= 0)
+            m_queryBox.setCurrentIndex(-1);
+        return;
+    }
     m_model.clearDeclarationFields();
+    m_model.setUnedited();
     if (!chooseRecord(m_queryBox.items()))
         return;
     showCurrentRecord();
@@ -250,11 +267,17 @@ bool StoredDeclarations::showCurrentRecord()
         return false;
     }
     m_binding.FillFormFromXML(common.Decode2DBarCodeToXMLDoc(*payload, 1));
+    m_model.setUnedited();
     return true;
 }
 
 void StoredDeclarations::QueryRecord()
 {
+    if (!mayReplaceForm()) {
+        if (m_queryBox.currentIndex() >= 0)
+            m_queryBox.setCurrentIndex(-1);
+        return;
+    }
     if (!m_allLoaded && !LoadAllList()) {
         reportStoreError();
         return;
@@ -264,8 +287,12 @@ void StoredDeclarations::QueryRecord()
     const std::optional<QString> payload = readCurrentPayload();
     if (!payload)
         return;
-    // A payload that does not decode gives an empty document, which fills nothing.
-    m_binding.FillFormFromXML(m_binding.common().Decode2DBarCodeToXMLDoc(*payload, 1));
+    // A payload that does not decode leaves the window as it was.
+    const QString document = m_binding.common().Decode2DBarCodeToXMLDoc(*payload, 1);
+    if (PlainText::trimBlanks(document).isEmpty())
+        return;
+    m_binding.FillFormFromXML(document);
+    m_model.setUnedited();
 }
 
 bool StoredDeclarations::isStoredAlready(const QString& refusal)
@@ -326,6 +353,7 @@ void StoredDeclarations::AddDeclaration()
         return;
     }
     m_model.setCurRecId(newId);
+    m_model.setUnedited();
     m_prompt.information(u"增加成功！"_s);
     followOwnWrite(newId, payload);
 }
@@ -370,6 +398,7 @@ void StoredDeclarations::ModifyDeclaration()
         reportStoreError();
         return;
     }
+    m_model.setUnedited();
     m_prompt.information(u"修改成功！"_s);
     followOwnWrite(m_model.curRecId(), payload);
 }
@@ -403,5 +432,7 @@ void StoredDeclarations::RefreshLists()
 void StoredDeclarations::NewDeclaration()
 {
     hidePrintChoices();
+    if (!mayReplaceForm())
+        return;
     m_model.clearForm(m_clock.today());
 }

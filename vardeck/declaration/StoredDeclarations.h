@@ -70,6 +70,10 @@ public:
     void RefreshLists();
     void NewDeclaration();
 
+    // Asked before a command empties or replaces a declaration the clerk has
+    // edited since it was last shown, saved or emptied.
+    static QString discardQuestion();
+
     // The values the lists show, taken from a payload in UTF-8 as
     // GetValueByEncode would give them, without splitting the whole payload.
     static QString payloadValue(const QByteArray& payload, int position);
@@ -94,6 +98,9 @@ private:
     // store could not be asked (its error shown): the command stops.
     bool isStoredAlready(const QString& refusal);
     void reportStoreError();
+    // True when the form may be emptied or replaced: nothing typed would be
+    // lost, or the clerk chose to let it go.
+    bool mayReplaceForm();
     // Every record command first hides the two print choices.
     void hidePrintChoices();
     // SQLite's data_version of this connection: it changes when another

@@ -29,6 +29,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStyle>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -36,6 +39,13 @@ namespace {
 using Twips::px;
 // The query button moves this far right and down while the mouse holds it.
 constexpr int kQueryButtonShift = px(20);
+// The window's fixed size; its controls are placed for it.
+constexpr QSize kWindowSize(802, 600);
+
+bool isEnter(const QKeyEvent* key)
+{
+    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
 } // namespace
 
 MainWindow::MainWindow(MainForm& form, UserPrompt& prompt, QWidget* parent)
@@ -84,6 +94,8 @@ MainWindow::MainWindow(MainForm& form, UserPrompt& prompt, QWidget* parent)
     m_panel->setGeometry(0, px(900) + 34, 796, 520);
 
     m_markTimer.setInterval(5000);
+    // Five seconds, not the 5 % earlier a coarse timer may fire.
+    m_markTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_markTimer, &QTimer::timeout, this, &MainWindow::resetMarks);
     connect(&m_form.model(), &DeclarationModel::markResetRequested, this, [this] { m_markTimer.start(); });
     // The import's period: declarations stored by another program show as soon
@@ -93,6 +105,7 @@ MainWindow::MainWindow(MainForm& form, UserPrompt& prompt, QWidget* parent)
     wireRecordCommands();
     wirePrinting();
     wireHelpAndLinks();
+    wireWindowKeys();
 
     qApp->installEventFilter(this);
 }
@@ -192,7 +205,13 @@ PictureButton* MainWindow::addToolButton(const ToolbarButtonInfo& info)
 {
     auto* b = new PictureButton(info.label, info.glyph, QSize(px(1050), px(720)), this);
     b->setObjectName(info.objectName);
-    b->setToolTip(info.tip);
+    QStringList keys;
+    for (const QKeySequence& key : info.keys) {
+        keys.append(key.toString(QKeySequence::NativeText));
+        // A key runs the command as a click does, whichever field has the focus.
+        connect(new QShortcut(key, this), &QShortcut::activated, b, &PictureButton::clicked);
+    }
+    b->setToolTip(keys.isEmpty() ? info.tip : info.tip + u"  ("_s + keys.join(u", "_s) + u')');
     b->move(px(info.leftTwips), 0);
     connect(b, &PictureButton::hovered, this, [this, b] {
         resetToolbarPictures();
@@ -311,6 +330,19 @@ void MainWindow::wireHelpAndLinks()
     m_makerLink->installEventFilter(this);
 }
 
+void MainWindow::wireWindowKeys()
+{
+    // To the query box, its text selected for a new search.
+    connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this, [this] {
+        m_query->setFocus(Qt::ShortcutFocusReason);
+        m_query->lineEdit()->selectAll();
+    });
+    // Leaving asks first, as closing the window does. Alt+F4 reaches the
+    // window only where no window manager takes it.
+    for (const QKeySequence& key : {QKeySequence(u"Ctrl+Q"_s), QKeySequence(u"Alt+F4"_s)})
+        connect(new QShortcut(key, this), &QShortcut::activated, this, &QWidget::close);
+}
+
 void MainWindow::setDesktop(DesktopShell* shell, const QString& helpFile, const QString& makerSite,
                             const QString& taxSite)
 {
@@ -388,15 +420,72 @@ void MainWindow::openWindow()
     const QRect screen = QGuiApplication::primaryScreen()
                              ? QGuiApplication::primaryScreen()->availableGeometry()
                              : QRect(0, 0, 1024, 768);
-    // A fixed border: the toolbar and the fields are placed for this size.
-    setFixedSize(802, 600);
+    fitToScreen(screen);
     move(screen.topLeft());
     m_markTimer.start();
     m_listsTimer.start();
 }
 
+void MainWindow::fitToScreen(const QRect& available)
+{
+    // The title bar and borders the window manager adds; their height is
+    // known once the window has been shown, a usual one until then.
+    const int frame = frameGeometry().height() > height() ? frameGeometry().height() - height() : 32;
+    const QSize room(available.width(), available.height() - frame);
+    if (kWindowSize.width() <= room.width() && kWindowSize.height() <= room.height() && !m_scroll) {
+        // A fixed border: the toolbar and the fields are placed for this size.
+        setFixedSize(kWindowSize);
+        return;
+    }
+    if (!m_scroll) {
+        // Every control moves into a content widget of the fixed size, which
+        // scrolls inside the window; each keeps its place on it.
+        m_content = new QWidget(this);
+        m_content->setObjectName(u"content"_s);
+        m_content->setFixedSize(kWindowSize);
+        m_content->setMouseTracking(true);
+        m_content->installEventFilter(this);
+        const QList<QWidget*> controls = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (QWidget* control : controls) {
+            if (control == m_content || control->isWindow())
+                continue;
+            const bool hidden = control->isHidden();
+            control->setParent(m_content);
+            control->setVisible(!hidden);
+        }
+        m_scroll = new QScrollArea(this);
+        m_scroll->setObjectName(u"contentScroll"_s);
+        m_scroll->setFrameShape(QFrame::NoFrame);
+        m_scroll->setWidget(m_content);
+        m_scroll->setFocusPolicy(Qt::NoFocus);
+        // The field that gets the focus, by Tab, Enter or a key, comes into view.
+        connect(qApp, &QApplication::focusChanged, m_scroll, [this](QWidget*, QWidget* now) {
+            // The whole control, not only its text cursor as ensureWidgetVisible does.
+            if (now && m_content->isAncestorOf(now)) {
+                const QRect r(now->mapTo(m_content, QPoint(0, 0)), now->size());
+                m_scroll->ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + 8,
+                                        r.height() / 2 + 8);
+            }
+        });
+    }
+    // Room for the scroll bar beside the content, so that only one direction scrolls.
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll);
+    QSize size = kWindowSize;
+    if (size.height() > room.height())
+        size.rwidth() += bar;
+    if (size.width() > room.width())
+        size.rheight() += bar;
+    setFixedSize(size.boundedTo(room));
+    m_scroll->setGeometry(rect());
+}
+
 void MainWindow::resetMarks()
 {
+    // A message box is still open: the clerk has not yet seen the marks.
+    if (QApplication::activeModalWidget()) {
+        m_markTimer.start();
+        return;
+    }
     m_markTimer.stop();
     m_form.model().clearMarks();
 }
@@ -425,28 +514,69 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
             m_desktop->openWebAddress(m_makerSite);
         return true;
     }
-    // Enter in the query box shows the chosen or searched declaration when it
-    // goes down; its release then moves on like anywhere else.
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == m_content && event->type() == QEvent::Paint) {
+        paintBackground(m_content);
+        return true;
+    }
+    if (watched == m_content && event->type() == QEvent::MouseMove) {
+        resetToolbarPictures();
+        resetPrintChoicePictures();
+        return false;
+    }
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         auto* widget = qobject_cast<QWidget*>(watched);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && widget &&
-            widget == QApplication::focusWidget() && (widget == m_query || widget == m_query->lineEdit())) {
+        // The focus widget's event, once: the filter also sees the event on
+        // its way to the widget's window.
+        if (widget && widget == QApplication::focusWidget() &&
+            windowKeyEvent(widget, static_cast<QKeyEvent*>(event)))
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool MainWindow::windowKeyEvent(QWidget* widget, QKeyEvent* key)
+{
+    const bool here = widget->window() == this;
+    if (key->type() == QEvent::KeyPress) {
+        if (!key->isAutoRepeat()) {
+            if (isEnter(key))
+                m_enterPressedHere = here;
+            else if (key->key() == Qt::Key_Space)
+                m_spacePressedHere = here;
+        }
+        if (!here)
+            return false;
+        // Enter in the query box shows the chosen or searched declaration
+        // when it goes down; its release then moves on like anywhere else.
+        if (isEnter(key) && (widget == m_query || widget == m_query->lineEdit())) {
             m_form.records().LoadSelectedRecord();
             return true;
         }
+        // Alt with a letter is a command key (the dealer editor's Alt+S
+        // saves), never text: without a command of its own it does nothing.
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+        if (mods == Qt::AltModifier && !key->text().isEmpty() && key->text().at(0).isPrint())
+            return true;
+        return false;
+    }
+    if (!here)
+        return false;
+    // The release of an Enter or a Space whose press closed a message box
+    // belongs to that box: it must not move the focus out of the field the
+    // message was about, nor act on the control that has it now.
+    if (isEnter(key) || key->key() == Qt::Key_Space) {
+        bool& pressedHere = isEnter(key) ? m_enterPressedHere : m_spacePressedHere;
+        if (!pressedHere)
+            return true;
+        if (!key->isAutoRepeat())
+            pressedHere = false;
     }
     // Enter anywhere in the window moves to the next control, as Tab does.
-    if (event->type() == QEvent::KeyRelease) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && widget &&
-            widget->window() == this && widget == QApplication::focusWidget()) {
-            focusNextChild();
-            return true;
-        }
+    if (isEnter(key)) {
+        focusNextChild();
+        return true;
     }
-    return QWidget::eventFilter(watched, event);
+    return false;
 }
 
 void MainWindow::mouseMoveEvent(QMouseEvent* event)
@@ -458,9 +588,14 @@ void MainWindow::mouseMoveEvent(QMouseEvent* event)
 
 void MainWindow::paintEvent(QPaintEvent*)
 {
-    QPainter p(this);
-    p.fillRect(rect(), QColor(226, 235, 247));
-    p.fillRect(QRect(0, 0, width(), px(720)), QColor(180, 202, 232));
+    paintBackground(this);
+}
+
+void MainWindow::paintBackground(QWidget* target)
+{
+    QPainter p(target);
+    p.fillRect(target->rect(), QColor(226, 235, 247));
+    p.fillRect(QRect(0, 0, target->width(), px(720)), QColor(180, 202, 232));
     // The thin separator between the query and the online support link.
     const int x = px(9600) - 84;
     p.setPen(QColor(150, 170, 200));

@@ -22,6 +22,7 @@ class OwnerChooser;
 class PictureButton;
 class PrintSequence;
 class QComboBox;
+class QScrollArea;
 class ReportPresenter;
 class QLabel;
 class UserPrompt;
@@ -52,6 +53,11 @@ public:
 
     // Opens the declaration for the current dealer and places the window.
     void openWindow();
+    // Fits the window into a screen's available area: the fixed size when it
+    // fits, else as much as fits, the content scrolling inside.
+    void fitToScreen(const QRect& available);
+    // The scroll area around the content; none while the window fits its screen.
+    QScrollArea* scrollArea() const { return m_scroll; }
 
     // The print sequence of the print button and the two print choices.
     PrintSequence& printSequence();
@@ -91,6 +97,10 @@ private:
     void wirePrinting();
     void showPrintChoices();
     void wireHelpAndLinks();
+    void wireWindowKeys();
+    void paintBackground(QWidget* target);
+    // Key events the window's own rules act on; true when the event is used up.
+    bool windowKeyEvent(QWidget* widget, QKeyEvent* key);
 
     MainForm& m_form;
     UserPrompt& m_prompt;
@@ -124,4 +134,11 @@ private:
     DataPanel* m_dataPanel = nullptr;
     const Clock* m_clock = nullptr;
     StoreLocation m_dealers{QString()};
+    // Whether the last press of Enter or Space went to this window: a release
+    // whose press closed a message box is not the window's.
+    bool m_enterPressedHere = false;
+    bool m_spacePressedHere = false;
+    // Made when the screen is too small for the fixed window.
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_content = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "ButtonPictures.h"
 
+#include <QKeySequence>
 #include <QList>
 #include <QString>
 
@@ -29,6 +30,8 @@ struct ToolbarButtonInfo
     ButtonPictures::Glyph glyph;
     int leftTwips;
     QString tip;
+    // The keys that run the button's command; the tooltip names them.
+    QList<QKeySequence> keys;
 };
 
 // The one table of the toolbar's buttons, in their order on the window.

@@ -75,12 +75,15 @@ bool PrintPreviewPresenter::preview(const PrintableReport& report)
     bool printed = false;
     QAction* printAction = toolbar->addAction(printActionText());
     printAction->setObjectName(u"actionPrint"_s);
+    // The keys of the main window's print and save; Escape closes the preview.
+    printAction->setShortcut(QKeySequence::Print);
     QObject::connect(printAction, &QAction::triggered, &dialog, [this, &report, &dialog, &printed] {
         if (print(report, &dialog))
             printed = true;
     });
     QAction* save = toolbar->addAction(saveActionText());
     save->setObjectName(u"actionSavePdf"_s);
+    save->setShortcut(QKeySequence::Save);
     QObject::connect(save, &QAction::triggered, &dialog, [this, &report] { saveAsPdf(report); });
     toolbar->addSeparator();
     QObject::connect(toolbar->addAction(u"放大"_s), &QAction::triggered, page, [page] { page->zoomIn(); });
