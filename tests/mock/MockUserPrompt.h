@@ -15,15 +15,22 @@ public:
         Icon icon;
         QString text;
         QString title;
+        // A question whose default answer is No.
+        bool cautious = false;
     };
 
     void message(Icon icon, const QString& text, const QString& title) override
     {
-        shown.append({icon, text, title});
+        shown.append({icon, text, title, false});
     }
     bool question(const QString& text, const QString& title) override
     {
-        shown.append({Icon::Question, text, title});
+        shown.append({Icon::Question, text, title, false});
+        return answers.isEmpty() ? true : answers.dequeue();
+    }
+    bool cautiousQuestion(const QString& text, const QString& title) override
+    {
+        shown.append({Icon::Question, text, title, true});
         return answers.isEmpty() ? true : answers.dequeue();
     }
 

@@ -94,6 +94,8 @@ private:
     // store could not be asked (its error shown): the command stops.
     bool isStoredAlready(const QString& refusal);
     void reportStoreError();
+    // The delete question, naming the buyer and the VIN of row id.
+    QString deleteQuestion(qint64 id);
     // Every record command first hides the two print choices.
     void hidePrintChoices();
     // SQLite's data_version of this connection: it changes when another
