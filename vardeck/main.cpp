@@ -98,6 +98,10 @@ int main(int argc, char* argv[])
     helpFile = QDir::cleanPath(helpFile);
     auto openMain = [&](const CurrentDealer& dealer, bool fromChoice) {
         session = std::make_unique<Session>(dealer, prompt);
+        DeclarationModel& model = session->form.model();
+        model.restorePreferredRate(registry.lastVatRate());
+        QObject::connect(&model, &DeclarationModel::preferredRateChanged,
+                         [&registry](const QString& rate) { registry.rememberVatRate(rate); });
         prompt.setParent(&session->window);
         session->window.setDesktop(&desktop, helpFile, setting(registry, kMakerSiteValue, kMakerSiteDefault),
                                    setting(registry, kTaxSiteValue, kTaxSiteDefault));

@@ -106,6 +106,11 @@ QWidget* DeclarationPanel::makeEditor(const QString& name)
         }
         connect(combo, &QComboBox::currentIndexChanged, this,
                 [this, name](int index) { m_model.setListIndex(name, index); });
+        // Only the clerk's own choice of a rate is remembered, not a rate a
+        // stored declaration brings.
+        if (name == u"zzssl"_s)
+            connect(combo, &QComboBox::activated, this,
+                    [this, combo](int index) { m_model.setPreferredRate(combo->itemText(index)); });
         m_combos.insert(name, combo);
         w = combo;
     } else {
