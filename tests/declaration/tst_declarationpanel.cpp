@@ -1,9 +1,14 @@
 #include "DeclarationFixture.h"
 #include "DeclarationPanel.h"
+#include "TypingLimit.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 // The declaration's widgets over its model, offscreen.
 class TestDeclarationPanel : public QObject
@@ -43,6 +48,50 @@ private slots:
         next.restorePreferredRate(model.preferredRate());
         next.fillLists();
         QCOMPARE(next.listText(u"zzssl"_s), u"13%"_s);
+    }
+
+    // A paste longer than the field keeps its head, and a tip says what was cut.
+    void cutPasteIsSaid_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<int>("dropped");
+        QTest::newRow("VIN with a trailing note")
+            << u"cjhm"_s << QString() << u"LSVAU033612345678 车架号"_s << u"LSVAU033612345678"_s << 4;
+        QTest::newRow("VIN after typed characters")
+            << u"cjhm"_s << u"LSV"_s << u"AU033612345678XY"_s << u"LSVAU033612345678"_s << 2;
+        QTest::newRow("fits") << u"cjhm"_s << QString() << u"LSVAU033612345678"_s << u"LSVAU033612345678"_s
+                              << 0;
+    }
+
+    void cutPasteIsSaid()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, before);
+        QFETCH(QString, pasted);
+        QFETCH(QString, kept);
+        QFETCH(int, dropped);
+        DeclarationModel model;
+        DeclarationPanel panel(model);
+        model.fillLists();
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QLineEdit* line = panel.lineEdit(field);
+        line->setFocus();
+        QTest::keyClicks(line, before);
+        QToolTip::hideText();
+        QApplication::clipboard()->setText(pasted);
+        QTest::keyClick(line, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(line->text(), kept);
+        QCOMPARE(model.text(field), kept);
+        if (dropped == 0) {
+            QVERIFY(!QToolTip::isVisible());
+            return;
+        }
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), TypingLimit::cutNotice(17, dropped));
     }
 
     void rateOfAnEarlierRun_data()
