@@ -270,7 +270,11 @@ PrintSequence& MainWindow::printSequence()
 {
     if (!m_printSequence) {
         if (!m_presenter) {
-            m_ownPresenter = std::make_unique<PrintPreviewPresenter>(*m_files, m_prompt, this);
+            auto preview = std::make_unique<PrintPreviewPresenter>(*m_files, m_prompt, this);
+            preview->setDeclarationName([this] {
+                return QStringList{m_form.model().text(u"ghdw"_s), m_form.model().text(u"cjhm"_s)};
+            });
+            m_ownPresenter = std::move(preview);
             m_presenter = m_ownPresenter.get();
         }
         m_printer = std::make_unique<DeclarationPrinter>(m_form.model(), m_form.common(), m_form.prompt(),
