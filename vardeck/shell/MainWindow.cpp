@@ -326,6 +326,12 @@ void MainWindow::setDesktop(DesktopShell* shell, const QString& helpFile, const 
     shown.remove(u"https://"_s).remove(u"http://"_s);
     m_makerLink->setText(shown);
     m_makerLink->adjustSize();
+    // The support address is the dealer's setting; without one there is
+    // nothing to link to.
+    const bool hasSite = !makerSite.trimmed().isEmpty();
+    m_makerLink->setVisible(hasSite);
+    if (auto* caption = findChild<QLabel*>(u"Label4"_s))
+        caption->setVisible(hasSite);
 }
 
 void MainWindow::openHelp()
