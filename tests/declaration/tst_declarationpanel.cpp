@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -92,6 +93,35 @@ private slots:
         }
         QTRY_VERIFY(QToolTip::isVisible());
         QCOMPARE(QToolTip::text(), TypingLimit::cutNotice(17, dropped));
+    }
+
+    // The caption and field columns start at one x in all four groups.
+    void groupsAlignTheirColumns()
+    {
+        DeclarationModel model;
+        DeclarationPanel panel(model);
+        model.fillLists();
+        model.selectListText(u"fkfs"_s, u"银行转帐"_s);
+        panel.resize(790, 520);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        // Per column: the first field of each group in that column.
+        const QList<QStringList> columns = {
+            {u"ghdw"_s, u"kprq"_s, u"cmbCarType"_s, u"hydm"_s},
+            {u"nsrzjzlmc"_s, u"fphm"_s, u"scqymc"_s, u"zclxdm"_s},
+            {u"sfzhm"_s, u"fpdm"_s, u"cpxh"_s},
+        };
+        for (const QStringList& names : columns) {
+            QSet<int> captionRights;
+            QSet<int> editorLefts;
+            for (const QString& name : names) {
+                QLabel* caption = panel.caption(name);
+                captionRights.insert(caption->mapTo(&panel, QPoint(caption->width(), 0)).x());
+                editorLefts.insert(panel.editor(name)->mapTo(&panel, QPoint(0, 0)).x());
+            }
+            QVERIFY2(captionRights.size() == 1, qPrintable(names.join(u' ')));
+            QVERIFY2(editorLefts.size() == 1, qPrintable(names.join(u' ')));
+        }
     }
 
     void rateOfAnEarlierRun_data()

@@ -47,7 +47,8 @@ private slots:
             for (int column = 1; column < 4; ++column) {
                 const QModelIndex index = model->index(row, column, tree->rootIndex());
                 const QString text = index.data().toString();
-                QTRY_VERIFY2(tree->header()->sectionSize(column) >= tree->fontMetrics().horizontalAdvance(text),
+                QTRY_VERIFY2(tree->header()->sectionSize(column) >=
+                                 tree->fontMetrics().horizontalAdvance(text),
                              qPrintable(text));
             }
         }
