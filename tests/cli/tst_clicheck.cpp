@@ -120,6 +120,21 @@ private slots:
         QVERIFY(shown.out.contains(u"sfzhm=110108197001011234"_s));
     }
 
+    // add-enterprise too: a taxpayer number of 18 characters failing its
+    // check character is stored with a warning.
+    void addEnterpriseWarnsAndStores()
+    {
+        const QString number =
+            IdentityNumberOracle::withWrongCheck(IdentityNumberOracle::creditCode(u"91530102MA6K3D7P2"_s));
+        const Result r = cli({u"add-enterprise"_s, u"乙汽车销售公司"_s, u"长江路2号"_s, u"08886667"_s, number,
+                              u"153010200"_s, u"工商银行"_s, u"62220002"_s, u"5261"_s, u"173"_s});
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.err, u"纳税人识别号校验未通过，请核对。"_s);
+        QCOMPARE(r.out.size(), 1);
+        const Result listed = cli({u"enterprises"_s});
+        QVERIFY(listed.out.contains(r.out.first() + u"\t乙汽车销售公司\t"_s + number));
+    }
+
     void check()
     {
         QFETCH(QString, extra);
