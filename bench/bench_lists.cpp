@@ -193,7 +193,7 @@ int main(int argc, char* argv[])
                m.setInvoiceDate(QDate(2007, 4, 30));
                const QMap<QString, QString> typed{{u"fpdm"_s, u"111001071001"_s},
                                                   {u"fphm"_s, u"00012345"_s},
-                                                  {u"sfzhm"_s, u"110108197001011234"_s},
+                                                  {u"sfzhm"_s, u"110108197001011232"_s},
                                                   {u"fdjhm"_s, u"E123456"_s},
                                                   {u"jshj"_s, u"150000"_s},
                                                   {u"cpxh"_s, u"SVW7182"_s}};

@@ -29,6 +29,13 @@ int CheckCommand::run(CliContext& context, const QStringList& args)
         context.out() << "cjhm\n";
         return CliContext::Refused;
     }
+    // The window would ask about a doubtful document number; a script is
+    // told on standard error and the check still passes.
+    const QString finding = InputCheck::documentNumberFinding(form.model(), form.clock().today());
+    if (!finding.isEmpty()) {
+        context.err() << finding << '\n';
+        context.err().flush();
+    }
     context.out() << "OK\n";
     return CliContext::Done;
 }

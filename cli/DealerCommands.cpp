@@ -45,6 +45,12 @@ int DealerCommands::add(CliContext& context, const QStringList& args)
     // The window's boxes take no more than their limits; here the limits are checked.
     if (!editor.checkFieldLengths())
         return CliContext::Refused;
+    // The window would ask; a script is told and the dealer is stored.
+    const QString finding = editor.taxpayerNumberFinding();
+    if (!finding.isEmpty()) {
+        context.err() << finding << '\n';
+        context.err().flush();
+    }
     qint64 id = 0;
     if (!editor.addDealer(nullptr, &id)) {
         editor.reportStoreFailure();

@@ -57,6 +57,13 @@ int RecordCommands::add(CliContext& context, const QStringList& args)
         return status;
     // The window's save; its questions count as Yes, its messages go to standard error.
     MainForm& form = session->form();
+    // What the window would ask about is a warning here: the declaration is
+    // stored all the same.
+    const QString finding = InputCheck::documentNumberFinding(form.model(), form.clock().today());
+    if (!finding.isEmpty()) {
+        context.err() << finding << '\n';
+        context.err().flush();
+    }
     form.records().AddDeclaration();
     const qint64 id = form.model().curRecId();
     if (id == 0)

@@ -22,18 +22,15 @@ public:
     virtual void message(Icon icon, const QString& text, const QString& title) = 0;
     // A question with Yes and No; true for Yes.
     virtual bool question(const QString& text, const QString& title) = 0;
-    // The same for a question whose Yes loses something: No is the default
-    // button, so a hasty Enter keeps what is there.
-    virtual bool questionDefaultNo(const QString& text, const QString& title)
-    {
-        return question(text, title);
-    }
+    // A question whose Yes loses or replaces something, or lets a doubtful
+    // value through: No is the answer that Enter or Space gives.
+    virtual bool cautiousQuestion(const QString& text, const QString& title) { return question(text, title); }
 
     void warning(const QString& text) { message(Icon::Warning, text, systemTitle()); }
     void information(const QString& text) { message(Icon::Information, text, systemTitle()); }
     void error(const QString& text) { message(Icon::Error, text, systemTitle()); }
     bool ask(const QString& text) { return question(text, systemTitle()); }
-    bool askDefaultNo(const QString& text) { return questionDefaultNo(text, systemTitle()); }
+    bool askCautiously(const QString& text) { return cautiousQuestion(text, systemTitle()); }
 
     // Every message of the system carries this title.
     static QString systemTitle() { return QStringLiteral("系统提示"); }

@@ -2,6 +2,7 @@
 
 #include "DeclarationFields.h"
 #include "GbkCodec.h"
+#include "IdentityNumbers.h"
 #include "PlainText.h"
 #include "UserPrompt.h"
 
@@ -197,10 +198,33 @@ bool DealerEditor::checkDeclarable(int* focusIndex)
     return true;
 }
 
+QString DealerEditor::taxpayerNumberFinding() const
+{
+    const QString number = m_values.at(3).trimmed();
+    if (number.size() != 18 || IdentityNumbers::isValidCreditCode(number) ||
+        IdentityNumbers::isValidIdentityNumber(number, QDate::currentDate()))
+        return QString();
+    return u"纳税人识别号校验未通过，请核对。"_s;
+}
+
+QString DealerEditor::taxpayerNumberQuestion()
+{
+    return u"纳税人识别号校验未通过，请核对。是否仍然保存？"_s;
+}
+
+bool DealerEditor::confirmTaxpayerNumber(int* focusIndex)
+{
+    if (taxpayerNumberFinding().isEmpty() || m_prompt.askCautiously(taxpayerNumberQuestion()))
+        return true;
+    if (focusIndex)
+        *focusIndex = 3;
+    return false;
+}
+
 bool DealerEditor::addDealer(int* focusIndex, qint64* newId)
 {
     m_storeRan = false;
-    if (!checkInput(focusIndex) || !checkDeclarable(focusIndex))
+    if (!checkInput(focusIndex) || !checkDeclarable(focusIndex) || !confirmTaxpayerNumber(focusIndex))
         return false;
     m_storeRan = true;
     const QStringList v = columnValues();
@@ -210,7 +234,7 @@ bool DealerEditor::addDealer(int* focusIndex, qint64* newId)
 bool DealerEditor::modifyDealer(int* focusIndex)
 {
     m_storeRan = false;
-    if (!checkInput(focusIndex) || !checkDeclarable(focusIndex))
+    if (!checkInput(focusIndex) || !checkDeclarable(focusIndex) || !confirmTaxpayerNumber(focusIndex))
         return false;
     m_storeRan = true;
     const QStringList v = columnValues();
@@ -249,7 +273,7 @@ bool DealerEditor::modify(int* focusIndex)
 
 bool DealerEditor::remove()
 {
-    if (!m_prompt.ask(u"是否要删除当前企业！"_s))
+    if (!m_prompt.askCautiously(u"是否要删除当前企业！"_s))
         return false;
     const QString error = m_db->DeleteRec(u"Enterprise"_s, u"ID"_s, m_currentDealerId);
     if (!error.isEmpty())

@@ -63,6 +63,11 @@ public:
     // GBK holds, and no more GBK bytes than the declaration takes for the
     // field the value fills. Shows the first fault.
     bool checkDeclarable(int* focusIndex = nullptr);
+    // The taxpayer number of 18 characters carries a check character (a
+    // unified social credit code, or an identity number for a business
+    // registered to a person): empty when it passes, else the warning.
+    QString taxpayerNumberFinding() const;
+    static QString taxpayerNumberQuestion();
     // GBK bytes the declaration takes from the column of box index; 0 when
     // no declaration field is filled from it.
     static int declarationLimit(int index);
@@ -73,6 +78,9 @@ public:
     // have shown theirs).
     void reportStoreFailure();
 
+    // A taxpayer number that fails its check character is a question with
+    // No as its default; true when it passes or the clerk says yes.
+    bool confirmTaxpayerNumber(int* focusIndex = nullptr);
     // The buttons. save and modify: true when the list must be refilled.
     bool save(int* focusIndex = nullptr);
     bool modify(int* focusIndex = nullptr);

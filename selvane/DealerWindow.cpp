@@ -16,6 +16,17 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 constexpr int WindowWidth = 537;
 constexpr int WindowHeight = 385;
+
+// 宋体 holds Latin letters of its own; where it is missing, the substitutes
+// pair a serif Latin face with a sans Chinese one. One CJK sans face, which
+// holds both, keeps names and numbers in one hand; the Windows faces remain
+// for a system that has no such face.
+QFont windowFont(const QString& windowsFace)
+{
+    QFont font;
+    font.setFamilies({u"Noto Sans CJK SC"_s, u"Source Han Sans SC"_s, u"WenQuanYi Zen Hei"_s, windowsFace});
+    return font;
+}
 } // namespace
 
 DealerWindow::DealerWindow(const StoreLocation& dealers, UserPrompt& prompt, QWidget* parent)
@@ -26,7 +37,8 @@ DealerWindow::DealerWindow(const StoreLocation& dealers, UserPrompt& prompt, QWi
     setObjectName(u"frmMain"_s);
     setWindowTitle(u"经销商信息"_s);
     setFixedSize(WindowWidth, WindowHeight);
-    QFont font(u"SimSun"_s, 9);
+    QFont font = windowFont(u"SimSun"_s);
+    font.setPointSize(9);
     font.setBold(true);
     setFont(font);
     QPalette white = palette();
@@ -52,7 +64,7 @@ void DealerWindow::buildControls()
     m_nameList->setObjectName(u"lstName"_s);
     m_nameList->setGeometry(12, 32, 170, 306);
     m_nameList->setSortingEnabled(false);
-    QFont listFont(u"Arial"_s);
+    QFont listFont = windowFont(u"Arial"_s);
     listFont.setPointSizeF(10.5);
     listFont.setBold(false); // not the window's bold
     m_nameList->setFont(listFont);

@@ -47,10 +47,11 @@ struct Session
     MainWindow window;
 };
 
-// The two web addresses of the window: settings, with these defaults.
+// The two web addresses of the window: settings. The support address has no
+// default: whoever looks after the installation sets it, or there is no link.
 const QString kMakerSiteValue = u"makerSite"_s;
 const QString kTaxSiteValue = u"taxSite"_s;
-const QString kMakerSiteDefault = u"https://support.vardeck.example"_s;
+const QString kMakerSiteDefault;
 const QString kTaxSiteDefault = u"https://www.chinatax.gov.cn"_s;
 
 QString setting(const Registry& registry, const QString& name, const QString& fallback)
@@ -104,6 +105,10 @@ int main(int argc, char* argv[])
     helpFile = QDir::cleanPath(helpFile);
     auto openMain = [&](const CurrentDealer& dealer, bool fromChoice) {
         session = std::make_unique<Session>(dealer, prompt);
+        DeclarationModel& model = session->form.model();
+        model.restorePreferredRate(registry.lastVatRate());
+        QObject::connect(&model, &DeclarationModel::preferredRateChanged,
+                         [&registry](const QString& rate) { registry.rememberVatRate(rate); });
         prompt.setParent(&session->window);
         session->window.setDesktop(&desktop, helpFile, setting(registry, kMakerSiteValue, kMakerSiteDefault),
                                    setting(registry, kTaxSiteValue, kTaxSiteDefault));

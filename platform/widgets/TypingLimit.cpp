@@ -1,8 +1,14 @@
 #include "TypingLimit.h"
 
 #include <QLineEdit>
+#include <QToolTip>
 
 #include <algorithm>
+
+QString TypingLimit::cutNotice(int limit, int dropped)
+{
+    return QStringLiteral("超过最长%1个字符，多出的%2个字符未能输入！").arg(limit).arg(dropped);
+}
 
 void TypingLimit::apply(QLineEdit* edit, int limit)
 {
@@ -40,8 +46,10 @@ void TypingLimit::trimEdit(const QString& text)
     kept.remove(from, caret - from);
     m_trimming = true;
     m_edit->setText(kept);
-    m_edit->setCursorPosition(int(from));
+    m_edit->setCursorPosition(static_cast<int>(from));
     m_trimming = false;
     m_trimmed = true;
     m_before = kept;
+    QToolTip::showText(m_edit->mapToGlobal(QPoint(0, m_edit->height())),
+                       cutNotice(static_cast<int>(allowed), static_cast<int>(excess)), m_edit, QRect(), 8000);
 }

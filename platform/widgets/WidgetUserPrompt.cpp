@@ -52,21 +52,22 @@ void WidgetUserPrompt::message(Icon icon, const QString& text, const QString& ti
     makeBox(icon, text, title, QMessageBox::Ok, m_parent)->exec();
 }
 
+namespace {
+bool askWithDefault(std::unique_ptr<QMessageBox> box, QMessageBox::StandardButton preferred)
+{
+    box->setDefaultButton(preferred);
+    return box->exec() == QMessageBox::Yes;
+}
+} // namespace
+
 bool WidgetUserPrompt::question(const QString& text, const QString& title)
 {
-    return askWithDefault(text, title, QMessageBox::Yes);
+    return askWithDefault(makeBox(Icon::Question, text, title, QMessageBox::Yes | QMessageBox::No, m_parent),
+                          QMessageBox::Yes);
 }
 
-bool WidgetUserPrompt::questionDefaultNo(const QString& text, const QString& title)
+bool WidgetUserPrompt::cautiousQuestion(const QString& text, const QString& title)
 {
-    return askWithDefault(text, title, QMessageBox::No);
-}
-
-bool WidgetUserPrompt::askWithDefault(const QString& text, const QString& title,
-                                      QMessageBox::StandardButton defaultButton)
-{
-    const std::unique_ptr<QMessageBox> box =
-        makeBox(Icon::Question, text, title, QMessageBox::Yes | QMessageBox::No, m_parent);
-    box->setDefaultButton(defaultButton);
-    return box->exec() == QMessageBox::Yes;
+    return askWithDefault(makeBox(Icon::Question, text, title, QMessageBox::Yes | QMessageBox::No, m_parent),
+                          QMessageBox::No);
 }

@@ -17,7 +17,7 @@ public:
 
     void message(Icon icon, const QString& text, const QString& title) override;
     bool question(const QString& text, const QString& title) override;
-    bool questionDefaultNo(const QString& text, const QString& title) override;
+    bool cautiousQuestion(const QString& text, const QString& title) override;
 
     // The box a message or question shows: at least as wide as its title
     // needs in the window's title bar, so the title is never cut.
@@ -27,7 +27,5 @@ public:
     static int titleWidth(const QString& title);
 
 private:
-    bool askWithDefault(const QString& text, const QString& title, QMessageBox::StandardButton defaultButton);
-
     QPointer<QWidget> m_parent;
 };

@@ -1,4 +1,5 @@
 #include "CliRunner.h"
+#include "IdentityNumberOracle.h"
 #include "TestBackend.h"
 
 #include <QFile>
@@ -34,7 +35,7 @@ private:
             return {};
         const QString text = u"# typed by the clerk\n"
                              u"kprq=20070430\nfpdm=111001071001\nfphm=00012345\nghdw=王五\n"
-                             u"sfzhm=110108197001011234\nfdjhm=E123456\ncjhm=LSVAU033612345678\n"
+                             u"sfzhm=110108197001011232\nfdjhm=E123456\ncjhm=LSVAU033612345678\n"
                              u"jshj=150000\ncpxh=SVW7182\n\n"
                              u"nsrsbh=ignored, the dealer's row holds it\n"_s +
                              extraLines;
@@ -82,6 +83,56 @@ private slots:
             << u"cpxh=SVW7182\r\nfdjhm=E123456\r\n"_s << 0 << QStringList{u"OK"_s} << QString();
         QTest::newRow("value untrimmed as typed")
             << u"ghdw=   \n"_s << 1 << QStringList{u"ghdw"_s} << u"黄色背景为必填项！"_s;
+
+        // What the window would ask about is a warning: the check still passes.
+        const QString doubtful = u"证件号码校验未通过，请核对。"_s;
+        QTest::newRow("identity number with a wrong check character")
+            << u"sfzhm=110108197001011234\n"_s << 0 << QStringList{u"OK"_s} << doubtful;
+        QTest::newRow("identity number born on 30 February")
+            << QString(u"sfzhm="_s + IdentityNumberOracle::identityNumber(u"11010819700230123"_s) + u"\n"_s)
+            << 0 << QStringList{u"OK"_s} << doubtful;
+        QTest::newRow("old identity number of 15 digits")
+            << u"sfzhm=110108700101123\n"_s << 0 << QStringList{u"OK"_s} << QString();
+        QTest::newRow("credit code of an organisation")
+            << QString(u"nsrzjzlmc=90\nghdw=甲公司\nsfzhm="_s +
+                       IdentityNumberOracle::creditCode(u"91530102MA6K3D7P2"_s) + u"\n"_s)
+            << 0 << QStringList{u"OK"_s} << QString();
+        QTest::newRow("credit code with a wrong check character")
+            << QString(u"nsrzjzlmc=90\nghdw=甲公司\nsfzhm="_s +
+                       IdentityNumberOracle::withWrongCheck(
+                           IdentityNumberOracle::creditCode(u"91530102MA6K3D7P2"_s)) +
+                       u"\n"_s)
+            << 0 << QStringList{u"OK"_s} << doubtful;
+        QTest::newRow("a fault is reported alone") << u"sfzhm=110108197001011234\njshj=abc\n"_s << 1
+                                                   << QStringList{u"jshj"_s} << u"黄色背景必须为数字！"_s;
+    }
+
+    // add stores a declaration whose number the window would ask about and
+    // says so on standard error.
+    void addWarnsAndStores()
+    {
+        const QString file = writeDeclaration(u"sfzhm=110108197001011234\ncjhm=LSVAU033812345679\n"_s);
+        const Result r = cli({u"add"_s, u"--enterprise"_s, u"1"_s, file});
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.err.split(u'\n'), QStringList({u"证件号码校验未通过，请核对。"_s, u"增加成功！"_s}));
+        QCOMPARE(r.out.size(), 1);
+        const Result shown = cli({u"show"_s, r.out.first()});
+        QVERIFY(shown.out.contains(u"sfzhm=110108197001011234"_s));
+    }
+
+    // add-enterprise too: a taxpayer number of 18 characters failing its
+    // check character is stored with a warning.
+    void addEnterpriseWarnsAndStores()
+    {
+        const QString number =
+            IdentityNumberOracle::withWrongCheck(IdentityNumberOracle::creditCode(u"91530102MA6K3D7P2"_s));
+        const Result r = cli({u"add-enterprise"_s, u"乙汽车销售公司"_s, u"长江路2号"_s, u"08886667"_s, number,
+                              u"153010200"_s, u"工商银行"_s, u"62220002"_s, u"5261"_s, u"173"_s});
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.err, u"纳税人识别号校验未通过，请核对。"_s);
+        QCOMPARE(r.out.size(), 1);
+        const Result listed = cli({u"enterprises"_s});
+        QVERIFY(listed.out.contains(r.out.first() + u"\t乙汽车销售公司\t"_s + number));
     }
 
     void check()

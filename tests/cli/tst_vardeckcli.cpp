@@ -416,7 +416,7 @@ void TestVardeckCli::simultaneousAddsStoreOnce()
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(u"kprq=20070430\nfpdm=111001071001\nfphm=0001234%1\nghdw=王五\n"
-                "sfzhm=110108197001011234\nfdjhm=E123456\ncjhm=LSVAU033612345678\n"
+                "sfzhm=110108197001011232\nfdjhm=E123456\ncjhm=LSVAU033612345678\n"
                 "jshj=150000\ncpxh=SVW7182\n"_s.arg(round)
                     .toUtf8());
         f.close();
@@ -454,7 +454,7 @@ void TestVardeckCli::printedSymbolCarriesTheStoredDeclaration()
     QFile f(declaration);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(
-        u"kprq=20070430\nfpdm=111001071001\nfphm=00012345\nghdw=王五\nsfzhm=110108197001011234\n"
+        u"kprq=20070430\nfpdm=111001071001\nfphm=00012345\nghdw=王五\nsfzhm=110108197001011232\n"
         "fdjhm=E123456\ncjhm=LSVAU033612345678\njshj=150000\ncpxh=SVW7182\nzypz=天窗、真皮座椅\n"_s.toUtf8());
     f.close();
     CliResult r = runCli(m_dir->path(), {u"add"_s, u"--enterprise"_s, u"1"_s, declaration});
@@ -516,7 +516,7 @@ void TestVardeckCli::filesAreWrittenWholeOrNotAtAll()
     const QString declaration = m_dir->filePath(u"declaration.txt"_s);
     QFile f(declaration);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(u"kprq=20070430\nfpdm=111001071001\nfphm=00012345\nghdw=王五\nsfzhm=110108197001011234\n"
+    f.write(u"kprq=20070430\nfpdm=111001071001\nfphm=00012345\nghdw=王五\nsfzhm=110108197001011232\n"
             "fdjhm=E123456\ncjhm=LSVAU033612345678\njshj=150000\ncpxh=SVW7182\n"_s.toUtf8());
     // Long enough that every file written is over the 1 KB limit.
     f.write(u"scqymc=%1\nzypz=%1\n"_s.arg(QString(100, u'配')).toUtf8());

@@ -28,7 +28,7 @@ inline void fillValidDeclaration(DeclarationModel& model)
     model.setText(u"fpdm"_s, u"111001071001"_s);
     model.setText(u"fphm"_s, u"00012345"_s);
     model.setText(u"ghdw"_s, u"王五"_s);
-    model.setText(u"sfzhm"_s, u"110108197001011234"_s);
+    model.setText(u"sfzhm"_s, u"110108197001011232"_s);
     model.setText(u"fdjhm"_s, u"E123456"_s);
     model.setText(u"cjhm"_s, u"LSVAU033612345678"_s);
     model.setText(u"jshj"_s, u"150000"_s);

@@ -35,7 +35,7 @@ private:
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return {};
         f.write(QString(u"kprq=20070430\nfpdm=111001071001\nfphm=00012345\nghdw="_s + buyer +
-                        u"\nsfzhm=110108197001011234\nfdjhm=E123456\ncjhm="_s + vin +
+                        u"\nsfzhm=110108197001011232\nfdjhm=E123456\ncjhm="_s + vin +
                         u"\njshj=150000\ncpxh=SVW7182\n"_s + extra)
                     .toUtf8());
         return path;

@@ -1,7 +1,10 @@
 #include "DeclarationFixture.h"
+#include "IdentityNumberOracle.h"
+#include "IdentityNumbers.h"
 #include "InputCheck.h"
 #include "mock/MockUserPrompt.h"
 
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -205,6 +208,99 @@ private slots:
             QCOMPARE(focus.first().at(0).toString(), u"cjhm"_s);
             QCOMPARE(focus.first().at(1).toBool(), true);
             QCOMPARE(model.mark(u"cjhm"_s), DeclarationModel::Mark::None);
+        }
+    }
+
+    void documentNumber_data()
+    {
+        using namespace IdentityNumberOracle;
+        QTest::addColumn<int>("cardCode");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<bool>("passes");
+
+        const int identity = 10;
+        const int passport = 20;
+        const int organisation = 90;
+        // The two samples printed in the identity number standard.
+        QTest::newRow("published sample with X") << identity << u"11010519491231002X"_s << true;
+        QTest::newRow("published sample born 1880") << identity << u"440524188001010014"_s << true;
+        QTest::newRow("lower-case x") << identity << u"11010519491231002x"_s << true;
+        QTest::newRow("born on a leap day") << identity << identityNumber(u"32010619800229051"_s) << true;
+        QTest::newRow("spaces around")
+            << identity << QString(u"  "_s + identityNumber(u"44030419901231123"_s) + u" "_s) << true;
+        QTest::newRow("wrong check character")
+            << identity << withWrongCheck(identityNumber(u"32010619800229051"_s)) << false;
+        QTest::newRow("X where a digit belongs") << identity << u"44052418800101001X"_s << false;
+        QTest::newRow("two neighbours swapped") << identity << u"11010519491231020X"_s << false;
+        QTest::newRow("29 February of a common year")
+            << identity << identityNumber(u"32010619810229051"_s) << false;
+        QTest::newRow("month 13") << identity << identityNumber(u"32010619801301051"_s) << false;
+        QTest::newRow("born after today") << identity << identityNumber(u"32010620990101051"_s) << false;
+        QTest::newRow("letter inside") << identity << u"32010A19800229051X"_s << false;
+        QTest::newRow("old number of 15 digits") << identity << u"110105491231002"_s << true;
+        QTest::newRow("15 characters with a letter") << identity << u"11010549123100X"_s << false;
+        QTest::newRow("17 digits") << identity << u"11010519491231002"_s << false;
+        QTest::newRow("passport number is not checked") << passport << u"E12345678"_s << true;
+        QTest::newRow("credit code") << organisation << creditCode(u"91110108MA01C2XK5"_s) << true;
+        QTest::newRow("credit code of a public body")
+            << organisation << creditCode(u"12100000400000271"_s) << true;
+        QTest::newRow("credit code in lower case")
+            << organisation << creditCode(u"91440300MA5DCKQ2Y"_s).toLower() << true;
+        QTest::newRow("credit code with a wrong check")
+            << organisation << withWrongCheck(creditCode(u"91110108MA01C2XK5"_s)) << false;
+        QTest::newRow("credit code holding an I") << organisation << u"91110108MA01I2XK5"_s + u"0"_s << false;
+        QTest::newRow("old organisation code") << organisation << u"40000027-1"_s << true;
+    }
+
+    // A doubtful number is a question with No as its default, never a refusal.
+    void documentNumber()
+    {
+        QFETCH(int, cardCode);
+        QFETCH(QString, number);
+        QFETCH(bool, passes);
+        const QDate today(2026, 12, 13);
+        for (const bool answer : {false, true}) {
+            DeclarationModel model;
+            fillValidDeclaration(model);
+            QVERIFY(model.selectCardCode(cardCode));
+            model.setText(u"sfzhm"_s, number);
+            MockUserPrompt prompt;
+            prompt.setNextAnswers({answer});
+            InputCheck check(model, prompt);
+            QCOMPARE(InputCheck::documentNumberFinding(model, today).isEmpty(), passes);
+            QCOMPARE(check.checkDocumentNumber(today), passes || answer);
+            if (passes) {
+                QVERIFY(prompt.shown.isEmpty());
+                QCOMPARE(model.markedFields(), QStringList());
+                continue;
+            }
+            QCOMPARE(prompt.texts(), QStringList{u"证件号码校验未通过，请核对。是否仍然保存？"_s});
+            QCOMPARE(prompt.shown.first().icon, UserPrompt::Icon::Question);
+            QVERIFY(prompt.shown.first().cautious);
+            QCOMPARE(model.markedFields(), QStringList{u"sfzhm"_s});
+        }
+    }
+
+    // Many numbers against the long way of the standards, so that no weight
+    // or table entry can be wrong unnoticed.
+    void checkCharactersAgreeWithTheStandards()
+    {
+        QRandomGenerator random(20261213);
+        const QString alphabet = u"0123456789ABCDEFGHJKLMNPQRTUWXY"_s;
+        for (int n = 0; n < 2000; ++n) {
+            QString digits;
+            QString code;
+            for (int i = 0; i < 17; ++i) {
+                digits += QChar(u'0' + random.bounded(10));
+                code += alphabet.at(random.bounded(31));
+            }
+            const QString identity = IdentityNumberOracle::identityNumber(digits);
+            QCOMPARE(IdentityNumbers::identityCheckCharacter(identity), identity.back());
+            QCOMPARE(IdentityNumbers::creditCodeCheckCharacter(code),
+                     IdentityNumberOracle::creditCode(code).back());
+            const QString valid = IdentityNumberOracle::creditCode(code);
+            QVERIFY(IdentityNumbers::isValidCreditCode(valid));
+            QVERIFY(!IdentityNumbers::isValidCreditCode(IdentityNumberOracle::withWrongCheck(valid)));
         }
     }
 

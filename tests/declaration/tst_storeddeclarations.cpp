@@ -188,15 +188,20 @@ private slots:
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("question");
-        QTest::newRow("add") << u"add"_s << u"是否要增加记录？"_s;
-        QTest::newRow("modify") << u"modify"_s << u"是否要修改记录？"_s;
-        QTest::newRow("delete") << u"delete"_s << u"是否要删除当前记录！"_s;
+        // A question that replaces or removes a stored declaration has No
+        // as its default answer.
+        QTest::addColumn<bool>("cautious");
+        QTest::newRow("add") << u"add"_s << u"是否要增加记录？"_s << false;
+        QTest::newRow("modify") << u"modify"_s << u"是否要修改记录？"_s << true;
+        QTest::newRow("delete") << u"delete"_s << QString(u"是否要删除当前记录！\n王五　"_s + sampleVin(1))
+                                << true;
     }
 
     void answeringNoChangesNothing()
     {
         QFETCH(QString, command);
         QFETCH(QString, question);
+        QFETCH(bool, cautious);
         RecordsFixture f;
         qint64 id = 0;
         if (command != u"add"_s) {
@@ -214,10 +219,45 @@ private slots:
             f.form.records().DeleteDeclaration();
         QCOMPARE(f.prompt.texts(), QStringList{question});
         QCOMPARE(f.prompt.shown.first().icon, Icon::Question);
+        QCOMPARE(f.prompt.shown.first().cautious, cautious);
         QCOMPARE(f.rowCount(), command == u"add"_s ? 0 : 1);
         QCOMPARE(f.storedPayload(id), before);
         QCOMPARE(f.model().curRecId(), id);
         QCOMPARE(f.model().text(u"jshj"_s), command == u"add"_s ? u"150000"_s : u"99"_s);
+    }
+
+    // A document number that fails its check character is stored only when
+    // the clerk says so; the question comes before the save's own.
+    void doubtfulDocumentNumberIsAsked_data()
+    {
+        QTest::addColumn<bool>("storeAnyway");
+        QTest::newRow("no keeps it unsaved and marked") << false;
+        QTest::newRow("yes stores it as typed") << true;
+    }
+
+    void doubtfulDocumentNumberIsAsked()
+    {
+        QFETCH(bool, storeAnyway);
+        RecordsFixture f;
+        f.model().setText(u"sfzhm"_s, u"110108197001011234"_s);
+        f.prompt.setNextAnswers({storeAnyway, true});
+        f.form.records().AddDeclaration();
+        const QString question = u"证件号码校验未通过，请核对。是否仍然保存？"_s;
+        if (!storeAnyway) {
+            QCOMPARE(f.prompt.texts(), QStringList{question});
+            QCOMPARE(f.rowCount(), 0);
+            QCOMPARE(f.model().markedFields(), QStringList{u"sfzhm"_s});
+            return;
+        }
+        QCOMPARE(f.prompt.texts(), QStringList({question, u"是否要增加记录？"_s, u"增加成功！"_s}));
+        QCOMPARE(valueAt(f.storedPayload(f.model().curRecId()), u"sfzhm"_s), u"110108197001011234"_s);
+        // Modify asks again.
+        f.prompt.clear();
+        f.model().setText(u"jshj"_s, u"99"_s);
+        f.prompt.setNextAnswers({false});
+        f.form.records().ModifyDeclaration();
+        QCOMPARE(f.prompt.texts(), QStringList{question});
+        QCOMPARE(valueAt(f.storedPayload(f.model().curRecId()), u"jshj"_s), u"150000.00"_s);
     }
 
     void modifyActsOnTheRowJustAdded()
@@ -289,8 +329,12 @@ private slots:
             QVERIFY(f.business.DeleteRec(u"TaxValues"_s, u"ID"_s, QString::number(id)).isEmpty());
         f.clock.setToday(QDate(2007, 6, 1));
         f.prompt.clear();
+        // The question names what goes: the stored buyer and VIN, not what
+        // the window shows since; a row already gone is named by the window.
+        f.model().setText(u"ghdw"_s, u"李四"_s);
         f.form.records().DeleteDeclaration();
-        QCOMPARE(f.prompt.texts(), QStringList{u"是否要删除当前记录！"_s});
+        QCOMPARE(f.prompt.texts(), QStringList{u"是否要删除当前记录！\n"_s +
+                                               (vanished ? u"李四"_s : u"王五"_s) + u"　"_s + sampleVin(1)});
         QCOMPARE(f.rowCount(), 1);
         QCOMPARE(f.model().curRecId(), qint64(0));
         QCOMPARE(f.model().text(u"ghdw"_s), QString());
@@ -591,7 +635,7 @@ private slots:
 
         QCOMPARE(f.prompt.texts().value(0), u"当前申报信息尚未保存，是否放弃所做的修改？"_s);
         QCOMPARE(f.prompt.shown.first().title, u"系统提示"_s);
-        QVERIFY(f.prompt.shown.first().defaultNo);
+        QVERIFY(f.prompt.shown.first().cautious);
         if (!answer) {
             QCOMPARE(f.prompt.shown.size(), 1);
             QCOMPARE(f.form.BuildEncodeFromForm(), payload);

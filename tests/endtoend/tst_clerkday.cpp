@@ -274,7 +274,7 @@ private slots:
         vin[8] = InputCheck::vinCheckCharacter(vin);
         toFirstField();
         const QList<std::pair<QString, QString>> typed = {
-            {u"ghdw"_s, u"Wang Wu"_s},   {u"sfzhm"_s, u"110108197001011234"_s},
+            {u"ghdw"_s, u"Wang Wu"_s},   {u"sfzhm"_s, u"110108197001011232"_s},
             {u"fphm"_s, u"00012345"_s},  {u"fpdm"_s, u"111001071001"_s},
             {u"jshj"_s, u"abc"_s},       {u"cpxh"_s, u"SVW7182"_s},
             {u"fdjhm"_s, u"ENG12345"_s}, {u"cjhm"_s, vin},

@@ -15,19 +15,20 @@ public:
         Icon icon;
         QString text;
         QString title;
-        bool defaultNo = false; // a question whose default button is No
+        // A question whose default answer is No.
+        bool cautious = false;
     };
 
     void message(Icon icon, const QString& text, const QString& title) override
     {
-        shown.append({icon, text, title});
+        shown.append({icon, text, title, false});
     }
     bool question(const QString& text, const QString& title) override
     {
-        shown.append({Icon::Question, text, title});
+        shown.append({Icon::Question, text, title, false});
         return answers.isEmpty() ? true : answers.dequeue();
     }
-    bool questionDefaultNo(const QString& text, const QString& title) override
+    bool cautiousQuestion(const QString& text, const QString& title) override
     {
         shown.append({Icon::Question, text, title, true});
         return answers.isEmpty() ? true : answers.dequeue();

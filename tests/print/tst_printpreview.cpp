@@ -92,6 +92,51 @@ private slots:
         QVERIFY(qAbs(page.width() - 210 / 25.4 * 20) < 1 && qAbs(page.height() - 297 / 25.4 * 20) < 1);
     }
 
+    // Save and print to file propose a name that tells the side and the
+    // declaration, not one name for every file.
+    void proposedFileNameNamesSideAndDeclaration_data()
+    {
+        QTest::addColumn<bool>("front");
+        QTest::addColumn<QStringList>("declaration");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("front") << true << QStringList{u"王五"_s, u"LSVAU033612345678"_s}
+                               << u"申报表-王五-LSVAU033612345678.pdf"_s;
+        QTest::newRow("back") << false << QStringList{u"王五"_s, u"LSVAU033612345678"_s}
+                              << u"填表说明-王五-LSVAU033612345678.pdf"_s;
+        QTest::newRow("characters a file name cannot hold")
+            << true << QStringList{u" A/B:C公司 "_s, u"LSVAU033612345678"_s}
+            << u"申报表-A_B_C公司-LSVAU033612345678.pdf"_s;
+        QTest::newRow("nothing typed yet") << true << QStringList{u""_s, u"  "_s} << u"申报表.pdf"_s;
+    }
+
+    void proposedFileNameNamesSideAndDeclaration()
+    {
+        QFETCH(bool, front);
+        QFETCH(QStringList, declaration);
+        QFETCH(QString, proposed);
+        MockFileChooser files;
+        MockUserPrompt prompt;
+        PrintPreviewPresenter presenter(files, prompt);
+        presenter.setDeclarationName([declaration] { return declaration; });
+        const rptReport frontReport{MockClock(QDate(2026, 12, 13))};
+        const DataReport1 back;
+        const PrintableReport& report = front ? static_cast<const PrintableReport&>(frontReport) : back;
+        withOpenPreview(presenter, report, [&](QDialog& dialog) {
+            dialog.findChild<QAction*>(u"actionSavePdf"_s)->trigger();
+            QCOMPARE(files.lastProposedName, proposed);
+            // The print dialog's print to file starts from the same name.
+            QString docName;
+            QTimer::singleShot(0, &dialog, [&docName] {
+                QTRY_VERIFY(qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()));
+                auto* printDialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+                docName = printDialog->printer()->docName();
+                printDialog->close();
+            });
+            dialog.findChild<QAction*>(u"actionPrint"_s)->trigger();
+            QCOMPARE(docName, proposed);
+        });
+    }
+
     void printingLeavesThePreviewOpen()
     {
         MockFileChooser files;

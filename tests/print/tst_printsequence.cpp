@@ -84,9 +84,9 @@ private slots:
         QTest::newRow("print button, No: the front only, choices hidden")
             << false << false << true << true << u"printButton"_s << false << QStringList{front}
             << QStringList{ask} << false << false;
-        QTest::newRow("print button, Yes: back, then front, choices shown again")
+        QTest::newRow("print button, Yes: back, then front, choices hidden")
             << false << false << true << true << u"printButton"_s << true << QStringList{back, front}
-            << QStringList{ask, turnOver} << false << true;
+            << QStringList{ask, turnOver} << false << false;
         QTest::newRow("print button, Yes, failing check: the front stays printable")
             << false << false << true << false << u"printButton"_s << true << QStringList{back}
             << QStringList{ask, turnOver, kCheckFailed} << true << true;
@@ -170,8 +170,8 @@ private slots:
         desk.form.Open();
         fillValidDeclaration(desk.model());
         desk.storeWindowPayload();
-        desk.prompt.setNextAnswers({true});
-        desk.sequence.onPrintClicked();
+        // Shown by a first click while the declaration was not yet stored.
+        desk.sequence.togglePrintChoices();
         QVERIFY(desk.model().printChoicesShown());
 
         qsizetype questionsWhenHidden = -1;

@@ -230,7 +230,7 @@ void TestConcurrency::tenThousandWritesFromSixWriters()
             return false;
         const QString text =
             u"kprq=20070430\nfpdm=111001071001\nfphm=00012345\nghdw=命令行%1\n"
-            "sfzhm=110108197001011234\nfdjhm=E123456\ncjhm=%2\njshj=150000\ncpxh=桑塔纳\n"_s.arg(i)
+            "sfzhm=110108197001011232\nfdjhm=E123456\ncjhm=%2\njshj=150000\ncpxh=桑塔纳\n"_s.arg(i)
                 .arg(sampleVin(200000 + i));
         return f.write(text.toUtf8()) > 0;
     };

@@ -1,4 +1,5 @@
 #include "DealerEditor.h"
+#include "IdentityNumberOracle.h"
 #include "TestBackend.h"
 #include "mock/MockUserPrompt.h"
 
@@ -46,6 +47,8 @@ private slots:
     void modify();
     void modifyOfAMissingDealerSaysSo();
     void deleteAsksFirst();
+    void taxpayerNumberCheck_data();
+    void taxpayerNumberCheck();
     void databaseErrorsAreShown();
     void openFailureIsShown();
 
@@ -319,6 +322,7 @@ void TestDealerEditor::deleteAsksFirst()
     QCOMPARE(dealers(), 3);
     QCOMPARE(m_prompt.shown.last().icon, UserPrompt::Icon::Question);
     QCOMPARE(m_prompt.shown.last().text, u"是否要删除当前企业！"_s);
+    QVERIFY(m_prompt.shown.last().cautious);
 
     m_prompt.setNextAnswers({true});
     QVERIFY(m_editor->remove());
@@ -366,6 +370,57 @@ void TestDealerEditor::openFailureIsShown()
     QCOMPARE(m_prompt.shown[0].icon, UserPrompt::Icon::Error);
     QVERIFY(m_prompt.shown[0].text.contains(u"missing/folder"_s));
     QVERIFY(m_editor->reportOpenFailure());
+}
+
+void TestDealerEditor::taxpayerNumberCheck_data()
+{
+    using namespace IdentityNumberOracle;
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<bool>("passes");
+    QTest::newRow("credit code") << creditCode(u"91530102MA6K3D7P2"_s) << true;
+    QTest::newRow("credit code with a wrong check")
+        << withWrongCheck(creditCode(u"91530102MA6K3D7P2"_s)) << false;
+    QTest::newRow("identity number of a person's business") << u"11010519491231002X"_s << true;
+    QTest::newRow("18 digits failing both") << u"110105194912310021"_s << false;
+    QTest::newRow("old 15-digit number") << u"530102123456789"_s << true;
+    QTest::newRow("20 characters") << u"53010219491231002X01"_s << true;
+}
+
+// A taxpayer number of 18 characters that fails its check character is a
+// question with No as its default, for add and for change alike.
+void TestDealerEditor::taxpayerNumberCheck()
+{
+    QFETCH(QString, number);
+    QFETCH(bool, passes);
+    const QString question = u"纳税人识别号校验未通过，请核对。是否仍然保存？"_s;
+    QStringList values = dealer(u"Alpha"_s);
+    values[3] = number;
+    m_editor->setColumnValues(values);
+
+    m_prompt.setNextAnswers({false});
+    int focus = -1;
+    QCOMPARE(m_editor->save(&focus), passes);
+    QCOMPARE(dealers(), passes ? 1 : 0);
+    if (passes) {
+        QCOMPARE(m_prompt.texts(), QStringList{u"添加成功！"_s});
+        return;
+    }
+    QCOMPARE(m_prompt.texts(), QStringList{question});
+    QVERIFY(m_prompt.shown.first().cautious);
+    QCOMPARE(focus, 3);
+
+    m_prompt.clear();
+    m_prompt.setNextAnswers({true});
+    QVERIFY(m_editor->save());
+    QCOMPARE(m_prompt.texts(), QStringList({question, u"添加成功！"_s}));
+    m_editor->showDealer(u"qu"_s);
+    QCOMPARE(m_editor->value(3), number);
+
+    m_prompt.clear();
+    m_editor->setValue(1, u"新地址"_s);
+    m_prompt.setNextAnswers({false});
+    QVERIFY(!m_editor->modify());
+    QCOMPARE(m_prompt.texts(), QStringList{question});
 }
 
 QTEST_GUILESS_MAIN(TestDealerEditor)

@@ -2,6 +2,8 @@
 #include "TestBackend.h"
 #include "mock/MockUserPrompt.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -82,15 +84,24 @@ void TestDealerWindow::titleFixedSizeAndRows()
     QCOMPARE(w->minimumSize(), w->maximumSize());
     QVERIFY(!(w->windowFlags() & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
-    QCOMPARE(w->font().family(), u"SimSun"_s);
+    QCOMPARE(w->font().families().last(), u"SimSun"_s);
     QCOMPARE(w->font().pointSize(), 9);
     QVERIFY(w->font().bold());
     QCOMPARE(w->palette().color(QPalette::Window), QColor(Qt::white));
 
     QListWidget* list = w->nameList();
     QCOMPARE(list->objectName(), u"lstName"_s);
-    QCOMPARE(list->font().family(), u"Arial"_s);
+    QCOMPARE(list->font().families().last(), u"Arial"_s);
     QCOMPARE(list->font().pointSizeF(), 10.5);
+    // Latin and Chinese text in one face, the same in the list and the
+    // boxes: a substitute for the Windows faces mixed a serif Latin face
+    // with a sans Chinese one.
+    const QString face = QFontInfo(w->font()).family();
+    QCOMPARE(QFontInfo(list->font()).family(), face);
+    QVERIFY2(QFontDatabase::writingSystems(face).contains(QFontDatabase::SimplifiedChinese),
+             qPrintable(face));
+    QVERIFY2(QFontDatabase::writingSystems(face).contains(QFontDatabase::Latin), qPrintable(face));
+    QVERIFY2(!face.contains(u"Serif"_s), qPrintable(face));
     QVERIFY(!list->font().bold());
     QCOMPARE(list->palette().color(QPalette::Base), QColor(0xF3, 0xF3, 0xF3));
     QVERIFY(!list->isSortingEnabled());

@@ -61,7 +61,7 @@ private:
             v[19] = u"E123456"_s;
             v[20] = vin;
             v[26] = u"1"_s; // from the 27th value on, empty ones are skipped
-            v[27] = u"110108197001011234"_s;
+            v[27] = u"110108197001011232"_s;
             v[28] = sampleDealerRow().value(u"TaxerNo"_s);
             v[29] = u"王五"_s;
             const QString path = dir.filePath(u"fp_bfhf.txt"_s);

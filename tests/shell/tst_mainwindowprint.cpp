@@ -107,6 +107,35 @@ private slots:
         QCOMPARE(f.choice(u"p_sbb"_s)->state(), ButtonPictures::State::Disabled);
     }
 
+    // After both sides are printed the choices are gone from the second row,
+    // where they lay over the support link.
+    void printedSheetLeavesTheSecondRowClear()
+    {
+        Fixture f;
+        f.prompt.setNextAnswers({true}); // 是否要增加记录？
+        QTest::mouseClick(f.window.button(ToolbarButton::Save), Qt::LeftButton);
+        f.prompt.setNextAnswers({true}); // the instruction sheet too
+        QTest::mouseClick(f.window.button(ToolbarButton::Print), Qt::LeftButton);
+        QCOMPARE(f.presenter.hows(), (QStringList{u"print"_s, u"preview"_s}));
+        QVERIFY(f.choice(u"P_sb"_s)->isHidden());
+        QVERIFY(f.choice(u"p_sbb"_s)->isHidden());
+        QVERIFY(!f.window.findChild<QLabel*>(u"Label3"_s)->isHidden());
+    }
+
+    void supportLinkOnlyWhenItsAddressIsSet()
+    {
+        Fixture f;
+        f.window.setDesktop(&f.desktop, u"/opt/vardeck/bin/help/index.html"_s, QString(),
+                            u"https://www.chinatax.gov.cn"_s);
+        QVERIFY(f.window.findChild<QLabel*>(u"Label3"_s)->isHidden());
+        QVERIFY(f.window.findChild<QLabel*>(u"Label4"_s)->isHidden());
+        f.window.setDesktop(&f.desktop, u"/opt/vardeck/bin/help/index.html"_s, u"https://help.example.cn"_s,
+                            u"https://www.chinatax.gov.cn"_s);
+        QVERIFY(!f.window.findChild<QLabel*>(u"Label3"_s)->isHidden());
+        QVERIFY(!f.window.findChild<QLabel*>(u"Label4"_s)->isHidden());
+        QCOMPARE(f.window.findChild<QLabel*>(u"Label3"_s)->text(), u"help.example.cn"_s);
+    }
+
     void recordCommandsHideTheChoices()
     {
         Fixture f;

@@ -98,7 +98,7 @@ private slots:
         // Type a declaration and save it.
         f.window.panel()->dateEdit()->setDate(QDate(2007, 4, 30));
         f.type(u"ghdw"_s, u"王五"_s);
-        f.type(u"sfzhm"_s, u"110108197001011234"_s);
+        f.type(u"sfzhm"_s, u"110108197001011232"_s);
         f.type(u"fpdm"_s, u"111001071001"_s);
         f.type(u"fphm"_s, u"00012345"_s);
         f.type(u"jshj"_s, u"150000"_s);
@@ -178,7 +178,7 @@ private slots:
         // Delete it.
         f.prompt.clear();
         f.click(ToolbarButton::Delete);
-        QCOMPARE(f.prompt.texts(), QStringList{u"是否要删除当前记录！"_s});
+        QCOMPARE(f.prompt.texts(), QStringList{u"是否要删除当前记录！\n王五　LSVAU033612345678"_s});
         QCOMPARE(f.rowCount(), 0);
         QCOMPARE(query->count(), 0);
         QCOMPARE(f.line(u"ghdw"_s)->text(), QString());

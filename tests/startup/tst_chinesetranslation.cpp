@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -47,6 +48,35 @@ private slots:
         const auto box = WidgetUserPrompt::makeBox(UserPrompt::Icon(icon), u"增加成功！"_s, u"系统提示"_s,
                                                    QMessageBox::StandardButtons(buttons), nullptr);
         QCOMPARE(buttonTexts(*box), texts);
+    }
+
+    // Enter answers a question by its default: Yes for a plain question, No
+    // for one whose Yes removes, replaces or lets a doubtful value through.
+    void enterGivesTheDefaultAnswer_data()
+    {
+        QTest::addColumn<bool>("cautious");
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("question") << false << true;
+        QTest::newRow("cautious question") << true << false;
+    }
+
+    void enterGivesTheDefaultAnswer()
+    {
+        QFETCH(bool, cautious);
+        QFETCH(bool, answer);
+        WidgetUserPrompt prompt;
+        bool seen = false;
+        QTimer::singleShot(0, this, [&seen] {
+            QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            seen = true;
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        const QString text = u"是否要删除当前记录！"_s;
+        QCOMPARE(cautious ? prompt.cautiousQuestion(text, u"系统提示"_s)
+                          : prompt.question(text, u"系统提示"_s),
+                 answer);
+        QVERIFY(seen);
     }
 
     void shortMessageLeavesRoomForTheTitle()

@@ -44,6 +44,7 @@ private slots:
     void refusedWriteKeepsTheOldName();
     void notice_data();
     void notice();
+    void vatRateIsKeptPerUser();
 
 private:
     void presetHklm(const QString& name, const QString& type, const QString& text);
@@ -214,6 +215,20 @@ void TestRegistry::notice()
     registry.TurnNoticeOff();
     QCOMPARE(registry.GetRegString(Hive::LocalMachine, u"SOFTWARE\\Norvik"_s, u"info"_s), u"1"_s);
     QVERIFY(!Registry(*m_store).ShouldShowNotice());
+}
+
+// The clerk's last rate lives in the user's own settings, not the machine's,
+// and survives into a later run.
+void TestRegistry::vatRateIsKeptPerUser()
+{
+    Registry registry(*m_store);
+    QCOMPARE(registry.lastVatRate(), QString());
+    registry.rememberVatRate(u"13%"_s);
+    QCOMPARE(Registry(*m_store).lastVatRate(), u"13%"_s);
+    QCOMPARE(
+        IniSettingsStore(m_dir->path()).getString(Hive::CurrentUser, u"Software\\Norvik"_s, u"vatRate"_s),
+        u"13%"_s);
+    QCOMPARE(registry.GetRegString(Hive::LocalMachine, Registry::settingsKey(), u"vatRate"_s), QString());
 }
 
 QTEST_GUILESS_MAIN(TestRegistry)

@@ -94,6 +94,36 @@ private slots:
         QVERIFY(f.prompt.shown.isEmpty());
     }
 
+    // Back from the dealer editor with a dealer added, Enter chooses it.
+    void backFromTheEditorTheListHasTheFocus()
+    {
+        Fixture f;
+        DealerChoiceWindow window(f.choice);
+        QSignalSpy chosen(&window, &DealerChoiceWindow::chosen);
+        QSignalSpy editor(&window, &DealerChoiceWindow::dealerEditorRequested);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* button = window.findChild<QPushButton*>();
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Return);
+        QCOMPARE(editor.count(), 1);
+
+        // The editor's window takes the activation while the dealer is added.
+        QWidget elsewhere;
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+        f.dealers.SetIniData(u"甲汽车销售公司"_s, u"地址"_s, u"0100"_s, u"110108123456789"_s, u"111010800"_s,
+                             u"银行"_s, u"1"_s, u"1"_s, u"1"_s);
+        elsewhere.close();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTRY_VERIFY(window.nameList()->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(editor.count(), 1);
+        QCOMPARE(chosen.count(), 1);
+    }
+
     void keyboardAnswersTheNotice_data()
     {
         QTest::addColumn<QList<int>>("keys");
@@ -119,6 +149,19 @@ private slots:
         QCOMPARE(spy.count(), accepted < 0 ? 0 : 1);
         if (accepted >= 0)
             QCOMPARE(spy.first().at(0).toBool(), accepted == 1);
+    }
+
+    // The check box that holds the focus when the notice opens shows it.
+    void noticeShowsWhereTheFocusIs()
+    {
+        NoticeWindow notice;
+        notice.show();
+        QVERIFY(QTest::qWaitForWindowActive(&notice));
+        QTRY_VERIFY(notice.check()->hasFocus());
+        const QImage focused = notice.check()->grab().toImage();
+        QTest::keyClick(notice.check(), Qt::Key_Tab);
+        QTRY_VERIFY(!notice.check()->hasFocus());
+        QVERIFY(notice.check()->grab().toImage() != focused);
     }
 
     void noticeOkAndClose()

@@ -116,6 +116,27 @@ void DeclarationModel::fillLists()
         it.value() = -1;
     for (const QString& name : {u"cmbCarType"_s, u"zzssl"_s, kCard, kFkfs})
         setListIndex(name, 0);
+    selectPreferredRate();
+}
+
+void DeclarationModel::setPreferredRate(const QString& rate)
+{
+    if (!listItems(u"zzssl"_s).contains(rate) || rate == m_preferredRate)
+        return;
+    m_preferredRate = rate;
+    emit preferredRateChanged(rate);
+}
+
+void DeclarationModel::restorePreferredRate(const QString& rate)
+{
+    // A stored rate that is no longer an item is forgotten.
+    m_preferredRate = listItems(u"zzssl"_s).contains(rate) ? rate : QString();
+}
+
+void DeclarationModel::selectPreferredRate()
+{
+    if (!m_preferredRate.isEmpty())
+        selectListText(u"zzssl"_s, m_preferredRate);
 }
 
 bool DeclarationModel::isBankTransfer() const
@@ -226,6 +247,9 @@ void DeclarationModel::clearForm(const QDate& today)
     setPeriod(today, today);
     emit queryCleared();
     setCurRecId(0);
+    // A new declaration starts on the clerk's rate, not on the one of the
+    // declaration shown before.
+    selectPreferredRate();
     setUnedited();
 }
 

@@ -51,8 +51,18 @@ public:
     int cardCode() const;
     bool selectCardCode(int code);
 
-    // Refills the four lists with their items and selects the first of each.
+    // Refills the four lists with their items and selects the first of each;
+    // the rate list selects the clerk's own rate when there is one.
     void fillLists();
+
+    // The VAT rate the clerk chose last (an item of zzssl), which a new
+    // declaration opens on: no declaration has had the list's first rate
+    // since 2018. Empty until the clerk chooses one.
+    QString preferredRate() const { return m_preferredRate; }
+    // The clerk's own choice: remembered, and announced for the settings.
+    void setPreferredRate(const QString& rate);
+    // The remembered choice of an earlier run; not announced.
+    void restorePreferredRate(const QString& rate);
 
     bool isBankTransfer() const;
     bool bankFieldsVisible() const { return m_bankFieldsVisible; }
@@ -112,9 +122,11 @@ signals:
     void focusRequested(const QString& name, bool selectAll);
     void markResetRequested();
     void queryCleared();
+    void preferredRateChanged(const QString& rate);
 
 private:
     void applyPaymentRule();
+    void selectPreferredRate();
 
     QHash<QString, QString> m_texts;
     QHash<QString, int> m_listIndex;
@@ -130,4 +142,5 @@ private:
     QHash<QString, QString> m_uneditedTexts;
     QHash<QString, int> m_uneditedLists;
     QDate m_uneditedDate;
+    QString m_preferredRate;
 };

@@ -3,6 +3,7 @@
 #include "DeclarationFields.h"
 #include "DeclarationModel.h"
 #include "GbkCodec.h"
+#include "IdentityNumbers.h"
 #include "PlainText.h"
 #include "UserPrompt.h"
 
@@ -13,6 +14,9 @@ const QString kJshj = u"jshj"_s;
 const QString kDw = u"dw"_s;
 const QString kKhyh = u"khyh"_s;
 const QString kZh = u"zh"_s;
+const QString kSfzhm = u"sfzhm"_s;
+constexpr int kIdentityCardCode = 10;
+constexpr int kOrganisationCardCode = 90;
 
 bool isBlank(const QString& text)
 {
@@ -197,4 +201,38 @@ bool InputCheck::CheckVin(const QString& trimmedText, const QString& field)
     // The field keeps the focus but shows the normal colour.
     m_model.setMark(field, DeclarationModel::Mark::None);
     return false;
+}
+
+QString InputCheck::documentNumberQuestion()
+{
+    return u"证件号码校验未通过，请核对。是否仍然保存？"_s;
+}
+
+QString InputCheck::documentNumberFinding(const DeclarationModel& model, const QDate& today)
+{
+    const QString number = PlainText::trimBlanks(model.text(kSfzhm));
+    bool passes = true;
+    switch (model.cardCode()) {
+    case kIdentityCardCode:
+        passes = number.isEmpty() || IdentityNumbers::isAcceptableIdentityNumber(number, today);
+        break;
+    case kOrganisationCardCode:
+        // Only the 18-character code carries a check character here; the
+        // older 9-character organisation codes are let through.
+        passes = number.size() != 18 || IdentityNumbers::isValidCreditCode(number);
+        break;
+    default:
+        break;
+    }
+    return passes ? QString() : u"证件号码校验未通过，请核对。"_s;
+}
+
+bool InputCheck::checkDocumentNumber(const QDate& today)
+{
+    if (documentNumberFinding(m_model, today).isEmpty())
+        return true;
+    MarkField(kSfzhm);
+    m_model.requestMarkReset();
+    m_model.requestFocus(kSfzhm, true);
+    return m_prompt.askCautiously(documentNumberQuestion());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 
 class DeclarationModel;
@@ -29,6 +30,17 @@ public:
     bool CheckVin(const QString& trimmedText, const QString& field);
 
     void MarkField(const QString& field);
+
+    // The check characters of the buyer's document number: an identity
+    // number for 身份证, a unified social credit code of 18 characters for an
+    // organisation. A failing number is marked and the clerk asked whether to
+    // store it all the same (old and foreign documents exist); true when it
+    // passes or the clerk says yes.
+    bool checkDocumentNumber(const QDate& today);
+    // The same finding without a question: the message a program without a
+    // window prints as a warning, empty when the number passes.
+    static QString documentNumberFinding(const DeclarationModel& model, const QDate& today);
+    static QString documentNumberQuestion();
 
     // A decimal number as a person writes it: spaces around, a sign, digits
     // with digit-group commas and at most one decimal point.

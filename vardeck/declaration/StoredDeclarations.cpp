@@ -44,7 +44,7 @@ QString StoredDeclarations::discardQuestion()
 
 bool StoredDeclarations::mayReplaceForm()
 {
-    return !m_model.isEdited() || m_prompt.askDefaultNo(discardQuestion());
+    return !m_model.isEdited() || m_prompt.askCautiously(discardQuestion());
 }
 
 void StoredDeclarations::hidePrintChoices()
@@ -312,6 +312,8 @@ bool StoredDeclarations::prepareForStore()
         return false;
     if (!m_check.CheckVin(PlainText::trimBlanks(m_model.text(u"cjhm"_s)), u"cjhm"_s))
         return false;
+    if (!m_check.checkDocumentNumber(m_clock.today()))
+        return false;
     // Cash: the bank fields are emptied before the payload is built, so no
     // stored declaration carries bank data with cash payment.
     if (m_model.listText(u"fkfs"_s) == DeclarationFields::payTypeCash()) {
@@ -381,7 +383,7 @@ void StoredDeclarations::ModifyDeclaration()
         m_prompt.warning(u"当前记录已不存在，不能修改！"_s);
         return;
     }
-    if (!m_prompt.ask(u"是否要修改记录？"_s))
+    if (!m_prompt.askCautiously(u"是否要修改记录？"_s))
         return;
 
     const QString payload = m_binding.BuildEncodeFromForm();
@@ -411,7 +413,7 @@ void StoredDeclarations::DeleteDeclaration()
         m_prompt.warning(u"没有选择信息，不能删除！"_s);
         return;
     }
-    if (!m_prompt.ask(u"是否要删除当前记录！"_s))
+    if (!m_prompt.askCautiously(deleteQuestion(id)))
         return;
     // A row that has already gone counts as deleted: what the clerk asked for holds.
     if (!m_business.DeleteRec(kTable, u"ID"_s, QString::number(id)).isEmpty()) {
@@ -420,6 +422,22 @@ void StoredDeclarations::DeleteDeclaration()
     }
     m_model.clearForm(m_clock.today());
     followOwnWrite(id, QString());
+}
+
+QString StoredDeclarations::deleteQuestion(qint64 id)
+{
+    // The stored row is what goes, whatever the window shows now; when it
+    // cannot be read the window's values name it.
+    QString buyer = m_model.text(u"ghdw"_s);
+    QString vin = m_model.text(u"cjhm"_s);
+    const std::optional<RecordSet> rs =
+        m_business.SelectRec(u"Select TaxValues From TaxValues Where ID = ?"_s, {id});
+    if (rs && !rs->atEnd()) {
+        const QByteArray payload = rs->text(kTable).toUtf8();
+        buyer = payloadValue(payload, kBuyerPosition);
+        vin = payloadValue(payload, kVinPosition);
+    }
+    return u"是否要删除当前记录！\n"_s + PlainText::trimBlanks(buyer) + u"　"_s + PlainText::trimBlanks(vin);
 }
 
 void StoredDeclarations::RefreshLists()

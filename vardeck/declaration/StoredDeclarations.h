@@ -101,6 +101,8 @@ private:
     // True when the form may be emptied or replaced: nothing typed would be
     // lost, or the clerk chose to let it go.
     bool mayReplaceForm();
+    // The delete question, naming the buyer and the VIN of row id.
+    QString deleteQuestion(qint64 id);
     // Every record command first hides the two print choices.
     void hidePrintChoices();
     // SQLite's data_version of this connection: it changes when another

@@ -11,6 +11,7 @@ public:
     DataReport1();
 
     const ReportPage& page() const override { return m_page; }
+    QString sideName() const override { return QStringLiteral("填表说明"); }
     void paint(QPainter& painter) const override;
 
 private:

@@ -82,31 +82,35 @@ void PrintSequence::onPrintClicked()
         return;
     }
     m_model.setPrintChoicesShown(false);
-    printInstructions();
-    togglePrintChoices();
+    // Once both sides are printed the choices have done their work, and
+    // shown again they would cover the window's second row; they come back
+    // only for what is left to print.
+    if (!printInstructions())
+        togglePrintChoices();
 }
 
-void PrintSequence::printInstructions()
+bool PrintSequence::printInstructions()
 {
     // Cancelled: nothing was printed, so there is no paper to turn over and
     // no back for a front; the choices stay as they are for another try.
     if (!m_presenter.print(instructions()))
-        return;
+        return false;
     m_prompt.information(instructionsMessage());
     m_model.setCanPrintFront(true);
-    printFront();
+    return printFront();
 }
 
-void PrintSequence::printFront()
+bool PrintSequence::printFront()
 {
     if (!m_model.canPrintFront())
-        return;
+        return false;
     bool printed = false;
     // Closed without printing: the front may still be printed.
     if (!m_printer.printDeclaration(&printed) || !printed)
-        return;
+        return false;
     m_model.setCanPrintFront(false);
     m_model.setPrintChoicesShown(false);
+    return true;
 }
 
 void PrintSequence::printBothSides()

@@ -39,10 +39,11 @@ public:
     void onPrintClicked();
     // The instruction sheet's choice: prints the back, tells the clerk to
     // turn the paper, then the front. A cancelled print dialog ends it there.
-    void printInstructions();
+    // True when the front was printed too.
+    bool printInstructions();
     // The declaration's choice: the front, when it may be printed. Its
-    // permission ends once the clerk has printed it from the preview.
-    void printFront();
+    // permission ends once the clerk has printed it from the preview; true then.
+    bool printFront();
     // Front and back on one sheet, one job, on a printer that prints both sides.
     void printBothSides();
 

@@ -13,6 +13,8 @@ public:
 
     virtual const ReportPage& page() const = 0;
     QString caption() const { return page().caption(); }
+    // Which side of the sheet this is, as a file name of it begins.
+    virtual QString sideName() const { return caption(); }
 
     // Draws the page in twips from the section's top-left corner; the
     // painter's transform maps twips to the device.

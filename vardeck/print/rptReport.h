@@ -26,6 +26,7 @@ public:
     explicit rptReport(const Clock& clock);
 
     const ReportPage& page() const override { return m_page; }
+    QString sideName() const override { return QStringLiteral("申报表"); }
     void paint(QPainter& painter) const override;
 
     // Sets the text of the data label called name; names that are not data

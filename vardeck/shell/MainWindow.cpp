@@ -289,7 +289,11 @@ PrintSequence& MainWindow::printSequence()
 {
     if (!m_printSequence) {
         if (!m_presenter) {
-            m_ownPresenter = std::make_unique<PrintPreviewPresenter>(*m_files, m_prompt, this);
+            auto preview = std::make_unique<PrintPreviewPresenter>(*m_files, m_prompt, this);
+            preview->setDeclarationName([this] {
+                return QStringList{m_form.model().text(u"ghdw"_s), m_form.model().text(u"cjhm"_s)};
+            });
+            m_ownPresenter = std::move(preview);
             m_presenter = m_ownPresenter.get();
         }
         m_printer = std::make_unique<DeclarationPrinter>(m_form.model(), m_form.common(), m_form.prompt(),
@@ -354,6 +358,12 @@ void MainWindow::setDesktop(DesktopShell* shell, const QString& helpFile, const 
     shown.remove(u"https://"_s).remove(u"http://"_s);
     m_makerLink->setText(shown);
     m_makerLink->adjustSize();
+    // The support address is the dealer's setting; without one there is
+    // nothing to link to.
+    const bool hasSite = !makerSite.trimmed().isEmpty();
+    m_makerLink->setVisible(hasSite);
+    if (auto* caption = findChild<QLabel*>(u"Label4"_s))
+        caption->setVisible(hasSite);
 }
 
 void MainWindow::openHelp()

@@ -68,3 +68,13 @@ void Registry::TurnNoticeOff()
 {
     SetRegString(Hive::LocalMachine, settingsKey(), infoValue(), u"1"_s);
 }
+
+QString Registry::lastVatRate() const
+{
+    return PlainText::trimBlanks(GetRegString(Hive::CurrentUser, userSettingsKey(), vatRateValue()));
+}
+
+void Registry::rememberVatRate(const QString& rate)
+{
+    SetRegString(Hive::CurrentUser, userSettingsKey(), vatRateValue(), rate);
+}

@@ -34,7 +34,13 @@ public:
     // "info" := "1", so later starts skip the notice.
     void TurnNoticeOff();
 
+    // The VAT rate the clerk chose last, kept for each user; empty before any.
+    QString lastVatRate() const;
+    void rememberVatRate(const QString& rate);
+
     static QString settingsKey() { return QStringLiteral("SOFTWARE\\Norvik"); }
+    static QString userSettingsKey() { return QStringLiteral("Software\\Norvik"); }
+    static QString vatRateValue() { return QStringLiteral("vatRate"); }
     static QString dataSourceValue() { return QStringLiteral("dataSource"); }
     static QString infoValue() { return QStringLiteral("info"); }
 

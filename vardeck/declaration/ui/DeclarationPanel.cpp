@@ -10,10 +10,18 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSpacerItem>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
+
+namespace {
+// Pixels between a caption and the fields beside it.
+constexpr int kCaptionGap = 6;
+} // namespace
 
 DeclarationPanel::DeclarationPanel(DeclarationModel& model, QWidget* parent) : QWidget(parent), m_model(model)
 {
@@ -65,21 +73,43 @@ QWidget* DeclarationPanel::makeGroup(const QString& title, DeclarationFields::Gr
 
     auto* box = new QGroupBox(title, this);
     auto* grid = new QGridLayout(box);
-    grid->setHorizontalSpacing(6);
+    // The captions carry the gaps as margins: a grid leaves out its spacing
+    // beside a column that holds only a spacer, which would shift the columns.
+    grid->setHorizontalSpacing(0);
     grid->setVerticalSpacing(4);
     grid->setContentsMargins(8, 4, 8, 6);
-    for (int c = 1; c < 6; c += 2)
-        grid->setColumnStretch(c, 1);
+    // Each caption column is as wide as its widest caption in any group, and
+    // every group has the three field columns, so captions and fields line
+    // up from group to group.
+    for (int c = 0; c < 3; ++c) {
+        int widest = 0;
+        for (const DeclarationFields::Field& f : DeclarationFields::fields()) {
+            if (f.group != DeclarationFields::Group::Hidden && f.panelColumn == c)
+                widest = std::max(widest, fontMetrics().horizontalAdvance(f.caption));
+        }
+        // The spacers keep a column that no field of this group uses, with
+        // its share of the width and the spacing beside it.
+        grid->addItem(
+            new QSpacerItem(widest + 2 + 2 * kCaptionGap, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), 0,
+            c * 2);
+        grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Ignored, QSizePolicy::Minimum), 0, c * 2 + 1);
+        grid->setColumnStretch(c * 2 + 1, 1);
+    }
     for (int r = 0; r < rows.size(); ++r) {
         const QList<const DeclarationFields::Field*>& row = rows.at(r);
         for (int c = 0; c < row.size(); ++c) {
             const DeclarationFields::Field* f = row.at(c);
             auto* label = new QLabel(f->caption, box);
             label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            label->setContentsMargins(kCaptionGap, 0, kCaptionGap, 0);
             m_captions.insert(f->name, label);
             grid->addWidget(label, r, c * 2);
             const bool fullWidth = row.size() == 1;
-            grid->addWidget(makeEditor(f->name), r, c * 2 + 1, 1, fullWidth ? 5 : 1);
+            QWidget* editor = makeEditor(f->name);
+            // The columns share the width by their stretch alone: an editor's
+            // own width (a date field, a list) would shift its column.
+            editor->setSizePolicy(QSizePolicy::Ignored, editor->sizePolicy().verticalPolicy());
+            grid->addWidget(editor, r, c * 2 + 1, 1, fullWidth ? 5 : 1);
         }
     }
     return box;
@@ -106,6 +136,11 @@ QWidget* DeclarationPanel::makeEditor(const QString& name)
         }
         connect(combo, &QComboBox::currentIndexChanged, this,
                 [this, name](int index) { m_model.setListIndex(name, index); });
+        // Only the clerk's own choice of a rate is remembered, not a rate a
+        // stored declaration brings.
+        if (name == u"zzssl"_s)
+            connect(combo, &QComboBox::activated, this,
+                    [this, combo](int index) { m_model.setPreferredRate(combo->itemText(index)); });
         m_combos.insert(name, combo);
         w = combo;
     } else {

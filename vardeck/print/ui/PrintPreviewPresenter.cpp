@@ -26,6 +26,23 @@ PrintPreviewPresenter::PrintPreviewPresenter(FileChooser& files, UserPrompt& pro
 {
 }
 
+QString PrintPreviewPresenter::proposedFileName(const PrintableReport& report) const
+{
+    QStringList parts{report.sideName()};
+    if (m_declarationName) {
+        for (const QString& part : m_declarationName()) {
+            if (!part.trimmed().isEmpty())
+                parts.append(part.trimmed());
+        }
+    }
+    QString name = parts.join(u'-');
+    for (QChar& c : name) {
+        if (c.unicode() < 0x20 || QStringView(u"/\\:*?\"<>|").contains(c))
+            c = u'_';
+    }
+    return name + u".pdf"_s;
+}
+
 void PrintPreviewPresenter::paintOn(QPrinter& printer, const PrintableReport& report)
 {
     QPainter painter;
@@ -55,7 +72,8 @@ bool PrintPreviewPresenter::preview(const PrintableReport& report)
 {
     QPrinter printer(QPrinter::HighResolution);
     report.preparePage(printer);
-    printer.setDocName(report.caption());
+    // The print dialog proposes a file to print to from the document's name.
+    printer.setDocName(proposedFileName(report));
 
     // Our own window around Qt's preview page: Qt's preview dialog closes
     // after one print, and the clerk may print from here as often as needed.
@@ -113,7 +131,7 @@ bool PrintPreviewPresenter::print(const PrintableReport& report, QWidget* parent
 {
     QPrinter printer(QPrinter::HighResolution);
     report.preparePage(printer);
-    printer.setDocName(report.caption());
+    printer.setDocName(proposedFileName(report));
     printer.setPrintRange(QPrinter::AllPages);
     QPrintDialog dialog(&printer, parent);
     dialog.setWindowTitle(report.caption());
@@ -159,7 +177,7 @@ bool PrintPreviewPresenter::printBothSides(const PrintableReport& front, const P
 {
     QPrinter printer(QPrinter::HighResolution);
     front.preparePage(printer);
-    printer.setDocName(front.caption());
+    printer.setDocName(proposedFileName(front));
     printer.setPrintRange(QPrinter::AllPages);
     printer.setDuplex(QPrinter::DuplexLongSide);
     QPrintDialog dialog(&printer, m_parent);
@@ -175,7 +193,7 @@ bool PrintPreviewPresenter::printBothSides(const PrintableReport& front, const P
 bool PrintPreviewPresenter::saveAsPdf(const PrintableReport& report)
 {
     const std::optional<QString> name =
-        m_files.saveFileName(saveActionText(), report.caption() + u".pdf"_s, u"PDF 文件 (*.pdf)"_s);
+        m_files.saveFileName(saveActionText(), proposedFileName(report), u"PDF 文件 (*.pdf)"_s);
     if (!name)
         return false;
     QString fileName = *name;

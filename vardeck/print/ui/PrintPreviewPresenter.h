@@ -4,6 +4,9 @@
 
 #include <QRect>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 class FileChooser;
 class QPainter;
@@ -33,6 +36,13 @@ public:
     // whole page is in view on a 1366 x 768 desk screen too.
     static QRect previewGeometry(const QRect& available);
 
+    // What names the declaration being printed (the buyer and the VIN), so
+    // that a file it is saved or printed to is told from the others.
+    void setDeclarationName(std::function<QStringList()> name) { m_declarationName = std::move(name); }
+    // The file name a save or a print to file proposes: the side, then the
+    // declaration's name, characters a file name cannot hold replaced.
+    QString proposedFileName(const PrintableReport& report) const;
+
     // Asks for a file name and writes the report there; false when
     // cancelled or the file could not be written (the clerk is told).
     bool saveAsPdf(const PrintableReport& report);
@@ -48,4 +58,5 @@ private:
     FileChooser& m_files;
     UserPrompt& m_prompt;
     QWidget* m_parent;
+    std::function<QStringList()> m_declarationName;
 };

@@ -97,7 +97,12 @@ void DealerChoiceWindow::keyPressEvent(QKeyEvent* event)
 bool DealerChoiceWindow::event(QEvent* e)
 {
     // Coming back from the dealer editor shows the dealers added there.
-    if (e->type() == QEvent::WindowActivate)
+    if (e->type() == QEvent::WindowActivate) {
         loadDealerList();
+        // With dealers to choose from, Enter chooses one rather than
+        // opening the editor again.
+        if (m_names->count() > 0 && (!focusWidget() || focusWidget() == m_editDealers))
+            m_names->setFocus();
+    }
     return QWidget::event(e);
 }

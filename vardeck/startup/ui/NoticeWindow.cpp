@@ -67,6 +67,9 @@ void NoticeWindow::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     // The notice takes the keyboard, so Enter answers it at once.
     activateWindow();
+    // The style draws focus only after a focus change by key; the notice is
+    // answered by key from its first moment, so its focus shows from then.
+    setAttribute(Qt::WA_KeyboardFocusChange);
     m_check->setFocus(Qt::ActiveWindowFocusReason);
 }
 
