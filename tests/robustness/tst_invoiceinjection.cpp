@@ -5,6 +5,7 @@
 #include "DBClass.h"
 #include "GbkCodec.h"
 #include "HostileText.h"
+#include "ImportText.h"
 #include "InvoiceConnection.h"
 #include "InvoiceImport.h"
 #include "InvoicePayload.h"
@@ -125,7 +126,9 @@ void TestInvoiceInjection::sellerNameAndInvoiceValues()
             QVERIFY(m_prompt.lastText().contains(u"00012345"_s));
         }
         QCOMPARE(StoreDigest::of(bizFile(), u"TaxValues"_s), before);
-        QVERIFY2(!GbkCodec::canEncode(text) || text.contains(QChar(0)),
+        // A text longer than any field of the declaration is refused too.
+        QVERIFY2(!GbkCodec::canEncode(text) || text.contains(QChar(0)) ||
+                     ImportText::isTooLong(ImportText::clean(text).trimmed()),
                  "an invoice of a text the invoice software can hold was not imported");
         return;
     }
