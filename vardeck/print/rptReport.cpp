@@ -52,17 +52,52 @@ void rptReport::FillReportFromForm(const DeclarationModel& model)
     }
 }
 
+void rptReport::RequestTablePicture(const BarcodePicture& holder)
+{
+    m_requestTable = holder;
+    m_printedSymbol = holder.symbol;
+    const ReportItem* box = m_page.find(DeclarationLayout::requestTableName());
+    if (box)
+        m_printedSymbol = Pdf417Layout::widenedToFit(holder.symbol, QRectF(box->rect), printedAreas(),
+                                                     ReportPage::kTwipsPerMm, holder.moduleWidthMm,
+                                                     holder.rowRatio, paperGrid());
+}
+
+QList<QRectF> rptReport::printedAreas() const
+{
+    QList<QRectF> areas;
+    const double pen = ReportPainter::kLineWidthTwips / 2.0;
+    for (const ReportItem& item : m_page.items()) {
+        if (!item.printed || item.name == DeclarationLayout::requestTableName())
+            continue;
+        QRectF r(item.rect);
+        if (item.kind == ReportItem::Kind::Line || item.kind == ReportItem::Kind::Frame)
+            r = r.normalized().adjusted(-pen, -pen, pen, pen);
+        areas.append(r);
+    }
+    return areas;
+}
+
+Pdf417Layout::Grid rptReport::paperGrid() const
+{
+    // The section starts at the margin.
+    Pdf417Layout::Grid grid;
+    grid.step = ReportPage::kTwipsPerInch / kSymbolGridDotsPerInch;
+    grid.origin = QPointF(-m_page.margin(), -m_page.margin());
+    return grid;
+}
+
 Pdf417Layout rptReport::symbolLayout() const
+{
+    return symbolLayout(paperGrid());
+}
+
+Pdf417Layout rptReport::symbolLayout(const Pdf417Layout::Grid& grid) const
 {
     const ReportItem* box = m_page.find(DeclarationLayout::requestTableName());
     if (!box)
         return Pdf417Layout();
-    // Module edges on the 600 dpi grid of the paper (the section starts at
-    // the margin), which 150, 200, 300 and 1200 dpi devices share.
-    Pdf417Layout::Grid grid;
-    grid.step = ReportPage::kTwipsPerInch / kSymbolGridDotsPerInch;
-    grid.origin = QPointF(-m_page.margin(), -m_page.margin());
-    return Pdf417Layout::fit(m_requestTable.symbol, QRectF(box->rect), ReportPage::kTwipsPerMm,
+    return Pdf417Layout::fit(m_printedSymbol, QRectF(box->rect), printedAreas(), ReportPage::kTwipsPerMm,
                              m_requestTable.moduleWidthMm, m_requestTable.rowRatio, grid);
 }
 
@@ -70,7 +105,7 @@ void rptReport::paintRequestTable(QPainter& painter, const QRect& box) const
 {
     const Pdf417Layout layout = symbolLayout();
     if (!layout.isNull()) {
-        Pdf417Painter::paint(painter, m_requestTable.symbol, layout.symbolRect());
+        Pdf417Painter::paint(painter, m_printedSymbol, layout.symbolRect());
         return;
     }
     if (m_requestTable.picture.isNull())
