@@ -19,7 +19,7 @@ packages=(
     unixodbc unixodbc-dev odbcinst libsqliteodbc sqlite3
     libzxing-dev libx11-dev libsqlite3-dev
     fonts-noto-cjk
-    xvfb xauth poppler-utils xdotool
+    xvfb xauth poppler-utils ghostscript xdotool
     postgresql-15
     clang libclang-rt-14-dev
     ccache clang-format

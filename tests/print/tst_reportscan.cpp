@@ -107,6 +107,73 @@ private slots:
         QVERIFY2(failed.isEmpty(), qPrintable(failed.join(u", "_s)));
     }
 
+    // A printer that does not anti-alias puts each edge on one side of a
+    // dot: at 600 dpi every module must be exactly its 9 dots, in every row,
+    // or every bar comes out a dot wider and every space a dot narrower.
+    void modulesAreWholeDotsOfAPrinter_data()
+    {
+        QTest::addColumn<QString>("declaration");
+        QTest::newRow("typical") << u"typical"_s;
+        QTest::newRow("largest") << u"largest"_s;
+    }
+    void modulesAreWholeDotsOfAPrinter()
+    {
+        QFETCH(QString, declaration);
+        PrintDesk desk;
+        QString error;
+        QVERIFY2(desk.fill(declaration, &error), qPrintable(error));
+        QVERIFY(desk.printer.fillReport());
+        const QString pdf = desk.dir.filePath(u"front.pdf"_s);
+        ReportPdfWriter writer;
+        QVERIFY2(writer.write(pdf, {&desk.printer.report()}), qPrintable(writer.errorString()));
+        const QImage page = rasteriseWithoutAntiAliasing(pdf, 600).convertToFormat(QImage::Format_Grayscale8);
+        QVERIFY2(!page.isNull(), "gs could not render the page");
+
+        const rptReport& report = desk.printer.report();
+        const Pdf417Symbol& symbol = report.printedSymbol();
+        const Pdf417Layout layout = report.symbolLayout();
+        const int module = 9;
+        const QRect box = handScannerView(600);
+        auto dark = [&page](int x, int y) { return page.constScanLine(y)[x] < 128; };
+        // The symbol's top, roughly, then the start pattern's first bar,
+        // which runs down the whole symbol.
+        const double pixelsPerTwip = 600 / ReportPage::kTwipsPerInch;
+        const int y0 = int((layout.symbolRect().top() + report.page().margin()) * pixelsPerTwip) + 5;
+        int left = box.left();
+        while (left < box.right() && !dark(left, y0))
+            ++left;
+        int top = y0;
+        while (top > box.top() && dark(left + 2, top - 1))
+            --top;
+        // (Rows: Ghostscript lays the page's dots from the bottom of a
+        // media box that is not a whole number of dots high, so row edges
+        // are not measured here.)
+
+        const QList<int> start = {8, 1, 1, 1, 1, 1, 1, 3};
+        for (int row = 0; row < symbol.rows(); ++row) {
+            const int y = top + row * 3 * module + 3 * module / 2;
+            QList<int> runs;
+            int x = left;
+            QVERIFY2(dark(x, y) && !dark(x - 1, y), qPrintable(u"row %1 starts elsewhere"_s.arg(row)));
+            while (runs.size() < start.size()) {
+                const bool colour = dark(x, y);
+                int n = 0;
+                while (dark(x, y) == colour) {
+                    ++x;
+                    ++n;
+                }
+                runs.append(n / module * 1000 + n % module);
+            }
+            QList<int> expected;
+            for (int m : start)
+                expected.append(m * 1000);
+            QVERIFY2(runs == expected, qPrintable(u"row %1"_s.arg(row)));
+            // The whole row, start to the stop pattern's last bar.
+            int right = left + symbol.moduleWidth() * module;
+            QVERIFY2(dark(right - 1, y) && !dark(right, y), qPrintable(u"row %1 ends elsewhere"_s.arg(row)));
+        }
+    }
+
 private:
     // Pixels in a thousand that speckle turns black or white (half each).
     static constexpr int kSpecklePerThousand = 4;

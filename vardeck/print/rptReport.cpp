@@ -7,6 +7,7 @@
 #include "Pdf417Painter.h"
 #include "ReportPainter.h"
 
+#include <QPagedPaintDevice>
 #include <QPainter>
 
 using namespace Qt::Literals::StringLiterals;
@@ -87,6 +88,26 @@ Pdf417Layout::Grid rptReport::paperGrid() const
     return grid;
 }
 
+Pdf417Layout::Grid rptReport::deviceGrid(const QPainter& painter) const
+{
+    // A paged device (a PDF writer, a printer) puts its origin at its paint
+    // area's corner, which it rounds to its own dots: 500 twips are 417
+    // dots of 1200 dpi, not 416.67. Module edges laid out from the nominal
+    // margin would all fall a third of a dot past the paper's grid, and a
+    // printer that does not anti-alias paints every bar one dot wider.
+    const auto* paged = dynamic_cast<const QPagedPaintDevice*>(painter.device());
+    const QTransform toDevice = painter.deviceTransform();
+    if (!paged || !toDevice.isInvertible() || toDevice.type() > QTransform::TxScale)
+        return paperGrid();
+    const int dpi = painter.device()->logicalDpiX();
+    const QRect paintArea = paged->pageLayout().paintRectPixels(dpi);
+    const QTransform toTwips = toDevice.inverted();
+    Pdf417Layout::Grid grid;
+    grid.step = dpi / kSymbolGridDotsPerInch * toTwips.m11();
+    grid.origin = toTwips.map(QPointF(-paintArea.left(), -paintArea.top()));
+    return grid;
+}
+
 Pdf417Layout rptReport::symbolLayout() const
 {
     return symbolLayout(paperGrid());
@@ -103,7 +124,7 @@ Pdf417Layout rptReport::symbolLayout(const Pdf417Layout::Grid& grid) const
 
 void rptReport::paintRequestTable(QPainter& painter, const QRect& box) const
 {
-    const Pdf417Layout layout = symbolLayout();
+    const Pdf417Layout layout = symbolLayout(deviceGrid(painter));
     if (!layout.isNull()) {
         Pdf417Painter::paint(painter, m_printedSymbol, layout.symbolRect());
         return;
