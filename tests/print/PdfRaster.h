@@ -30,6 +30,20 @@ inline QImage rasterisePdfPage(const QString& pdf, int dotsPerInch, int page = 1
     return QImage(prefix + QStringLiteral(".png"));
 }
 
+// One page of a PDF as a grey PNG file, as a scanner saves a page; false
+// when pdftoppm failed.
+inline bool rasterisePdfPageToFile(const QString& pdf, int dotsPerInch, const QString& png)
+{
+    const QString prefix = png.endsWith(QStringLiteral(".png")) ? png.chopped(4) : png;
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QString::number(dotsPerInch), QStringLiteral("-f"), QStringLiteral("1"),
+             QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-gray"),
+             QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, prefix});
+    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 &&
+           QFileInfo::exists(prefix + QStringLiteral(".png"));
+}
+
 // One page of a PDF rendered by Ghostscript in grey without anti-aliasing,
 // as a printer's own raster does it: every edge goes to one side of a dot.
 inline QImage rasteriseWithoutAntiAliasing(const QString& pdf, int dotsPerInch, int page = 1)
