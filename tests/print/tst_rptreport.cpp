@@ -211,8 +211,9 @@ private slots:
 
     // Every size of declaration: rows three modules high, modules of the
     // control's 0.4 mm as whole dots of 600 dpi (9), more columns where 10
-    // would not fit the box, and the symbol with its quiet zone inside the
-    // box, clear of everything else printed on the form.
+    // would not fit the box (and then modules a dot narrower, rows as high
+    // as the box holds), and the symbol with its quiet zone inside the box,
+    // clear of everything else printed on the form.
     void symbolKeepsItsRowsAndCoversNothing_data()
     {
         QTest::addColumn<QString>("declaration");
@@ -249,8 +250,17 @@ private slots:
 
         const Pdf417Layout layout = report.symbolLayout();
         const double dot = ReportPage::kTwipsPerInch / 600;
-        QCOMPARE(qRound(layout.moduleWidth() / dot * 1000), 9000);
-        QCOMPARE(qRound(layout.rowHeight() / dot * 1000), 27000);
+        const double moduleDots = layout.moduleWidth() / dot;
+        const double rowDots = layout.rowHeight() / dot;
+        QCOMPARE(qRound(moduleDots * 1000), columns == 10 ? 9000 : 8000);
+        // Whole dots; a widened symbol's rows as high as the box holds.
+        QCOMPARE(qRound(rowDots * 1000) % 1000, 0);
+        if (columns == 10)
+            QCOMPARE(qRound(rowDots), 27);
+        else
+            QVERIFY2(rowDots > 3 * moduleDots &&
+                         (layout.rowHeight() + dot) * symbol.rows() > box.height() - 4 * layout.moduleWidth(),
+                     qPrintable(QString::number(rowDots)));
         // On the 600 dpi grid of the paper: the corner on a dot.
         auto onGrid = [dot](double twips) { return qAbs(twips / dot - std::round(twips / dot)) < 1e-6; };
         QVERIFY(onGrid(layout.symbolRect().left() + report.page().margin()));

@@ -10,6 +10,8 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 
+#include <cmath>
+
 using namespace Qt::Literals::StringLiterals;
 
 rptReport::rptReport(const Clock& clock) : m_page(DeclarationLayout::page())
@@ -118,8 +120,30 @@ Pdf417Layout rptReport::symbolLayout(const Pdf417Layout::Grid& grid) const
     const ReportItem* box = m_page.find(DeclarationLayout::requestTableName());
     if (!box)
         return Pdf417Layout();
-    return Pdf417Layout::fit(m_printedSymbol, QRectF(box->rect), printedAreas(), ReportPage::kTwipsPerMm,
-                             m_requestTable.moduleWidthMm, m_requestTable.rowRatio, grid);
+    const QRectF area(box->rect);
+    const QList<QRectF> taken = printedAreas();
+    const Pdf417Layout layout =
+        Pdf417Layout::fit(m_printedSymbol, area, taken, ReportPage::kTwipsPerMm, m_requestTable.moduleWidthMm,
+                          m_requestTable.rowRatio, grid);
+    if (layout.isNull() || grid.step <= 0 || m_printedSymbol.columns() == m_requestTable.symbol.columns())
+        return layout;
+    // A symbol widened to fit has rows of just the least height. A tilted
+    // scan crosses from row to row along the row's length, so it is the
+    // rows' height against that length that counts: modules one dot
+    // narrower, the rows as high in dots as the box holds, read a few
+    // tenths of a degree more tilt (and 8 dots are still 0.34 mm).
+    const double narrower = layout.moduleWidth() - grid.step;
+    const double quiet = 2 * Pdf417Layout::kQuietZoneModules * narrower;
+    const double rowHeight =
+        std::floor((area.height() - quiet) / m_printedSymbol.rows() / grid.step + 1e-6) * grid.step;
+    if (narrower <= 0 || rowHeight / narrower <= layout.rowRatio() + 1e-9)
+        return layout;
+    const Pdf417Layout taller =
+        Pdf417Layout::fit(m_printedSymbol, area, taken, ReportPage::kTwipsPerMm,
+                          (narrower + grid.step / 2) / ReportPage::kTwipsPerMm, rowHeight / narrower, grid);
+    return taller.rowRatio() > layout.rowRatio() + 1e-9 && taller.rowHeight() >= layout.rowHeight() - 1e-9
+               ? taller
+               : layout;
 }
 
 void rptReport::paintRequestTable(QPainter& painter, const QRect& box) const
