@@ -400,6 +400,26 @@ private slots:
         QVERIFY(front.scaleFor(QSizeF(5000, 5000), 1200) < 1200 / 1440.0);
     }
 
+    // The page numbers of the two sides at the same place of the paper.
+    void pageNumbersAgreeOnBothSides()
+    {
+        const rptReport front(MockClock{});
+        const DataReport1 back;
+        auto pageNumber = [](const ReportPage& page, const QString& text) -> const ReportItem* {
+            for (const ReportItem& item : page.items()) {
+                if (item.kind == ReportItem::Kind::FixedText && item.text == text)
+                    return &item;
+            }
+            return nullptr;
+        };
+        const ReportItem* one = pageNumber(front.page(), u"第 1 页"_s);
+        const ReportItem* two = pageNumber(back.page(), u"第 2 页"_s);
+        QVERIFY(one && two);
+        QCOMPARE(two->rect, one->rect);
+        QCOMPARE(two->pointSize, one->pointSize);
+        QCOMPARE(back.page().pageLayout(), front.page().pageLayout());
+    }
+
     void instructionSheetHoldsItsFifteenItemsAboveTheRubbingBox()
     {
         const QString text = InstructionLayout::instructionText();
