@@ -23,6 +23,7 @@ class PictureButton;
 class PrintSequence;
 class QComboBox;
 class ReportPresenter;
+class SettingsStore;
 class QLabel;
 class UserPrompt;
 
@@ -105,7 +106,9 @@ private:
     std::unique_ptr<OwnerChooser> m_ownerChooser;
     std::unique_ptr<FileChooser> m_fileChooser;
     FileChooser* m_files = nullptr;
-    // Printing: the preview window unless a test passed its own presenter.
+    // Printing: the preview window unless a test passed its own presenter;
+    // the settings keep the two-sided answer.
+    std::unique_ptr<SettingsStore> m_printSettings;
     std::unique_ptr<ReportPresenter> m_ownPresenter;
     ReportPresenter* m_presenter = nullptr;
     std::unique_ptr<DeclarationPrinter> m_printer;
