@@ -126,11 +126,11 @@ Pdf417Symbol Pdf417Layout::widenedToFit(const Pdf417Symbol& symbol, const QRectF
                                         const QList<QRectF>& keepClear, double unitsPerMm,
                                         double maxModuleWidthMm, double rowRatio, const Grid& grid)
 {
-    auto moduleWidth = [&](const Pdf417Symbol& s) {
+    auto widthOf = [&](const Pdf417Symbol& s) {
         return fit(s, box, keepClear, unitsPerMm, maxModuleWidthMm, rowRatio, grid).moduleWidth();
     };
     const double wanted = wholeSteps(maxModuleWidthMm * unitsPerMm, grid.step);
-    if (symbol.isNull() || moduleWidth(symbol) >= wanted - kEpsilon)
+    if (symbol.isNull() || widthOf(symbol) >= wanted - kEpsilon)
         return symbol;
 
     const QList<int> data = Pdf417Encoder::dataCodewords(symbol);
@@ -146,7 +146,7 @@ Pdf417Symbol Pdf417Layout::widenedToFit(const Pdf417Symbol& symbol, const QRectF
          --stronger) {
         for (int columns = symbol.columns() + 1; columns <= Pdf417Symbol::kMaxColumns; ++columns) {
             const Pdf417Symbol candidate = shaped(columns, stronger);
-            if (!candidate.isNull() && moduleWidth(candidate) >= wanted - kEpsilon)
+            if (!candidate.isNull() && widthOf(candidate) >= wanted - kEpsilon)
                 return candidate;
         }
         if (stronger == level)
@@ -154,12 +154,12 @@ Pdf417Symbol Pdf417Layout::widenedToFit(const Pdf417Symbol& symbol, const QRectF
     }
     // No shape takes the modules asked for: the one with the widest.
     Pdf417Symbol best = symbol;
-    double bestWidth = moduleWidth(symbol);
+    double bestWidth = widthOf(symbol);
     for (int columns = symbol.columns() + 1; columns <= Pdf417Symbol::kMaxColumns; ++columns) {
         const Pdf417Symbol candidate = shaped(columns, level);
         if (candidate.isNull())
             continue;
-        const double width = moduleWidth(candidate);
+        const double width = widthOf(candidate);
         if (width > bestWidth + kEpsilon) {
             best = candidate;
             bestWidth = width;
