@@ -94,9 +94,14 @@ int main(int argc, char** argv)
     };
     report.RequestTablePicture(takePicture());
     const Pdf417Layout layout = report.symbolLayout();
-    std::printf("longest declaration: %d bytes, %d rows x %d columns\n",
+    const Pdf417Symbol& printed = report.printedSymbol();
+    std::printf("longest declaration: %d bytes; the control's symbol %d rows x %d columns\n",
                 int(GbkCodec::byteCount(barcodeText)), report.requestTablePicture().symbol.rows(),
                 report.requestTablePicture().symbol.columns());
+    std::printf("printed: %d rows x %d columns, error correction level %d (%d data + %d correction "
+                "codewords)\n",
+                printed.rows(), printed.columns(), printed.errorCorrectionLevel(),
+                printed.codewords().front(), int(printed.codewords().size()) - printed.codewords().front());
     std::printf("on paper: module %.3f mm wide, rows %.2f modules high, symbol %.1f x %.1f mm\n",
                 layout.moduleWidth() / ReportPage::kTwipsPerMm, layout.rowRatio(),
                 layout.symbolRect().width() / ReportPage::kTwipsPerMm,
@@ -114,7 +119,7 @@ int main(int argc, char** argv)
         QPainter painter(&box);
         painter.scale(dotsPerTwip, dotsPerTwip);
         painter.translate(-boxRect.topLeft());
-        Pdf417Painter::paint(painter, report.requestTablePicture().symbol, layout.symbolRect());
+        Pdf417Painter::paint(painter, report.printedSymbol(), layout.symbolRect());
     });
     std::printf("symbol: draw into its box at 600 dpi:             %8.3f ms\n", draw);
 

@@ -29,6 +29,7 @@ public:
     bool print(const PrintableReport&) override { return false; }
     bool printsBothSides() const override { return false; }
     bool printBothSides(const PrintableReport&, const PrintableReport&) override { return false; }
+    bool previewBothSides(const PrintableReport&, const PrintableReport&) override { return false; }
 };
 
 } // namespace

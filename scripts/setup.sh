@@ -19,7 +19,7 @@ packages=(
     unixodbc unixodbc-dev odbcinst libsqliteodbc sqlite3
     libzxing-dev libx11-dev libsqlite3-dev
     fonts-noto-cjk
-    xvfb xauth poppler-utils xdotool
+    xvfb xauth poppler-utils ghostscript xdotool
     postgresql-15
     clang libclang-rt-14-dev
     ccache clang-format
@@ -35,10 +35,22 @@ install_packages() {
     for p in "${packages[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
     done
+    # Node runs the print tests' second PDF417 reader; a Node installed
+    # otherwise (with its own npm) serves as well.
+    command -v node >/dev/null 2>&1 && command -v npm >/dev/null 2>&1 || missing+=(nodejs npm)
     if [ ${#missing[@]} -gt 0 ]; then
         echo "Installing: ${missing[*]}"
         as_root apt-get update -qq
         as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    fi
+}
+
+# The print tests' second PDF417 reader (tests/print/js): its packages from
+# the npm registry, once.
+install_test_readers() {
+    local js="$here/tests/print/js"
+    if [ ! -d "$js/node_modules/@zxing/library" ] || [ ! -d "$js/node_modules/pngjs" ]; then
+        (cd "$js" && npm install --no-save --no-audit --no-fund --no-package-lock)
     fi
 }
 
@@ -58,6 +70,7 @@ run)
     ;;
 test)
     install_packages
+    install_test_readers
     configure_and_build
     cd "$build"
     ctest --output-on-failure -j "$jobs"
@@ -70,6 +83,7 @@ package)
     ;;
 deps)
     install_packages
+    install_test_readers
     ;;
 *)
     echo "usage: $0 run|test|package|deps" >&2

@@ -79,6 +79,15 @@ private slots:
         QTest::newRow("first field in window order is reported")
             << false << QString(u"ghdw="_s + QString(25, u'中') + u"|scqymc="_s + QString(101, u'中'))
             << false << tooLong(200) << QStringList{u"scqymc"_s};
+        // The amount is measured as it is stored and printed (#0.00).
+        QTest::newRow("amount of 13 digits is 16 characters as stored")
+            << false << u"jshj=1234567890123"_s << false << tooLong(15) << QStringList{u"jshj"_s};
+        QTest::newRow("amount of 12 digits is 15 characters as stored")
+            << false << u"jshj=123456789012"_s << true << QString() << QStringList();
+        QTest::newRow("amount rounded up to 13 digits")
+            << false << u"jshj=999999999999.995"_s << false << tooLong(15) << QStringList{u"jshj"_s};
+        QTest::newRow("grouping and spaces do not count against the amount")
+            << false << u"jshj= 123,456,789,012.00 "_s << true << QString() << QStringList();
         QTest::newRow("hidden fields have no limit")
             << false << QString(u"xcrs="_s + QString(300, u'中')) << true << QString() << QStringList();
         QTest::newRow("text outside GBK is refused and marked")

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 
 // What paper, toner and a scanner do to a printed symbol, done in memory to
@@ -57,10 +58,11 @@ inline QImage blur(const QImage& gray)
     return pass(pass(gray, true), false);
 }
 
-inline QImage rotated(const QImage& gray)
+// Turned by degrees (clockwise), as a scanner held askew sees it.
+inline QImage rotated(const QImage& gray, double degrees = 1.0)
 {
     const QImage turned = gray.convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                              .transformed(QTransform().rotate(1.0), Qt::SmoothTransformation);
+                              .transformed(QTransform().rotate(degrees), Qt::SmoothTransformation);
     QImage out(turned.size(), QImage::Format_RGB32);
     out.fill(Qt::white);
     QPainter painter(&out);
@@ -83,6 +85,29 @@ inline QImage speckled(QImage gray, int perThousand)
         }
     }
     return gray;
+}
+
+// Ink spread (print gain): every dark edge moves out by pixels, so bars
+// get 2 * pixels wider and spaces as much narrower.
+inline QImage inkSpread(const QImage& gray, int pixels)
+{
+    auto pass = [pixels](const QImage& in, bool horizontal) {
+        QImage out(in.size(), QImage::Format_Grayscale8);
+        for (int y = 0; y < in.height(); ++y) {
+            uchar* o = out.scanLine(y);
+            for (int x = 0; x < in.width(); ++x) {
+                uchar v = 255;
+                for (int k = -pixels; k <= pixels; ++k) {
+                    const int xx = horizontal ? std::clamp(x + k, 0, in.width() - 1) : x;
+                    const int yy = horizontal ? y : std::clamp(y + k, 0, in.height() - 1);
+                    v = std::min(v, in.constScanLine(yy)[xx]);
+                }
+                o[x] = v;
+            }
+        }
+        return out;
+    };
+    return pass(pass(gray.convertToFormat(QImage::Format_Grayscale8), true), false);
 }
 
 // The page with one kind of damage (one of kinds()).

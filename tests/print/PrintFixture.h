@@ -1,10 +1,12 @@
 #pragma once
 
+#include "BarcodeControl.h"
 #include "DBClass.h"
 #include "DeclarationFields.h"
 #include "DeclarationPrinter.h"
 #include "DeclarationTextFile.h"
 #include "EDBClass.h"
+#include "GbkCodec.h"
 #include "MainForm.h"
 #include "RecordingPresenter.h"
 #include "TestBackend.h"
@@ -69,17 +71,49 @@ struct PrintDesk
         m.setInvoiceDate(QDate());
     }
 
-    // One of "empty", "typical" (a declaration that passes the check) or
-    // "largest" (every field at its limit).
+    // One of "empty", "typical" (a declaration that passes the check),
+    // "600 bytes" and "750 bytes" (the typical one with long Chinese texts,
+    // that many bytes of barcode text) or "largest" (every field at its limit).
     bool fill(const QString& which, QString* error)
     {
         if (which == QStringLiteral("largest"))
             return fillLongest(error);
+        if (which.endsWith(QStringLiteral(" bytes")))
+            return fillToSize(which.section(u' ', 0, 0).toInt(), error);
         if (which == QStringLiteral("typical"))
             fillValidDeclaration(model());
         else
             fillEmpty();
         return true;
+    }
+
+    // The typical declaration, its free texts lengthened until its barcode
+    // text is exactly bytes long.
+    bool fillToSize(int bytes, QString* error)
+    {
+        fillValidDeclaration(model());
+        const QString words = QStringLiteral("东风汽车集团股份有限公司乘用车湖北武汉经济技术开发区"
+                                             "前置前驱电动天窗真皮座椅倒车雷达自动空调");
+        auto size = [this] {
+            return int(GbkCodec::encode(BarcodeControl::barcodeText(form.BuildEncodeFromForm())).size());
+        };
+        for (const char* name : {"scqymc", "zypz", "nsrdz", "ghdw", "cpxh", "khyh", "fdjhm"}) {
+            const QString field = QLatin1String(name);
+            const int limit = DeclarationFields::field(field)->limit;
+            QString text;
+            model().setText(field, text);
+            for (int i = 0; size() < bytes; ++i) {
+                // A Chinese character where two bytes fit, else a letter.
+                const QChar c = size() + 2 <= bytes ? words.at(i % words.size()) : QChar(u'A');
+                if (GbkCodec::byteCount(text + c) > limit)
+                    break;
+                text += c;
+                model().setText(field, text);
+            }
+        }
+        if (size() != bytes)
+            *error = QStringLiteral("%1 bytes instead of %2").arg(size()).arg(bytes);
+        return size() == bytes;
     }
 
     // Every field at its limit, Chinese wherever the field takes it.

@@ -17,7 +17,7 @@ class RecordingPresenter : public ReportPresenter
 public:
     struct Shown
     {
-        QString how; // "preview" or "print"
+        QString how; // "preview", "print", "both sides" or "preview both sides"
         QString caption;
         qsizetype messagesBefore;
         QString pdf;
@@ -43,6 +43,11 @@ public:
     {
         record(QStringLiteral("both sides"), {&front, &back});
         return printAccepted;
+    }
+    bool previewBothSides(const PrintableReport& front, const PrintableReport& back) override
+    {
+        record(QStringLiteral("preview both sides"), {&front, &back});
+        return previewPrinted;
     }
 
     QStringList hows() const

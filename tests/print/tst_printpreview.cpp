@@ -1,5 +1,6 @@
 // The preview window of the printed declaration: its title, and the action
 // that saves the report as a PDF file.
+#include "BothSidesSetting.h"
 #include "CjkFonts.h"
 #include "DataReport1.h"
 #include "PdfRaster.h"
@@ -11,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
@@ -212,6 +214,41 @@ private slots:
         // The form's title on the first side, the instructions' on the second.
         QVERIFY(pdfText(pdf, 1).contains(u"纳 税 申 报 表"_s));
         QVERIFY(pdfText(pdf, 2).contains(u"填表说明"_s));
+    }
+
+    // The print dialog shows the kept two-sided answer among its options;
+    // cancelled, it keeps it as it was.
+    void printDialogShowsTheTwoSidedAnswer_data()
+    {
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("both sides") << true;
+        QTest::newRow("one side") << false;
+    }
+    void printDialogShowsTheTwoSidedAnswer()
+    {
+        QFETCH(bool, kept);
+        MockFileChooser files;
+        MockUserPrompt prompt;
+        PrintPreviewPresenter presenter(files, prompt);
+        BothSidesSetting setting;
+        setting.set(kept);
+        presenter.setBothSidesSetting(&setting);
+        const DataReport1 sheet;
+        bool seen = false;
+        QTimer::singleShot(0, this, [&] {
+            QTRY_VERIFY(qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()));
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            auto* option = dialog->findChild<QCheckBox*>(u"bothSidesOption"_s);
+            QVERIFY(option);
+            QCOMPARE(option->text(), PrintPreviewPresenter::bothSidesOptionText());
+            QCOMPARE(option->isChecked(), kept);
+            option->setChecked(!kept);
+            seen = true;
+            dialog->reject();
+        });
+        QVERIFY(!presenter.print(sheet));
+        QVERIFY(seen);
+        QCOMPARE(setting.value(), std::optional<bool>(kept));
     }
 
     void unwritableFileIsReported()

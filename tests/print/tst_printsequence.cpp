@@ -1,6 +1,8 @@
 // The print button, the two print choices and the two flags that govern
 // them, driven without the window.
+#include "BothSidesSetting.h"
 #include "CjkFonts.h"
+#include "IniSettingsStore.h"
 #include "PdfRaster.h"
 #include "PrintFixture.h"
 #include "PrintSequence.h"
@@ -259,8 +261,8 @@ private slots:
 
         const QString both = PrintSequence::askBothSidesText();
         const QString ask = PrintSequence::askInstructionsText();
-        QTest::newRow("two-sided printer, Yes")
-            << true << QList<bool>{true} << QStringList{u"both sides"_s} << QStringList{both};
+        QTest::newRow("two-sided printer, Yes: the front's preview prints both sides")
+            << true << QList<bool>{true} << QStringList{u"preview both sides"_s} << QStringList{both};
         QTest::newRow("two-sided printer, No: the two passes")
             << true << QList<bool>{false, true} << QStringList{u"print"_s, u"preview"_s}
             << QStringList{both, ask, PrintSequence::instructionsMessage()};
@@ -287,7 +289,7 @@ private slots:
         QCOMPARE(desk.presenter.hows(), hows);
         QCOMPARE(desk.prompt.texts(), messages);
         QVERIFY(!desk.model().canPrintFront());
-        if (hows.first() != u"both sides"_s)
+        if (hows.first() != u"preview both sides"_s)
             return;
         QVERIFY(!desk.model().printChoicesShown());
         // The job's pages: the form with its symbol, then the instructions.
@@ -321,10 +323,81 @@ private slots:
         desk.presenter.bothSides = true;
         desk.prompt.setNextAnswers({true});
         desk.sequence.onPrintClicked();
-        QCOMPARE(desk.presenter.hows(), QStringList{u"both sides"_s});
+        QCOMPARE(desk.presenter.hows(), QStringList{u"preview both sides"_s});
         SymbolScanner scanner;
         QCOMPARE(scanner.scanFile(desk.presenter.shown.first().pdf), SymbolScanner::Outcome::Declaration);
         QCOMPARE(scanner.values().join(u'\n'), saved);
+    }
+
+    // The two-sided question is asked once; the answer is kept in the
+    // settings and holds for the next print and the next start.
+    void bothSidesAskedOnceAndKept_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QStringList>("hows");
+        QTest::newRow("Yes") << true << QStringList{u"preview both sides"_s};
+        QTest::newRow("No") << false << QStringList{u"print"_s, u"preview"_s};
+    }
+    void bothSidesAskedOnceAndKept()
+    {
+        QFETCH(bool, answer);
+        QFETCH(QStringList, hows);
+        QTemporaryDir settingsFolder;
+        IniSettingsStore settings(settingsFolder.path(), nullptr);
+        for (int start = 0; start < 2; ++start) {
+            SequenceDesk desk;
+            desk.sequence.setSettings(&settings);
+            desk.form.Open();
+            fillValidDeclaration(desk.model());
+            desk.storeWindowPayload();
+            desk.presenter.bothSides = true;
+            for (int print = 0; print < 2; ++print) {
+                desk.prompt.clear();
+                desk.presenter.shown.clear();
+                desk.model().setPrintChoicesShown(false);
+                // No: the instructions are asked for and printed first.
+                if (start == 0 && print == 0)
+                    desk.prompt.setNextAnswers({answer, true});
+                else
+                    desk.prompt.setNextAnswers({true});
+                desk.sequence.onPrintClicked();
+                QCOMPARE(desk.presenter.hows(), hows);
+                const bool asked = desk.prompt.texts().contains(PrintSequence::askBothSidesText());
+                QCOMPARE(asked, start == 0 && print == 0);
+            }
+        }
+        QCOMPARE(settings.getString(SettingsStore::Hive::LocalMachine, u"SOFTWARE\\Norvik"_s,
+                                    BothSidesSetting::valueName()),
+                 answer ? u"1"_s : u"0"_s);
+        // Changed in the settings (as the print dialog's option does): no
+        // question, the other way.
+        BothSidesSetting(&settings).set(!answer);
+        SequenceDesk desk;
+        desk.sequence.setSettings(&settings);
+        desk.form.Open();
+        fillValidDeclaration(desk.model());
+        desk.storeWindowPayload();
+        desk.presenter.bothSides = true;
+        desk.prompt.setNextAnswers({true});
+        desk.sequence.onPrintClicked();
+        QVERIFY(!desk.prompt.texts().contains(PrintSequence::askBothSidesText()));
+        QCOMPARE(desk.presenter.hows().first(), answer ? u"print"_s : u"preview both sides"_s);
+    }
+
+    // Closed without printing: the front may still be printed, as after
+    // the one-sided preview.
+    void bothSidesPreviewClosedPrintsNothing()
+    {
+        SequenceDesk desk;
+        desk.form.Open();
+        fillValidDeclaration(desk.model());
+        desk.storeWindowPayload();
+        desk.presenter.bothSides = true;
+        desk.presenter.previewPrinted = false;
+        desk.prompt.setNextAnswers({true});
+        desk.sequence.onPrintClicked();
+        QCOMPARE(desk.presenter.hows(), QStringList{u"preview both sides"_s});
+        QVERIFY(desk.model().printChoicesShown());
     }
 
     void bothSidesWithAFailingCheckPrintsNothing()

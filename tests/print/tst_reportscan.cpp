@@ -12,6 +12,9 @@
 #include "ZxingReader.h"
 #include "rptReport.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -107,6 +110,152 @@ private slots:
         QVERIFY2(failed.isEmpty(), qPrintable(failed.join(u", "_s)));
     }
 
+    // A hand scanner held askew, and ink that spreads on the paper: tilts of
+    // 1.5 and 2 degrees either way and of 3 degrees at 200, 300 and 400 dpi,
+    // a one-pixel ink spread at 400 and 600 dpi. Every cell must give the
+    // exact bytes. zxing-cpp finds no symbol tilted by 3 degrees; the
+    // JavaScript port of ZXing reads them all, and zxing-cpp must read the
+    // ink spread as well.
+    void askewAndSpreadScansRead_data()
+    {
+        QTest::addColumn<QString>("declaration");
+        for (const QString& declaration :
+             {u"empty"_s, u"typical"_s, u"600 bytes"_s, u"750 bytes"_s, u"largest"_s})
+            QTest::newRow(qPrintable(declaration)) << declaration;
+    }
+    void askewAndSpreadScansRead()
+    {
+        QFETCH(QString, declaration);
+        PrintDesk desk;
+        QString error;
+        QVERIFY2(desk.fill(declaration, &error), qPrintable(error));
+        QVERIFY(desk.printer.fillReport());
+        const QByteArray expected =
+            GbkCodec::encode(BarcodeControl::barcodeText(desk.form.BuildEncodeFromForm()));
+        if (declaration.endsWith(u" bytes"_s))
+            QCOMPARE(expected.size(), declaration.section(u' ', 0, 0).toInt());
+        const QString pdf = desk.dir.filePath(u"front.pdf"_s);
+        ReportPdfWriter writer;
+        QVERIFY2(writer.write(pdf, {&desk.printer.report()}), qPrintable(writer.errorString()));
+
+        struct Cell
+        {
+            QString name;
+            QString file;
+            bool bothReaders;
+        };
+        QList<Cell> cells;
+        for (int dpi : {200, 300, 400, 600}) {
+            const QImage view = rasterisePdfPage(pdf, dpi, 1, handScannerView(dpi));
+            QVERIFY2(!view.isNull(), "pdftoppm could not rasterise the page");
+            auto add = [&](const QString& name, const QImage& image, bool both) {
+                const QString file = desk.dir.filePath(u"cell-%1.png"_s.arg(cells.size()));
+                QVERIFY(image.save(file));
+                cells.append({u"%1 dpi, %2"_s.arg(dpi).arg(name), file, both});
+            };
+            if (dpi <= 400) {
+                for (double degrees : {-2.0, -1.5, 1.5, 2.0, 3.0})
+                    add(u"tilted %1°"_s.arg(degrees), PrintDamage::rotated(view, degrees), false);
+            }
+            if (dpi >= 400)
+                add(u"ink spread"_s, PrintDamage::inkSpread(view, 1), true);
+        }
+
+        QStringList files;
+        for (const Cell& cell : std::as_const(cells))
+            files.append(cell.file);
+        QVERIFY2(QFileInfo::exists(QFileInfo(u"" VARDECK_JS_PDF417_READER ""_s)
+                                       .dir()
+                                       .filePath(u"node_modules/@zxing/library"_s)),
+                 "the JavaScript reader's packages are missing: run scripts/setup.sh deps");
+        const QList<std::optional<QByteArray>> read = readWithJavaScriptReader(files);
+        QCOMPARE(read.size(), cells.size());
+        QStringList failed;
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            if (!read[i])
+                failed.append(cells[i].name + u": not read"_s);
+            else if (*read[i] != expected)
+                failed.append(cells[i].name + u": read wrong"_s);
+            if (!cells[i].bothReaders)
+                continue;
+            const std::optional<QByteArray> second = ZxingReader::readPdf417(QImage(cells[i].file));
+            if (second != expected)
+                failed.append(cells[i].name +
+                              (second ? u": zxing-cpp read wrong"_s : u": zxing-cpp read nothing"_s));
+        }
+        QVERIFY2(failed.isEmpty(), qPrintable(failed.join(u", "_s)));
+    }
+
+    // A printer that does not anti-alias puts each edge on one side of a
+    // dot: at 600 dpi every module must be exactly its 9 dots, in every row,
+    // or every bar comes out a dot wider and every space a dot narrower.
+    void modulesAreWholeDotsOfAPrinter_data()
+    {
+        QTest::addColumn<QString>("declaration");
+        QTest::newRow("typical") << u"typical"_s;
+        QTest::newRow("largest") << u"largest"_s;
+    }
+    void modulesAreWholeDotsOfAPrinter()
+    {
+        QFETCH(QString, declaration);
+        PrintDesk desk;
+        QString error;
+        QVERIFY2(desk.fill(declaration, &error), qPrintable(error));
+        QVERIFY(desk.printer.fillReport());
+        const QString pdf = desk.dir.filePath(u"front.pdf"_s);
+        ReportPdfWriter writer;
+        QVERIFY2(writer.write(pdf, {&desk.printer.report()}), qPrintable(writer.errorString()));
+        const QImage page = rasteriseWithoutAntiAliasing(pdf, 600).convertToFormat(QImage::Format_Grayscale8);
+        QVERIFY2(!page.isNull(), "gs could not render the page");
+
+        const rptReport& report = desk.printer.report();
+        const Pdf417Symbol& symbol = report.printedSymbol();
+        const Pdf417Layout layout = report.symbolLayout();
+        // 9 dots, or 8 for a symbol widened to fit.
+        const int module = qRound(layout.moduleWidth() * 600 / ReportPage::kTwipsPerInch);
+        QVERIFY(module == 9 || (module == 8 && symbol.columns() > 10));
+        const int row = qRound(layout.rowHeight() * 600 / ReportPage::kTwipsPerInch);
+        const QRect box = handScannerView(600);
+        auto dark = [&page](int x, int y) { return page.constScanLine(y)[x] < 128; };
+        // The symbol's top, roughly, then the start pattern's first bar,
+        // which runs down the whole symbol.
+        const double pixelsPerTwip = 600 / ReportPage::kTwipsPerInch;
+        const int y0 = int((layout.symbolRect().top() + report.page().margin()) * pixelsPerTwip) + 5;
+        int left = box.left();
+        while (left < box.right() && !dark(left, y0))
+            ++left;
+        int top = y0;
+        while (top > box.top() && dark(left + 2, top - 1))
+            --top;
+        // (Rows: Ghostscript lays the page's dots from the bottom of a
+        // media box that is not a whole number of dots high, so row edges
+        // are not measured here.)
+
+        const QList<int> start = {8, 1, 1, 1, 1, 1, 1, 3};
+        for (int r = 0; r < symbol.rows(); ++r) {
+            const int y = top + r * row + row / 2;
+            QList<int> runs;
+            int x = left;
+            QVERIFY2(dark(x, y) && !dark(x - 1, y), qPrintable(u"row %1 starts elsewhere"_s.arg(r)));
+            while (runs.size() < start.size()) {
+                const bool colour = dark(x, y);
+                int n = 0;
+                while (dark(x, y) == colour) {
+                    ++x;
+                    ++n;
+                }
+                runs.append(n / module * 1000 + n % module);
+            }
+            QList<int> expected;
+            for (int m : start)
+                expected.append(m * 1000);
+            QVERIFY2(runs == expected, qPrintable(u"row %1"_s.arg(r)));
+            // The whole row, start to the stop pattern's last bar.
+            const int right = left + symbol.moduleWidth() * module;
+            QVERIFY2(dark(right - 1, y) && !dark(right, y), qPrintable(u"row %1 ends elsewhere"_s.arg(r)));
+        }
+    }
+
 private:
     // Pixels in a thousand that speckle turns black or white (half each).
     static constexpr int kSpecklePerThousand = 4;
@@ -123,6 +272,26 @@ private:
             QRectF(box.translated(layout.margin(), layout.margin())).adjusted(-144, -144, 144, 144);
         return QRect(QPointF(onPage.topLeft() * scale).toPoint(),
                      QPointF(onPage.bottomRight() * scale).toPoint());
+    }
+
+    // The symbols of the PNG files as the JavaScript port of ZXing reads
+    // them (tests/print/js, installed by scripts/setup.sh), one per file.
+    static QList<std::optional<QByteArray>> readWithJavaScriptReader(const QStringList& files)
+    {
+        QProcess node;
+        node.start(u"node"_s, QStringList{u"" VARDECK_JS_PDF417_READER ""_s} + files);
+        QList<std::optional<QByteArray>> out;
+        if (!node.waitForFinished(600000) || node.exitStatus() != QProcess::NormalExit ||
+            node.exitCode() != 0) {
+            qWarning("node: %s", node.readAllStandardError().constData());
+            return out;
+        }
+        for (const QByteArray& line : node.readAllStandardOutput().split('\n')) {
+            if (line.isEmpty())
+                continue;
+            out.append(line == "-" ? std::nullopt : std::optional<QByteArray>(QByteArray::fromHex(line)));
+        }
+        return out;
     }
 
     void checkSymbol(const QString& pdf, const QByteArray& expected)

@@ -4,6 +4,7 @@
 #include "DataReport1.h"
 #include "DeclarationLayout.h"
 #include "InstructionLayout.h"
+#include "Pdf417Encoder.h"
 #include "PrintFixture.h"
 #include "RecordingPaintDevice.h"
 #include "ReportPdfWriter.h"
@@ -208,45 +209,74 @@ private slots:
             QCOMPARE(report.label(name), QString(u"HIDDEN-"_s + name));
     }
 
-    void symbolIsDrawnInsideItsBox_data()
+    // Every size of declaration: rows three modules high, modules of the
+    // control's 0.4 mm as whole dots of 600 dpi (9), more columns where 10
+    // would not fit the box (and then modules a dot narrower, rows as high
+    // as the box holds), and the symbol with its quiet zone inside the box,
+    // clear of everything else printed on the form.
+    void symbolKeepsItsRowsAndCoversNothing_data()
     {
-        QTest::addColumn<bool>("longest");
-        QTest::addColumn<double>("minModuleMm");
-        QTest::addColumn<double>("maxModuleMm");
-        // Modules are whole dots of 600 dpi: the control's 0.4 mm becomes 9 dots.
-        QTest::newRow("short declaration: the control's 0.4 mm") << false << 9 * 25.4 / 600 << 9 * 25.4 / 600;
-        QTest::newRow("longest declaration: wider than 10 mil") << true << 0.254 << 0.4;
+        QTest::addColumn<QString>("declaration");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("level");
+        QTest::newRow("empty") << u"empty"_s << 10 << 2;
+        QTest::newRow("typical") << u"typical"_s << 10 << 4;
+        QTest::newRow("600 bytes") << u"600 bytes"_s << 12 << 6;
+        QTest::newRow("750 bytes") << u"750 bytes"_s << 14 << 6;
+        QTest::newRow("largest") << u"largest"_s << 17 << 6;
     }
-    void symbolIsDrawnInsideItsBox()
+    void symbolKeepsItsRowsAndCoversNothing()
     {
-        QFETCH(bool, longest);
-        QFETCH(double, minModuleMm);
-        QFETCH(double, maxModuleMm);
+        QFETCH(QString, declaration);
+        QFETCH(int, columns);
+        QFETCH(int, level);
         PrintDesk desk;
         QString error;
-        if (longest)
-            QVERIFY2(desk.fillLongest(&error), qPrintable(error));
-        else
-            fillValidDeclaration(desk.model());
-        QVERIFY(desk.printer.prepare());
+        QVERIFY2(desk.fill(declaration, &error), qPrintable(error));
+        QVERIFY(desk.printer.fillReport());
         const rptReport& report = desk.printer.report();
         const QRectF box = report.page().find(DeclarationLayout::requestTableName())->rect;
 
+        const Pdf417Symbol& control = report.requestTablePicture().symbol;
+        const Pdf417Symbol& symbol = report.printedSymbol();
+        QCOMPARE(control.columns(), 10);
+        QCOMPARE(symbol.columns(), columns);
+        QCOMPARE(symbol.errorCorrectionLevel(), level);
+        // What fits at 10 columns prints as the control made it.
+        if (columns == 10)
+            QCOMPARE(symbol.codewords(), control.codewords());
+        // The same data, whatever the shape.
+        QCOMPARE(Pdf417Encoder::dataCodewords(symbol), Pdf417Encoder::dataCodewords(control));
+
         const Pdf417Layout layout = report.symbolLayout();
-        const double moduleMm = layout.moduleWidth() / ReportPage::kTwipsPerMm;
-        QVERIFY2(moduleMm >= minModuleMm - 1e-6 && moduleMm <= maxModuleMm + 1e-6,
-                 qPrintable(QString::number(moduleMm)));
-        QVERIFY(layout.rowRatio() >= Pdf417Layout::kMinimumRowRatio - 1e-9 &&
-                layout.rowRatio() <= 3.0 + 1e-9);
-        if (!longest)
-            QCOMPARE(layout.rowRatio(), 3.0);
-        // On the 600 dpi grid of the paper: whole dots, the corner on a dot.
         const double dot = ReportPage::kTwipsPerInch / 600;
+        const double moduleDots = layout.moduleWidth() / dot;
+        const double rowDots = layout.rowHeight() / dot;
+        QCOMPARE(qRound(moduleDots * 1000), columns == 10 ? 9000 : 8000);
+        // Whole dots; a widened symbol's rows as high as the box holds.
+        QCOMPARE(qRound(rowDots * 1000) % 1000, 0);
+        if (columns == 10)
+            QCOMPARE(qRound(rowDots), 27);
+        else
+            QVERIFY2(rowDots > 3 * moduleDots &&
+                         (layout.rowHeight() + dot) * symbol.rows() > box.height() - 4 * layout.moduleWidth(),
+                     qPrintable(QString::number(rowDots)));
+        // On the 600 dpi grid of the paper: the corner on a dot.
         auto onGrid = [dot](double twips) { return qAbs(twips / dot - std::round(twips / dot)) < 1e-6; };
-        QVERIFY(onGrid(layout.moduleWidth()) && onGrid(layout.rowHeight()));
         QVERIFY(onGrid(layout.symbolRect().left() + report.page().margin()));
         QVERIFY(onGrid(layout.symbolRect().top() + report.page().margin()));
 
+        const QRectF quiet = layout.quietZoneRect();
+        QVERIFY(qAbs(quiet.width() - layout.symbolRect().width() - 4 * layout.moduleWidth()) < 1e-6);
+        QVERIFY(box.contains(quiet));
+        for (const ReportItem& item : report.page().items()) {
+            if (!item.printed || item.name == DeclarationLayout::requestTableName())
+                continue;
+            const QRectF r = QRectF(item.rect).normalized().adjusted(-8, -8, 8, 8);
+            QVERIFY2(!r.intersects(quiet), qPrintable(item.name + item.text));
+        }
+
+        // What is drawn is that symbol, whole, where the layout puts it.
         RecordingPaintDevice device(report.page().width(), report.page().sectionHeight());
         const RecordingPaintEngine& drawn = paintRecorded(report, device);
         QRectF modules;
@@ -255,10 +285,8 @@ private slots:
                 modules |= r;
         }
         QVERIFY(!modules.isEmpty());
-        QVERIFY(box.contains(modules));
-        // The whole symbol: every row, from the start pattern to the stop pattern.
-        const Pdf417Symbol& symbol = report.requestTablePicture().symbol;
-        QCOMPARE(modules.width(), symbol.moduleWidth() * layout.moduleWidth());
+        QCOMPARE(modules.left(), layout.symbolRect().left());
+        QVERIFY(qAbs(modules.width() - symbol.moduleWidth() * layout.moduleWidth()) < 1e-6);
         QVERIFY(qAbs(modules.height() - symbol.rows() * layout.rowHeight()) < 1e-6);
         QVERIFY(drawn.pictures.isEmpty());
     }
@@ -370,6 +398,26 @@ private slots:
         }
         // Paper with less room: scaled down to fit, never cut off.
         QVERIFY(front.scaleFor(QSizeF(5000, 5000), 1200) < 1200 / 1440.0);
+    }
+
+    // The page numbers of the two sides at the same place of the paper.
+    void pageNumbersAgreeOnBothSides()
+    {
+        const rptReport front(MockClock{});
+        const DataReport1 back;
+        auto pageNumber = [](const ReportPage& page, const QString& text) -> const ReportItem* {
+            for (const ReportItem& item : page.items()) {
+                if (item.kind == ReportItem::Kind::FixedText && item.text == text)
+                    return &item;
+            }
+            return nullptr;
+        };
+        const ReportItem* one = pageNumber(front.page(), u"第 1 页"_s);
+        const ReportItem* two = pageNumber(back.page(), u"第 2 页"_s);
+        QVERIFY(one && two);
+        QCOMPARE(two->rect, one->rect);
+        QCOMPARE(two->pointSize, one->pointSize);
+        QCOMPARE(back.page().pageLayout(), front.page().pageLayout());
     }
 
     void instructionSheetHoldsItsFifteenItemsAboveTheRubbingBox()

@@ -12,6 +12,8 @@
 #include "SymbolScanner.h"
 #include "rptReport.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -111,6 +113,8 @@ private slots:
         QTest::addColumn<QString>("declaration");
         QTest::newRow("empty") << u"empty"_s;
         QTest::newRow("typical") << u"typical"_s;
+        QTest::newRow("600 bytes") << u"600 bytes"_s;
+        QTest::newRow("750 bytes") << u"750 bytes"_s;
         QTest::newRow("largest") << u"largest"_s;
     }
     void everyPrintedDeclarationScansFromItsPdf()
@@ -126,6 +130,83 @@ private slots:
         QVERIFY(writer.write(pdf, {&desk.printer.report(), &back}));
         SymbolScanner scanner;
         QCOMPARE(scanner.scanFile(pdf), SymbolScanner::Outcome::Declaration);
+        QCOMPARE(scanner.values().join(u'\n'), desk.form.BuildEncodeFromForm());
+    }
+
+    // A clerk's scanner saves the whole page, at up to 1200 dpi; beyond
+    // that the picture is refused with its size named.
+    void wholePageScansAreRead_data()
+    {
+        QTest::addColumn<int>("dpi");
+        QTest::newRow("600 dpi") << 600;
+        QTest::newRow("1200 dpi") << 1200;
+    }
+    void wholePageScansAreRead()
+    {
+        QFETCH(int, dpi);
+        PrintDesk desk;
+        QString error;
+        QVERIFY2(desk.fillLongest(&error), qPrintable(error));
+        QVERIFY(desk.printer.fillReport());
+        const QString pdf = desk.dir.filePath(u"front.pdf"_s);
+        ReportPdfWriter writer;
+        QVERIFY(writer.write(pdf, {&desk.printer.report()}));
+        const QString png = desk.dir.filePath(u"scan.png"_s);
+        QVERIFY(rasterisePdfPageToFile(pdf, dpi, png));
+        SymbolScanner scanner;
+        QCOMPARE(scanner.scanFile(png), SymbolScanner::Outcome::Declaration);
+        QCOMPARE(scanner.values().join(u'\n'), desk.form.BuildEncodeFromForm());
+    }
+
+    void pictureTooLargeIsRefusedWithItsSize()
+    {
+        // A PNG whose header claims 12000 x 16000 pixels.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"huge.png"_s);
+        QByteArray png;
+        {
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            QImage one(1, 1, QImage::Format_Grayscale8);
+            one.fill(255);
+            QVERIFY(one.save(&buffer, "PNG"));
+        }
+        QCOMPARE(png.mid(12, 4), QByteArray("IHDR"));
+        auto put32 = [&png](int at, quint32 v) {
+            for (int i = 0; i < 4; ++i)
+                png[at + i] = char(v >> (24 - 8 * i));
+        };
+        put32(16, 12000);
+        put32(20, 16000);
+        quint32 crc = 0xFFFFFFFFu;
+        for (char c : png.mid(12, 17)) {
+            crc ^= quint8(c);
+            for (int k = 0; k < 8; ++k)
+                crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+        put32(29, ~crc);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(png) == png.size());
+        file.close();
+        QCOMPARE(QImageReader(path).size(), QSize(12000, 16000));
+
+        SymbolScanner scanner;
+        QCOMPARE(scanner.scanFile(path), SymbolScanner::Outcome::Unreadable);
+        QVERIFY2(scanner.errorString().contains(u"图片太大（12000×16000 像素）"_s),
+                 qPrintable(scanner.errorString()));
+        QVERIFY(scanner.errorString().contains(path));
+    }
+
+    // A sheet printed before the symbol got more columns: 10 columns, rows
+    // flattened to fit the box.
+    void olderPrintedDeclarationStillScans()
+    {
+        PrintDesk desk;
+        QString error;
+        QVERIFY2(desk.fillLongest(&error), qPrintable(error));
+        SymbolScanner scanner;
+        QCOMPARE(scanner.scanFile(u"" VARDECK_TEST_DATA_DIR "/print/declaration-longest-10-columns.pdf"_s),
+                 SymbolScanner::Outcome::Declaration);
         QCOMPARE(scanner.values().join(u'\n'), desk.form.BuildEncodeFromForm());
     }
 

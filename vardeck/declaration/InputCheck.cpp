@@ -2,6 +2,7 @@
 
 #include "DeclarationFields.h"
 #include "DeclarationModel.h"
+#include "FormBinding.h"
 #include "GbkCodec.h"
 #include "IdentityNumbers.h"
 #include "PlainText.h"
@@ -185,7 +186,10 @@ bool InputCheck::CheckMaxLength(const QString& field)
     const DeclarationFields::Field* f = DeclarationFields::field(field);
     if (!f || f->limit == 0)
         return true;
-    if (GbkCodec::byteCount(m_model.text(field)) <= f->limit)
+    // The amount is stored and printed as #0.00: its limit holds for that.
+    const QString text =
+        field == kJshj ? FormBinding::formatAmount(m_model.text(field)) : m_model.text(field);
+    if (GbkCodec::byteCount(text) <= f->limit)
         return true;
     MarkField(field);
     return fail(u"超过要求最长"_s + QString::number(f->limit) + u"个字符！\r\n(一个汉字占两个字符)"_s);

@@ -85,7 +85,8 @@ ReportPage InstructionLayout::page()
     ReportItem caption = text(rubbingCaption(), 730, 13133, 2265, 570, 12.75);
     caption.wrap = true;
     p.add(caption);
-    p.add(text(u"第 2 页"_s, 4800, 14933, 1140, 374, 9));
+    // Where the front has its page number, so that both sides agree.
+    p.add(text(u"第 2 页"_s, 9270, 15555, 735, 255, 9));
 
     // The rubbing box: the caption in the left cell, the rubbing in the right.
     p.add(line(567, 13039, 10205, 13039));

@@ -54,7 +54,25 @@ Pdf417Symbol Pdf417Encoder::encode(const QByteArray& bytes, Error* error) const
     const qsizetype n = bytes.size();
     if (n > 6 * kMaxCodewords)
         return fail(Error::TooManyCodewords);
-    const QList<int> compacted = byteCompaction(bytes);
+    return encodeCodewords(byteCompaction(bytes), error);
+}
+
+Pdf417Symbol Pdf417Encoder::encodeCodewords(const QList<int>& compacted, Error* error) const
+{
+    auto fail = [error](Error e) {
+        if (error)
+            *error = e;
+        return Pdf417Symbol();
+    };
+    if (m_columns < 1 || m_columns > Pdf417Symbol::kMaxColumns || m_minimumRows > Pdf417Symbol::kMaxRows ||
+        m_errorCorrectionLevel < 0 || m_errorCorrectionLevel > Pdf417ErrorCorrection::kMaxLevel)
+        return fail(Error::InvalidSettings);
+    if (compacted.size() >= kMaxCodewords)
+        return fail(Error::TooManyCodewords);
+    for (int c : compacted) {
+        if (c < 0 || c >= Pdf417ErrorCorrection::kModulus)
+            return fail(Error::InvalidSettings);
+    }
     const int dataCount = 1 + int(compacted.size()); // with the length descriptor
     int level = m_errorCorrectionLevel;
     if (m_raiseToRecommendedLevel) {
@@ -90,6 +108,19 @@ Pdf417Symbol Pdf417Encoder::encode(const QByteArray& bytes, Error* error) const
     if (error)
         *error = Error::None;
     return Pdf417Symbol(rows, columns, level, codewords);
+}
+
+QList<int> Pdf417Encoder::dataCodewords(const Pdf417Symbol& symbol)
+{
+    if (symbol.isNull())
+        return {};
+    const QList<int>& all = symbol.codewords();
+    qsizetype end = std::clamp<qsizetype>(all.front(), 1, all.size());
+    // Compacted data never ends in the pad codeword: values of a group
+    // are below 900 and single bytes below 256.
+    while (end > 1 && all[end - 1] == kPadCodeword)
+        --end;
+    return all.mid(1, end - 1);
 }
 
 int Pdf417Encoder::recommendedErrorCorrectionLevel(int dataCodewords)

@@ -44,6 +44,12 @@ public:
 
     // Returns a null symbol and sets error when the bytes do not fit.
     Pdf417Symbol encode(const QByteArray& bytes, Error* error = nullptr) const;
+    // The same from codewords already compacted (mode latch first), as
+    // dataCodewords() gives them back.
+    Pdf417Symbol encodeCodewords(const QList<int>& compacted, Error* error = nullptr) const;
+    // The compacted data a symbol carries: without its length descriptor,
+    // padding and error correction.
+    static QList<int> dataCodewords(const Pdf417Symbol& symbol);
 
     // The mode latch and the byte compaction codewords of bytes: 924 and
     // 5 codewords per 6 bytes when the count is a multiple of 6, else 901,

@@ -71,9 +71,17 @@ void PrintSequence::onPrintClicked()
         return;
     }
     togglePrintChoices();
-    if (m_presenter.printsBothSides() && m_prompt.ask(askBothSidesText())) {
-        printBothSides();
-        return;
+    if (m_presenter.printsBothSides()) {
+        std::optional<bool> both = m_bothSides.value();
+        if (!both) {
+            both = m_prompt.ask(askBothSidesText());
+            if (!m_bothSides.set(*both))
+                m_prompt.warning(u"无法保存双面打印的设置："_s + m_bothSides.errorString());
+        }
+        if (*both) {
+            printBothSides();
+            return;
+        }
     }
     if (!m_prompt.ask(askInstructionsText())) {
         m_model.setCanPrintFront(true);
@@ -117,7 +125,8 @@ void PrintSequence::printBothSides()
 {
     if (!m_printer.prepare())
         return;
-    if (!m_presenter.printBothSides(m_printer.report(), instructions()))
+    // Closed without printing: as for the front alone, nothing changes.
+    if (!m_presenter.previewBothSides(m_printer.report(), instructions()))
         return;
     m_model.setCanPrintFront(false);
     m_model.setPrintChoicesShown(false);

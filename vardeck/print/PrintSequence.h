@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BothSidesSetting.h"
+
 #include <QString>
 
 #include <memory>
@@ -9,6 +11,7 @@ class DataReport1;
 class DeclarationModel;
 class DeclarationPrinter;
 class ReportPresenter;
+class SettingsStore;
 class StoredDeclarations;
 class UserPrompt;
 
@@ -27,6 +30,11 @@ public:
                   DeclarationPrinter& printer, ReportPresenter& presenter);
     ~PrintSequence();
 
+    // Where the answer to the two-sided question is kept; without one it
+    // lasts for this sequence's life.
+    void setSettings(SettingsStore* store) { m_bothSides.setStore(store); }
+    BothSidesSetting& bothSidesSetting() { return m_bothSides; }
+
     // The instruction sheet, created on first use.
     DataReport1& instructions();
 
@@ -35,7 +43,8 @@ public:
 
     // The print button: the declaration must be stored as shown; then both
     // sides in one job where the printer prints both sides and the clerk
-    // wants it, else the back (when the clerk wants it) and the front.
+    // wants it (asked once, then kept), else the back (when the clerk wants
+    // it) and the front.
     void onPrintClicked();
     // The instruction sheet's choice: prints the back, tells the clerk to
     // turn the paper, then the front. A cancelled print dialog ends it there.
@@ -44,7 +53,8 @@ public:
     // The declaration's choice: the front, when it may be printed. Its
     // permission ends once the clerk has printed it from the preview; true then.
     bool printFront();
-    // Front and back on one sheet, one job, on a printer that prints both sides.
+    // Front and back on one sheet, one job, on a printer that prints both
+    // sides: printed from the front's preview.
     void printBothSides();
 
     static QString saveFirstText();
@@ -60,4 +70,5 @@ private:
     DeclarationPrinter& m_printer;
     ReportPresenter& m_presenter;
     std::unique_ptr<DataReport1> m_instructions;
+    BothSidesSetting m_bothSides;
 };

@@ -24,4 +24,8 @@ public:
     // Through the print dialog, one job of one sheet: front on the first
     // side, back on the second. False when cancelled or not started.
     virtual bool printBothSides(const PrintableReport& front, const PrintableReport& back) = 0;
+    // The modal preview of front, as preview() shows it, from which the
+    // user prints front and back as one sheet (printBothSides); true when
+    // it was printed at least once.
+    virtual bool previewBothSides(const PrintableReport& front, const PrintableReport& back) = 0;
 };

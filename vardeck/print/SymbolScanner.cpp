@@ -9,6 +9,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cmath>
+
 #include <ZXing/ReadBarcode.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -106,6 +109,37 @@ QImage SymbolScanner::rasterisePdf(const QString& path)
     return page;
 }
 
+QImage SymbolScanner::readPicture(const QString& path)
+{
+    QImageReader reader(path);
+    const QSize size = reader.size();
+    const qint64 pixels = size.isValid() ? qint64(size.width()) * size.height() : 0;
+    if (pixels > kMaxPixels) {
+        m_errorString = u"图片太大（%1×%2 像素），无法读取："_s.arg(size.width()).arg(size.height()) + path +
+                        u"。请以不超过 1200 dpi 的分辨率扫描 A4 页面。"_s;
+        return QImage();
+    }
+    // Qt's default limit (128 MB, counted at 4 bytes a pixel) stops at
+    // about 550 dpi for an A4 page; the check above bounds what is read.
+    const int defaultLimit = QImageReader::allocationLimit();
+    const qint64 neededMegabytes = (std::max(pixels, qint64(1)) * 4 >> 20) + 1;
+    QImageReader::setAllocationLimit(int(std::max<qint64>(defaultLimit, neededMegabytes)));
+    QImage image = reader.read();
+    QImageReader::setAllocationLimit(defaultLimit);
+    if (image.isNull()) {
+        m_errorString = u"无法读取图片 "_s + path + u"："_s + reader.errorString();
+        return image;
+    }
+    image = image.convertToFormat(QImage::Format_Grayscale8);
+    const qint64 read = qint64(image.width()) * image.height();
+    if (read > kScanPixels) {
+        const double scale = std::sqrt(double(kScanPixels) / double(read));
+        image = image.scaled(QSize(int(image.width() * scale), int(image.height() * scale)),
+                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    return image;
+}
+
 SymbolScanner::Outcome SymbolScanner::scanFile(const QString& path)
 {
     m_values.clear();
@@ -122,10 +156,7 @@ SymbolScanner::Outcome SymbolScanner::scanFile(const QString& path)
     if (pdf) {
         image = rasterisePdf(path);
     } else {
-        QImageReader reader(path);
-        image = reader.read();
-        if (image.isNull())
-            m_errorString = u"无法读取图片 "_s + path + u"："_s + reader.errorString();
+        image = readPicture(path);
     }
     if (image.isNull())
         return Outcome::Unreadable;

@@ -15,6 +15,13 @@ class SymbolScanner
 {
 public:
     static constexpr int kPdfDotsPerInch = 300;
+    // The largest picture read: an A4 page scanned at 1200 dpi (9921 x 14031
+    // pixels), with room for a scanner bed's margins.
+    static constexpr qint64 kMaxPixels = 150'000'000;
+    // Pictures above an A4 page at 600 dpi are read at that size: the
+    // symbol's modules are still 9 pixels wide there, and the reader's
+    // time grows with the pixels.
+    static constexpr qint64 kScanPixels = 4961LL * 7016;
 
     enum class Outcome
     {
@@ -43,6 +50,7 @@ public:
 
 private:
     QImage rasterisePdf(const QString& path);
+    QImage readPicture(const QString& path);
 
     QStringList m_values;
     QByteArray m_bytes;

@@ -39,10 +39,25 @@ public:
     void FillReportFromForm(const DeclarationModel& model);
 
     // The picture of imgRequestTable.
-    void RequestTablePicture(const BarcodePicture& holder) { m_requestTable = holder; }
+    void RequestTablePicture(const BarcodePicture& holder);
     const BarcodePicture& requestTablePicture() const { return m_requestTable; }
-    // Where the symbol goes in imgRequestTable, in twips, and at which size.
+    // The symbol as printed: the holder's, or the same data in more
+    // columns where the holder's rows would not fit the box at full height.
+    const Pdf417Symbol& printedSymbol() const { return m_printedSymbol; }
+    // Where the printed symbol goes in imgRequestTable, in twips, and at
+    // which size: on the paper's grid as a page at true size with the
+    // report's margins has it, or on the grid given.
     Pdf417Layout symbolLayout() const;
+    Pdf417Layout symbolLayout(const Pdf417Layout::Grid& grid) const;
+    // The paper's grid of kSymbolGridDotsPerInch in twips, for a device
+    // whose paint area starts exactly at the report's margins.
+    Pdf417Layout::Grid paperGrid() const;
+    // The same grid as the painter's device really places it: a device
+    // rounds its margins to its own dots, and the painter may scale.
+    Pdf417Layout::Grid deviceGrid(const QPainter& painter) const;
+    // What the symbol and its quiet zone must not cover: everything printed
+    // on the page, in twips.
+    QList<QRectF> printedAreas() const;
 
     // yyyy年MM月dd日, month and day with two digits.
     static QString fillDateText(const QDate& date);
@@ -53,4 +68,5 @@ private:
     ReportPage m_page;
     QHash<QString, QString> m_labels;
     BarcodePicture m_requestTable;
+    Pdf417Symbol m_printedSymbol;
 };

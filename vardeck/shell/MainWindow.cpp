@@ -11,9 +11,11 @@
 #include "InvoicePoll.h"
 #include "MainForm.h"
 #include "PictureButton.h"
+#include "PlatformServices.h"
 #include "PrintPreviewPresenter.h"
 #include "PrintSequence.h"
 #include "QueryBox.h"
+#include "SettingsStore.h"
 #include "Twips.h"
 #include "UserPrompt.h"
 #include "WidgetFileChooser.h"
@@ -301,6 +303,11 @@ PrintSequence& MainWindow::printSequence()
         m_printer->setReportCreatedHandler([this](ReportLabelSink* report) { m_form.setReport(report); });
         m_printSequence = std::make_unique<PrintSequence>(m_form.model(), m_form.prompt(), m_form.records(),
                                                           m_form.business(), *m_printer, *m_presenter);
+        if (!m_printSettings)
+            m_printSettings = PlatformServices::createSettingsStore();
+        m_printSequence->setSettings(m_printSettings.get());
+        if (auto* own = dynamic_cast<PrintPreviewPresenter*>(m_presenter))
+            own->setBothSidesSetting(&m_printSequence->bothSidesSetting());
     }
     return *m_printSequence;
 }

@@ -24,6 +24,7 @@ class PrintSequence;
 class QComboBox;
 class QScrollArea;
 class ReportPresenter;
+class SettingsStore;
 class QLabel;
 class UserPrompt;
 
@@ -115,7 +116,9 @@ private:
     std::unique_ptr<OwnerChooser> m_ownerChooser;
     std::unique_ptr<FileChooser> m_fileChooser;
     FileChooser* m_files = nullptr;
-    // Printing: the preview window unless a test passed its own presenter.
+    // Printing: the preview window unless a test passed its own presenter;
+    // the settings keep the two-sided answer.
+    std::unique_ptr<SettingsStore> m_printSettings;
     std::unique_ptr<ReportPresenter> m_ownPresenter;
     ReportPresenter* m_presenter = nullptr;
     std::unique_ptr<DeclarationPrinter> m_printer;

@@ -1,11 +1,13 @@
 #include "PrintPreviewPresenter.h"
 
+#include "BothSidesSetting.h"
 #include "FileChooser.h"
 #include "PrintableReport.h"
 #include "ReportPdfWriter.h"
 #include "UserPrompt.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QPainter>
@@ -70,6 +72,38 @@ QRect PrintPreviewPresenter::previewGeometry(const QRect& available)
 
 bool PrintPreviewPresenter::preview(const PrintableReport& report)
 {
+    return preview(report, nullptr);
+}
+
+bool PrintPreviewPresenter::previewBothSides(const PrintableReport& front, const PrintableReport& back)
+{
+    return preview(front, &back);
+}
+
+bool PrintPreviewPresenter::accepted(QPrintDialog& dialog)
+{
+    QCheckBox* both = nullptr;
+    if (m_bothSides) {
+        auto* tab = new QWidget;
+        tab->setWindowTitle(u"双面打印"_s);
+        auto* layout = new QVBoxLayout(tab);
+        both = new QCheckBox(bothSidesOptionText(), tab);
+        both->setObjectName(u"bothSidesOption"_s);
+        both->setChecked(m_bothSides->value().value_or(false));
+        layout->addWidget(both);
+        layout->addStretch(1);
+        dialog.setOptionTabs({tab});
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    if (both && m_bothSides->value() != std::optional<bool>(both->isChecked()) &&
+        !m_bothSides->set(both->isChecked()))
+        m_prompt.warning(u"无法保存双面打印的设置："_s + m_bothSides->errorString());
+    return true;
+}
+
+bool PrintPreviewPresenter::preview(const PrintableReport& report, const PrintableReport* back)
+{
     QPrinter printer(QPrinter::HighResolution);
     report.preparePage(printer);
     // The print dialog proposes a file to print to from the document's name.
@@ -95,8 +129,8 @@ bool PrintPreviewPresenter::preview(const PrintableReport& report)
     printAction->setObjectName(u"actionPrint"_s);
     // The keys of the main window's print and save; Escape closes the preview.
     printAction->setShortcut(QKeySequence::Print);
-    QObject::connect(printAction, &QAction::triggered, &dialog, [this, &report, &dialog, &printed] {
-        if (print(report, &dialog))
+    QObject::connect(printAction, &QAction::triggered, &dialog, [this, &report, back, &dialog, &printed] {
+        if (back ? printBothSides(report, *back, &dialog) : print(report, &dialog))
             printed = true;
     });
     QAction* save = toolbar->addAction(saveActionText());
@@ -135,7 +169,7 @@ bool PrintPreviewPresenter::print(const PrintableReport& report, QWidget* parent
     printer.setPrintRange(QPrinter::AllPages);
     QPrintDialog dialog(&printer, parent);
     dialog.setWindowTitle(report.caption());
-    if (dialog.exec() != QDialog::Accepted)
+    if (!accepted(dialog))
         return false;
     QPainter painter;
     if (!started(painter, printer))
@@ -175,14 +209,20 @@ bool PrintPreviewPresenter::paintBothSides(QPrinter& printer, const PrintableRep
 
 bool PrintPreviewPresenter::printBothSides(const PrintableReport& front, const PrintableReport& back)
 {
+    return printBothSides(front, back, m_parent);
+}
+
+bool PrintPreviewPresenter::printBothSides(const PrintableReport& front, const PrintableReport& back,
+                                           QWidget* parent)
+{
     QPrinter printer(QPrinter::HighResolution);
     front.preparePage(printer);
     printer.setDocName(proposedFileName(front));
     printer.setPrintRange(QPrinter::AllPages);
     printer.setDuplex(QPrinter::DuplexLongSide);
-    QPrintDialog dialog(&printer, m_parent);
+    QPrintDialog dialog(&printer, parent);
     dialog.setWindowTitle(front.caption());
-    if (dialog.exec() != QDialog::Accepted)
+    if (!accepted(dialog))
         return false;
     if (paintBothSides(printer, front, back))
         return true;

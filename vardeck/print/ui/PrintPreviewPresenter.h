@@ -8,7 +8,9 @@
 
 #include <functional>
 
+class BothSidesSetting;
 class FileChooser;
+class QPrintDialog;
 class QPainter;
 class QPrinter;
 class QWidget;
@@ -26,6 +28,15 @@ public:
     bool print(const PrintableReport& report) override;
     bool printsBothSides() const override;
     bool printBothSides(const PrintableReport& front, const PrintableReport& back) override;
+    bool previewBothSides(const PrintableReport& front, const PrintableReport& back) override;
+
+    // The two-sided answer the print dialog's options show and change;
+    // without one the dialog has no such option.
+    void setBothSidesSetting(BothSidesSetting* setting) { m_bothSides = setting; }
+    static QString bothSidesOptionText()
+    {
+        return QStringLiteral("双面打印机：申报表（正面）和填表说明（背面）打印在同一张纸上");
+    }
 
     // Paints front and back as the two sides of one sheet, one job, on a
     // printer already chosen; false when the printer could not be started.
@@ -51,7 +62,12 @@ public:
     static QString saveActionText() { return QStringLiteral("保存为PDF文件"); }
 
 private:
+    bool preview(const PrintableReport& report, const PrintableReport* back);
     bool print(const PrintableReport& report, QWidget* parent);
+    bool printBothSides(const PrintableReport& front, const PrintableReport& back, QWidget* parent);
+    // Runs the print dialog with the two-sided option among its tabs and
+    // keeps the option's state when the clerk accepts.
+    bool accepted(QPrintDialog& dialog);
     bool started(QPainter& painter, QPrinter& printer);
     void paintOn(QPrinter& printer, const PrintableReport& report);
 
@@ -59,4 +75,5 @@ private:
     UserPrompt& m_prompt;
     QWidget* m_parent;
     std::function<QStringList()> m_declarationName;
+    BothSidesSetting* m_bothSides = nullptr;
 };
