@@ -236,7 +236,9 @@ bool InputCheck::checkDocumentNumber(const QDate& today)
     if (documentNumberFinding(m_model, today).isEmpty())
         return true;
     MarkField(kSfzhm);
-    m_model.requestMarkReset();
     m_model.requestFocus(kSfzhm, true);
-    return m_prompt.askCautiously(documentNumberQuestion());
+    const bool save = m_prompt.askCautiously(documentNumberQuestion());
+    // As for a fault: the mark lasts five seconds from the answer.
+    m_model.requestMarkReset();
+    return save;
 }
