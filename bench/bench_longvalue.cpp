@@ -92,8 +92,9 @@ int main(int argc, char* argv[])
                 onServerMs = QString::number(storeOnce(StoreLocation(*url), payload), 'f', 1);
             }
             out << QString::number(length).rightJustified(8) << u"   "_s
-                << (chinese ? u"Chinese name   "_s : u"letter run     "_s) << QString::number(files, 'f', 1).rightJustified(8)
-                << onServerMs.rightJustified(11) << Qt::endl;
+                << (chinese ? u"Chinese name   "_s : u"letter run     "_s)
+                << QString::number(files, 'f', 1).rightJustified(8) << onServerMs.rightJustified(11)
+                << Qt::endl;
         }
     }
     return 0;

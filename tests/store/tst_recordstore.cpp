@@ -1,11 +1,13 @@
 #include "ComboList.h"
 #include "DBClass.h"
 #include "PostgresSchema.h"
+#include "SqlErrorText.h"
 #include "TestBackend.h"
 
 #include <QDate>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -78,6 +80,8 @@ private slots:
     void updateRec();
     void insertRecRidGivesTheRowJustInserted();
     void declarationAddAndModify();
+    void driverFailuresBeginWithTheStoresSentence_data();
+    void driverFailuresBeginWithTheStoresSentence();
     void aSaveThatWaitsOutAHeldLockStoresNothing_data();
     void aSaveThatWaitsOutAHeldLockStoresNothing();
     void deleteRecTakesALiteral();
@@ -417,6 +421,48 @@ void TestRecordStore::declarationAddAndModify()
     QCOMPARE(db.addDeclaration(whole(u"y"_s), day, 3, &id), DBClass::StoreOutcome::Failed);
     QCOMPARE(db.GetErrInfo(), db.connectionError());
     QCOMPARE(db.modifyDeclaration(1, whole(u"y"_s), day), DBClass::StoreOutcome::Failed);
+}
+
+void TestRecordStore::driverFailuresBeginWithTheStoresSentence_data()
+{
+    QTest::addColumn<QString>("driverText");
+    QTest::addColumn<QString>("databaseText");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("begins"); // empty: the database's own words, unchanged
+
+    const QString waited = u"另一个程序（或另一台电脑）正在保存数据"_s;
+    QTest::newRow("file locked") << u"Unable to fetch row"_s << u"database is locked"_s << u"5"_s << waited;
+    QTest::newRow("file table locked")
+        << u"Unable to fetch row"_s << u"database table is locked"_s << u"6"_s << waited;
+    QTest::newRow("server lock timeout")
+        << u"QPSQL: Unable to create query"_s << u"ERROR:  canceling statement due to lock timeout\n"_s
+        << u"55P03"_s << waited;
+    QTest::newRow("server statement timeout")
+        << u"QPSQL: Unable to create query"_s << u"ERROR:  canceling statement due to statement timeout\n"_s
+        << u"57014"_s << u"数据库服务器没能及时做完这一步"_s;
+    QTest::newRow("the driver's words alone")
+        << u"Unable to free statement"_s << QString() << QString() << u"数据库没能完成这一步"_s;
+    QTest::newRow("the engine's own refusal")
+        << u"Unable to execute statement"_s << u"no such column: x"_s << u"1"_s << QString();
+}
+
+void TestRecordStore::driverFailuresBeginWithTheStoresSentence()
+{
+    QFETCH(QString, driverText);
+    QFETCH(QString, databaseText);
+    QFETCH(QString, code);
+    QFETCH(QString, begins);
+    const QSqlError error(driverText, databaseText, QSqlError::StatementError, code);
+    const QString said = storeErrorText(error);
+    if (begins.isEmpty()) {
+        QCOMPARE(said, databaseText);
+        return;
+    }
+    // The store's sentence first, the cause behind it on the same line.
+    QVERIFY2(said.startsWith(begins), qPrintable(said));
+    QVERIFY2(said.contains((databaseText.isEmpty() ? driverText : databaseText).simplified()),
+             qPrintable(said));
+    QVERIFY2(!said.contains(u'\n'), qPrintable(said));
 }
 
 void TestRecordStore::aSaveThatWaitsOutAHeldLockStoresNothing_data()

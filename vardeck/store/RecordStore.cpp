@@ -160,10 +160,10 @@ bool storable(const QString& sql, const QVariantList& params, bool server)
 
 } // namespace
 
-const RecordStore::Column* RecordStore::Table::column(const QString& name) const
+const RecordStore::Column* RecordStore::Table::column(const QString& wanted) const
 {
     for (const Column& c : columns) {
-        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+        if (c.name.compare(wanted, Qt::CaseInsensitive) == 0)
             return &c;
     }
     return nullptr;

@@ -133,7 +133,7 @@ private:
     {
         QString name;
         QList<Column> columns;
-        const Column* column(const QString& name) const;
+        const Column* column(const QString& wanted) const;
     };
 
     std::optional<Table> tableInfo(const QString& table, QString* error);
