@@ -359,7 +359,7 @@ int main(int argc, char* argv[])
         // The stores one by one, each its own commit.
         ImportedInvoiceList more;
         for (int i = 0; i < 100; ++i)
-            more.append({payload(3'000'000 + i), vin(3'000'000 + i)});
+            more.append({payload(3'000'000 + i), vin(3'000'000 + i), QString(), QString()});
         const double single = seconds([&] { storeWithLike(business, more, 100, false); });
         std::printf("  for scale: a store in its own commit, duplicate test included: %.2f ms\n",
                     single * 10);

@@ -159,10 +159,10 @@ bool storable(const QString& sql, const QVariantList& params, bool server)
 
 } // namespace
 
-const RecordStore::Column* RecordStore::Table::column(const QString& name) const
+const RecordStore::Column* RecordStore::Table::column(const QString& columnName) const
 {
     for (const Column& c : columns) {
-        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+        if (c.name.compare(columnName, Qt::CaseInsensitive) == 0)
             return &c;
     }
     return nullptr;

@@ -131,7 +131,7 @@ private:
     {
         QString name;
         QList<Column> columns;
-        const Column* column(const QString& name) const;
+        const Column* column(const QString& columnName) const;
     };
 
     std::optional<Table> tableInfo(const QString& table, QString* error);
