@@ -34,7 +34,7 @@ public:
     // "info" := "1", so later starts skip the notice.
     void TurnNoticeOff();
 
-    static QString settingsKey() { return QStringLiteral("SOFTWARE\\Norvik"); }
+    static QString settingsKey() { return SettingsStore::programKey(); }
     static QString dataSourceValue() { return QStringLiteral("dataSource"); }
     static QString infoValue() { return QStringLiteral("info"); }
 
