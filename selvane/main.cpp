@@ -1,3 +1,4 @@
+#include "AppIdentity.h"
 #include "ChineseTranslation.h"
 #include "ChosenStore.h"
 #include "DealerWindow.h"
@@ -5,9 +6,12 @@
 
 #include <QApplication>
 
+using namespace Qt::Literals::StringLiterals;
+
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    AppIdentity::apply(u"selvane"_s);
     ChineseTranslation::install(app);
     WidgetUserPrompt prompt;
     DealerWindow window(ChosenStore::dealers(), prompt);
