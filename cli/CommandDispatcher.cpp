@@ -6,7 +6,10 @@
 #include "StoreChoice.h"
 #include "StoreRestore.h"
 
+#include <QCoreApplication>
 #include <QTextStream>
+
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -40,6 +43,12 @@ int CommandDispatcher::generalUsage(QTextStream& stream, int status) const
         stream << "  " << c.name << (c.arguments.isEmpty() ? QString() : u' ' + c.arguments) << '\n';
     stream.flush();
     return status;
+}
+
+QString CommandDispatcher::rootNeedsDataText()
+{
+    return u"以 root 身份运行时请用 --data DIR 指明店员的数据文件夹，"
+           u"或由管理员在 /etc/xdg/vardeck/HKEY_LOCAL_MACHINE.ini 中设定 dataFolder 或 database"_s;
 }
 
 int CommandDispatcher::run(const QStringList& arguments, QTextStream& out, QTextStream& err) const
@@ -98,6 +107,12 @@ int CommandDispatcher::run(const QStringList& arguments, QTextStream& out, QText
     }
 
     CliContext context(out, err, usageLine(command->name));
+    // Root's own data folder holds no clerk's data: a backup of it, or an
+    // import into it, would succeed and help nobody.
+    if (::geteuid() == 0 && DataFolder::chosen().isEmpty() &&
+        DataFolder::besideProgram(QCoreApplication::applicationDirPath()).isEmpty() &&
+        ChosenStore::url().isEmpty())
+        return context.refuse(rootNeedsDataText());
     const int status = command->handler(context, args.mid(1));
     out.flush();
     err.flush();

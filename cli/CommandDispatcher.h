@@ -25,6 +25,10 @@ public:
 
     QString usageLine(const QString& name) const;
 
+    // Why root is refused when nothing names the data: root's own folder is
+    // nobody's, and the folder beside an installed program is never used.
+    static QString rootNeedsDataText();
+
 private:
     struct Command
     {

@@ -1,9 +1,10 @@
 # Every target links project_options: one place for the language level, the
-# warnings and the strict Qt defines.
+# warnings, the hardening and the strict Qt defines.
 add_library(project_options INTERFACE)
 target_compile_features(project_options INTERFACE cxx_std_17)
 target_compile_options(project_options INTERFACE
-    $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -pedantic>)
+    $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -pedantic -Wold-style-cast -Wcast-qual
+    -Woverloaded-virtual -Wnon-virtual-dtor -Wshadow -Wformat -Wformat-security>)
 target_compile_definitions(project_options INTERFACE
     QT_NO_CAST_FROM_ASCII
     QT_NO_CAST_TO_ASCII
@@ -27,4 +28,18 @@ if(VARDECK_SANITIZE)
     target_link_options(project_options INTERFACE -fsanitize=address,undefined)
     # Tests that do heavy work size it down under the sanitizers.
     target_compile_definitions(project_options INTERFACE VARDECK_SANITIZED)
+endif()
+
+# Debian's hardening, in every build: a stack protector, checked string and
+# memory functions, and a relocation table made read-only before main runs.
+option(VARDECK_HARDEN "Build with Debian's hardening flags" ON)
+if(VARDECK_HARDEN)
+    target_compile_options(project_options INTERFACE $<$<CXX_COMPILER_ID:GNU,Clang>:-fstack-protector-strong>)
+    # The checked functions need the optimiser (glibc warns without it), and
+    # their wrappers hide overflows from AddressSanitizer's own checks.
+    if(NOT VARDECK_SANITIZE)
+        target_compile_options(project_options INTERFACE
+            $<$<AND:$<CXX_COMPILER_ID:GNU,Clang>,$<NOT:$<CONFIG:Debug>>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
+    endif()
+    target_link_options(project_options INTERFACE $<$<CXX_COMPILER_ID:GNU,Clang>:LINKER:-z,relro LINKER:-z,now>)
 endif()

@@ -1,5 +1,7 @@
 #include "DataFolder.h"
 
+#include "PlatformServices.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -20,12 +22,14 @@ QString absolute(const QString& folder)
     return QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
 }
 
-bool usable(const QString& folder)
+bool isInstalled(const QString& programFolder)
 {
-    const QFileInfo info(folder);
-    if (info.exists())
-        return info.isDir() && info.isWritable();
-    return QDir().mkpath(folder);
+    // Through links too: /bin is /usr/bin on Debian.
+    QString folder = QFileInfo(programFolder).canonicalFilePath();
+    if (folder.isEmpty())
+        folder = absolute(programFolder);
+    return folder == u"/usr"_s || folder.startsWith(u"/usr/"_s) ||
+           QFileInfo(folder + u"/../share/vardeck"_s).isDir();
 }
 
 } // namespace
@@ -39,22 +43,48 @@ QString DataFolder::resolve(const QString& chosen, const QString& programFolder,
         QDir().mkpath(folder);
         return folder;
     }
-    if (!programFolder.isEmpty()) {
-        const QString beside = absolute(programFolder + u"/Data"_s);
-        if (usable(beside))
-            return beside;
-    }
+    const QString beside = besideProgram(programFolder);
+    if (!beside.isEmpty())
+        return beside;
     const QString fallback = absolute(dataLocation + u"/vardeck/Data"_s);
     QDir().mkpath(fallback);
     return fallback;
 }
 
+QString DataFolder::besideProgram(const QString& programFolder)
+{
+    if (programFolder.isEmpty() || isInstalled(programFolder))
+        return QString();
+    // Only a folder that is already there: one made here by whoever happens
+    // to have the right (root) would split the data.
+    const QFileInfo beside(absolute(programFolder + u"/Data"_s));
+    return beside.isDir() && beside.isWritable() ? beside.filePath() : QString();
+}
+
+QString DataFolder::chosen()
+{
+    if (!overrideFolder().isEmpty())
+        return overrideFolder();
+    const QString fromEnvironment = qEnvironmentVariable("VARDECK_DATA_DIR");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    const QString setting =
+        PlatformServices::createSettingsStore()
+            ->getString(SettingsStore::Hive::LocalMachine, SettingsStore::programKey(), settingName())
+            .trimmed();
+    if (setting.isEmpty())
+        return QString();
+    return QDir::isAbsolutePath(setting) ? setting : QDir::home().filePath(setting);
+}
+
+QString DataFolder::settingName()
+{
+    return u"dataFolder"_s;
+}
+
 QString DataFolder::path()
 {
-    QString chosen = overrideFolder();
-    if (chosen.isEmpty())
-        chosen = qEnvironmentVariable("VARDECK_DATA_DIR");
-    return resolve(chosen, QCoreApplication::applicationDirPath(),
+    return resolve(chosen(), QCoreApplication::applicationDirPath(),
                    QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
 }
 

@@ -8,6 +8,9 @@
 #include <QLockFile>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <optional>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -139,6 +142,31 @@ QString upToNul(const QString& text)
     return nul < 0 ? text : text.left(nul);
 }
 
+// The value as written in the file (type:data); none when the file, the key
+// or the value is missing.
+std::optional<QString> storedValue(const QString& path, const QString& key, const QString& name)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const Sections sections = parse(file.readAll());
+    const Section* section = findSection(sections, key);
+    if (!section)
+        return std::nullopt;
+    for (const Value& value : section->values) {
+        if (sameName(value.name, name))
+            return value.data;
+    }
+    return std::nullopt;
+}
+
+QString stringOf(const QString& data)
+{
+    if (!data.startsWith(u"sz:"))
+        return QString();
+    return upToNul(unescape(QStringView(data).mid(3)));
+}
+
 } // namespace
 
 IniSettingsStore::IniSettingsStore(const QString& folder)
@@ -146,8 +174,9 @@ IniSettingsStore::IniSettingsStore(const QString& folder)
 {
 }
 
-IniSettingsStore::IniSettingsStore(const QString& folder, std::unique_ptr<OdbcDataSources> dataSources)
-    : m_folder(folder), m_dataSources(std::move(dataSources))
+IniSettingsStore::IniSettingsStore(const QString& folder, std::unique_ptr<OdbcDataSources> dataSources,
+                                   MachineWide machine)
+    : m_folder(folder), m_machine(std::move(machine)), m_dataSources(std::move(dataSources))
 {
 }
 
@@ -156,6 +185,22 @@ IniSettingsStore::~IniSettingsStore() = default;
 QString IniSettingsStore::defaultFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u"/vardeck"_s;
+}
+
+QStringList IniSettingsStore::systemFolders()
+{
+    // Read the variable itself: Qt's list of configuration folders starts
+    // with the clerk's own, which must never count as the machine's.
+    QStringList folders;
+    const QString dirs = qEnvironmentVariable("XDG_CONFIG_DIRS");
+    const QStringList list =
+        dirs.isEmpty() ? QStringList{u"/etc/xdg"_s} : dirs.split(u':', Qt::SkipEmptyParts);
+    for (const QString& dir : list) {
+        // Relative entries are not allowed there; skip them as Qt does.
+        if (QDir::isAbsolutePath(dir))
+            folders.append(QDir::cleanPath(dir) + u"/vardeck"_s);
+    }
+    return folders;
 }
 
 QString IniSettingsStore::fileName(Hive hive) const
@@ -171,6 +216,25 @@ bool IniSettingsStore::isOdbcKey(Hive hive, const QString& key) const
     return hive == Hive::CurrentUser && sameName(key, odbcDataSourcesKey());
 }
 
+bool IniSettingsStore::isPerUser(Hive hive, const QString& name) const
+{
+    return hive != Hive::LocalMachine ||
+           std::any_of(m_machine.perUser.cbegin(), m_machine.perUser.cend(),
+                       [&](const QString& perUser) { return sameName(perUser, name); });
+}
+
+QString IniSettingsStore::machineFileSetting(Hive hive, const QString& key, const QString& name) const
+{
+    if (hive != Hive::LocalMachine)
+        return QString();
+    for (const QString& folder : m_machine.folders) {
+        const QString path = QDir(folder).filePath(hiveName(hive) + u".ini"_s);
+        if (storedValue(path, key, name))
+            return path;
+    }
+    return QString();
+}
+
 QString IniSettingsStore::getString(Hive hive, const QString& key, const QString& name) const
 {
     if (isOdbcKey(hive, key)) {
@@ -184,22 +248,18 @@ QString IniSettingsStore::getString(Hive hive, const QString& key, const QString
         return QString();
     }
 
-    const QString path = fileName(hive);
-    if (path.isEmpty())
-        return QString();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    const Sections sections = parse(file.readAll());
-    const Section* section = findSection(sections, key);
-    if (!section)
-        return QString();
-    for (const Value& value : section->values) {
-        if (!sameName(value.name, name))
-            continue;
-        if (!value.data.startsWith(u"sz:"))
-            return QString();
-        return upToNul(unescape(QStringView(value.data).mid(3)));
+    // The clerk's own value first where it decides, otherwise the machine's.
+    const bool own = isPerUser(hive, name);
+    if (own) {
+        if (const std::optional<QString> data = storedValue(fileName(hive), key, name))
+            return stringOf(*data);
+    }
+    const QString machineFile = machineFileSetting(hive, key, name);
+    if (!machineFile.isEmpty())
+        return stringOf(storedValue(machineFile, key, name).value_or(QString()));
+    if (!own) {
+        if (const std::optional<QString> data = storedValue(fileName(hive), key, name))
+            return stringOf(*data);
     }
     return QString();
 }
@@ -246,6 +306,14 @@ bool IniSettingsStore::setString(Hive hive, const QString& key, const QString& n
 {
     if (isOdbcKey(hive, key))
         return false;
+    if (!isPerUser(hive, name)) {
+        // The clerk's copy would never be read: say who decides instead.
+        const QString machineFile = machineFileSetting(hive, key, name);
+        if (!machineFile.isEmpty()) {
+            m_lastError = u"此设置由管理员在 "_s + machineFile + u" 中规定，不能在此更改"_s;
+            return false;
+        }
+    }
     return modify(hive, [&](Sections& sections) {
         Section* section = findSection(sections, key);
         if (!section) {

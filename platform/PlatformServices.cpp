@@ -1,8 +1,18 @@
 #include "PlatformServices.h"
 
 #include "IniSettingsStore.h"
+#include "UnixOdbcDataSources.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+QStringList PlatformServices::perUserSettings()
+{
+    return {u"info"_s, u"lastRate"_s};
+}
 
 std::unique_ptr<SettingsStore> PlatformServices::createSettingsStore()
 {
-    return std::make_unique<IniSettingsStore>();
+    return std::make_unique<IniSettingsStore>(
+        IniSettingsStore::defaultFolder(), std::make_unique<UnixOdbcDataSources>(),
+        IniSettingsStore::MachineWide{IniSettingsStore::systemFolders(), perUserSettings()});
 }

@@ -33,6 +33,9 @@ public:
     // there was nothing to change (no such value or key).
     virtual QString lastError() const { return {}; }
 
+    // The key under LocalMachine that holds the programs' own settings.
+    static QString programKey() { return QStringLiteral("SOFTWARE\\Norvik"); }
+
     // Under CurrentUser: one value per user ODBC data source, named after it,
     // holding its driver's name.
     static QString odbcDataSourcesKey()

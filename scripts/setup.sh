@@ -15,14 +15,15 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 packages=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc libqt6sql6-psql libgl-dev
+    qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc libqt6sql6-psql libqt6svg6 libgl-dev
     unixodbc unixodbc-dev odbcinst libsqliteodbc sqlite3
     libzxing-dev libx11-dev libsqlite3-dev
     fonts-noto-cjk
     xvfb xauth poppler-utils ghostscript xdotool
     postgresql-15
     clang libclang-rt-14-dev
-    ccache clang-format
+    ccache clang-format clang-tidy
+    lintian
     qt6-translations-l10n
 )
 

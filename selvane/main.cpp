@@ -1,3 +1,4 @@
+#include "AppIdentity.h"
 #include "ChineseTranslation.h"
 #include "ChosenStore.h"
 #include "DataFolder.h"
@@ -7,9 +8,12 @@
 
 #include <QApplication>
 
+using namespace Qt::Literals::StringLiterals;
+
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    AppIdentity::apply(u"selvane"_s);
     ChineseTranslation::install(app);
     WidgetUserPrompt prompt;
     // A restore of the files cut off part-way is settled before either is opened.

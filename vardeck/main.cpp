@@ -1,5 +1,6 @@
 // Vardeck: prepares, stores and prints vehicle purchase tax declarations.
 
+#include "AppIdentity.h"
 #include "BackupSettings.h"
 #include "ChineseTranslation.h"
 #include "ChosenStore.h"
@@ -18,6 +19,7 @@
 #include "PlatformServices.h"
 #include "QtDesktopShell.h"
 #include "Registry.h"
+#include "ReportingDesktopShell.h"
 #include "StoreRestore.h"
 #include "WidgetUserPrompt.h"
 
@@ -66,6 +68,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Vardeck"_s);
+    AppIdentity::apply(u"vardeck"_s);
     QApplication::setStyle(QStyleFactory::create(u"Fusion"_s));
     ChineseTranslation::install(app);
     CjkFonts::install();
@@ -96,7 +99,8 @@ int main(int argc, char* argv[])
     QString curDataSource;
     std::unique_ptr<Session> session;
     std::unique_ptr<NoticeWindow> notice;
-    QtDesktopShell desktop;
+    QtDesktopShell desktopServices;
+    ReportingDesktopShell desktop(desktopServices, prompt);
     // Installed, the help is under share/; in the build folder, beside the program.
     const QDir programDir(QCoreApplication::applicationDirPath());
     QString helpFile = programDir.filePath(u"../share/vardeck/help/index.html"_s);

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,7 +15,6 @@ class TestDataFolder : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
     void resolve_data();
@@ -25,18 +23,15 @@ private slots:
     void relativeChoiceIsMadeAbsolute();
     void environmentVariable();
     void overrideBeatsEnvironment();
+    void chosen_data();
+    void chosen();
 
 private:
     static void makeFile(const QString& path);
+    static void writeSetting(const QString& folder, const QString& value);
 
     std::unique_ptr<QTemporaryDir> m_dir;
 };
-
-void TestDataFolder::initTestCase()
-{
-    // Keep path() away from the real data folder and the build's bin folder.
-    QStandardPaths::setTestModeEnabled(true);
-}
 
 void TestDataFolder::init()
 {
@@ -44,12 +39,28 @@ void TestDataFolder::init()
     QVERIFY(m_dir->isValid());
     qunsetenv("VARDECK_DATA_DIR");
     DataFolder::setOverride(QString());
+    // Away from the real data folder, and no setting of the machine's or of
+    // the clerk running the test.
+    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(m_dir->filePath(u"etc"_s)));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir->filePath(u"home/.config"_s)));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir->filePath(u"home/.local/share"_s)));
 }
 
 void TestDataFolder::cleanup()
 {
     qunsetenv("VARDECK_DATA_DIR");
+    qunsetenv("XDG_CONFIG_DIRS");
+    qunsetenv("XDG_CONFIG_HOME");
+    qunsetenv("XDG_DATA_HOME");
     DataFolder::setOverride(QString());
+}
+
+void TestDataFolder::writeSetting(const QString& folder, const QString& value)
+{
+    QVERIFY(QDir().mkpath(folder));
+    QFile file(folder + u"/HKEY_LOCAL_MACHINE.ini"_s);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(u"[SOFTWARE\\Norvik]\ndataFolder=sz:%1\n"_s.arg(value).toUtf8());
 }
 
 void TestDataFolder::makeFile(const QString& path)
@@ -66,11 +77,20 @@ void TestDataFolder::resolve_data()
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("chosen folder, created") << u"chosen/deep"_s << u"data-dir"_s << u"chosen/deep"_s;
-    QTest::newRow("data beside the program") << QString() << u"data-dir"_s << u"program/Data"_s;
-    QTest::newRow("data created beside the program") << QString() << u"empty"_s << u"program/Data"_s;
+    QTest::newRow("a portable copy's data beside the program")
+        << QString() << u"data-dir"_s << u"program/Data"_s;
+    QTest::newRow("no data beside the program: none made there")
+        << QString() << u"empty"_s << u"xdg/vardeck/Data"_s;
     QTest::newRow("data is a file: desktop folder") << QString() << u"data-file"_s << u"xdg/vardeck/Data"_s;
     QTest::newRow("program folder cannot hold folders")
         << QString() << u"program-file"_s << u"xdg/vardeck/Data"_s;
+    // An installed program has share/vardeck beside its bin; a Data folder
+    // there (left by an older version run as root) is nobody's.
+    QTest::newRow("installed program's Data is passed over")
+        << QString() << u"installed"_s << u"xdg/vardeck/Data"_s;
+    QTest::newRow("installed program reached through a link")
+        << QString() << u"installed-link"_s << u"xdg/vardeck/Data"_s;
+    QTest::newRow("installed program, chosen folder") << u"chosen"_s << u"installed"_s << u"chosen"_s;
 }
 
 void TestDataFolder::resolve()
@@ -80,9 +100,17 @@ void TestDataFolder::resolve()
     QFETCH(QString, expected);
 
     const QString root = m_dir->path();
-    const QString program = root + u"/program"_s;
+    QString program = root + u"/program"_s;
     if (layout == u"program-file"_s) {
         makeFile(program);
+    } else if (layout.startsWith(u"installed"_s)) {
+        QVERIFY(QDir().mkpath(root + u"/prefix/bin/Data"_s));
+        QVERIFY(QDir().mkpath(root + u"/prefix/share/vardeck/help"_s));
+        program = root + u"/prefix/bin"_s;
+        if (layout == u"installed-link"_s) {
+            QVERIFY(QFile::link(program, root + u"/program"_s));
+            program = root + u"/program"_s;
+        }
     } else {
         QVERIFY(QDir().mkpath(program));
         if (layout == u"data-dir"_s)
@@ -95,6 +123,10 @@ void TestDataFolder::resolve()
         DataFolder::resolve(chosen.isEmpty() ? QString() : root + u'/' + chosen, program, root + u"/xdg"_s);
     QCOMPARE(folder, root + u'/' + expected);
     QVERIFY(QFileInfo(folder).isDir());
+    if (layout == u"empty"_s)
+        QVERIFY(!QFileInfo::exists(program + u"/Data"_s));
+    if (layout.startsWith(u"installed"_s))
+        QVERIFY(QDir(root + u"/prefix/bin/Data"_s).isEmpty());
 }
 
 void TestDataFolder::readOnlyDataBesideProgram()
@@ -138,6 +170,60 @@ void TestDataFolder::overrideBeatsEnvironment()
 
     DataFolder::setOverride(QString());
     QCOMPARE(DataFolder::path(), m_dir->filePath(u"from-env"_s));
+}
+
+void TestDataFolder::chosen_data()
+{
+    // Settings as the administrator (machine) and the clerk (own) wrote them;
+    // @ stands for the test's folder, ~ for the clerk's home.
+    QTest::addColumn<QString>("cli");
+    QTest::addColumn<QString>("environment");
+    QTest::addColumn<QString>("machine");
+    QTest::addColumn<QString>("own");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("nothing named") << QString() << QString() << QString() << QString() << QString();
+    QTest::newRow("the machine's setting")
+        << QString() << QString() << u"@/srv/Data"_s << QString() << u"@/srv/Data"_s;
+    QTest::newRow("the clerk's setting") << QString() << QString() << QString() << u"@/mine"_s << u"@/mine"_s;
+    QTest::newRow("the machine's wins over the clerk's")
+        << QString() << QString() << u"@/srv/Data"_s << u"@/mine"_s << u"@/srv/Data"_s;
+    QTest::newRow("relative: from the home folder")
+        << QString() << QString() << QString() << u"vardeck-data"_s << u"~/vardeck-data"_s;
+    QTest::newRow("blank setting names nothing")
+        << QString() << QString() << u"  "_s << QString() << QString();
+    QTest::newRow("environment before the setting")
+        << QString() << u"@/env"_s << u"@/srv/Data"_s << QString() << u"@/env"_s;
+    QTest::newRow("--data before all")
+        << u"@/cli"_s << u"@/env"_s << u"@/srv/Data"_s << u"@/mine"_s << u"@/cli"_s;
+}
+
+void TestDataFolder::chosen()
+{
+    QFETCH(QString, cli);
+    QFETCH(QString, environment);
+    QFETCH(QString, machine);
+    QFETCH(QString, own);
+    QFETCH(QString, expected);
+
+    const QString home = m_dir->filePath(u"home"_s);
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home));
+    auto place = [&](QString text) { return text.replace(u'@', m_dir->path()).replace(u'~', home); };
+    if (!machine.isNull())
+        writeSetting(m_dir->filePath(u"etc/vardeck"_s), place(machine));
+    if (!own.isNull())
+        writeSetting(home + u"/.config/vardeck"_s, place(own));
+    if (!environment.isNull())
+        qputenv("VARDECK_DATA_DIR", QFile::encodeName(place(environment)));
+    DataFolder::setOverride(place(cli));
+
+    const QString answer = DataFolder::chosen();
+    const QString folder = DataFolder::path();
+    qputenv("HOME", oldHome);
+    QCOMPARE(answer, place(expected));
+    if (!expected.isEmpty())
+        QCOMPARE(folder, place(expected));
 }
 
 QTEST_GUILESS_MAIN(TestDataFolder)

@@ -1,5 +1,6 @@
 #include "IniSettingsStore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,6 +50,11 @@ private slots:
     void unwritableFolderFailsQuietly();
     void aWriteCutShortKeepsTheOldFile();
     void concurrentWritersLoseNothing();
+    void machineWide_data();
+    void machineWide();
+    void machineWideIsOnlyRead();
+    void systemFolders_data();
+    void systemFolders();
 
 private:
     QString hiveFile(Hive hive) const;
@@ -361,6 +367,145 @@ void TestIniSettingsStore::concurrentWritersLoseNothing()
         QCOMPARE(store.getString(Hive::LocalMachine, kNorvik, u"b"_s + QString::number(i)),
                  QString::number(i));
     }
+}
+
+void TestIniSettingsStore::machineWide_data()
+{
+    // What the administrator's two system folders and the clerk's own file
+    // hold for one value (null: nothing), and what the clerk reads and may write.
+    QTest::addColumn<bool>("userHive");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("own");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("writable");
+
+    const bool machine = false;
+    const QString none;
+    QTest::newRow("the machine's alone")
+        << machine << u"database"_s << u"m"_s << none << none << u"m"_s << false;
+    QTest::newRow("the clerk's alone")
+        << machine << u"database"_s << none << none << u"c"_s << u"c"_s << true;
+    QTest::newRow("the machine's wins")
+        << machine << u"dataFolder"_s << u"m"_s << none << u"c"_s << u"m"_s << false;
+    QTest::newRow("the machine's empty value wins")
+        << machine << u"backupKeep"_s << u""_s << none << u"c"_s << QString() << false;
+    QTest::newRow("the first system folder wins")
+        << machine << u"backupFolder"_s << u"m1"_s << u"m2"_s << u"c"_s << u"m1"_s << false;
+    QTest::newRow("the second folder when the first is silent")
+        << machine << u"backupFolder"_s << none << u"m2"_s << u"c"_s << u"m2"_s << false;
+    QTest::newRow("per-user: the clerk's wins")
+        << machine << u"info"_s << u"0"_s << none << u"1"_s << u"1"_s << true;
+    QTest::newRow("per-user, other case")
+        << machine << u"LASTRATE"_s << u"m"_s << none << u"c"_s << u"c"_s << true;
+    QTest::newRow("per-user: the machine's until the clerk has one")
+        << machine << u"lastRate"_s << u"m"_s << none << none << u"m"_s << true;
+    QTest::newRow("the user hive is the clerk's alone")
+        << true << u"database"_s << u"m"_s << none << u"c"_s << u"c"_s << true;
+}
+
+void TestIniSettingsStore::machineWide()
+{
+    QFETCH(bool, userHive);
+    QFETCH(QString, name);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, own);
+    QFETCH(QString, expected);
+    QFETCH(bool, writable);
+
+    const QString clerk = m_dir->filePath(u"home/.config/vardeck"_s);
+    const QStringList folders{m_dir->filePath(u"etc/xdg/vardeck"_s), m_dir->filePath(u"usr/etc/vardeck"_s)};
+    const Hive h = userHive ? Hive::CurrentUser : Hive::LocalMachine;
+    const QString hiveName = h == Hive::LocalMachine ? u"HKEY_LOCAL_MACHINE"_s : u"HKEY_CURRENT_USER"_s;
+    auto write = [&](const QString& folder, const QString& text) {
+        if (text.isNull())
+            return;
+        QVERIFY(QDir().mkpath(folder));
+        QFile file(folder + u'/' + hiveName + u".ini"_s);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(u"[SOFTWARE\\Norvik]\n%1=sz:%2\n"_s.arg(name, text).toUtf8());
+    };
+    write(folders.at(0), first);
+    write(folders.at(1), second);
+    write(clerk, own);
+
+    IniSettingsStore store(clerk, nullptr, {folders, {u"info"_s, u"lastRate"_s}});
+    QCOMPARE(store.getString(h, kNorvik, name), expected);
+
+    QCOMPARE(store.setString(h, kNorvik, name, u"typed"_s), writable);
+    if (writable) {
+        QCOMPARE(store.getString(h, kNorvik, name), u"typed"_s);
+        QCOMPARE(store.lastError(), QString());
+    } else {
+        // Refused, naming the file that decides; the clerk's file is unchanged.
+        QVERIFY2(store.lastError().contains(folders.at(first.isNull() ? 1 : 0)),
+                 qPrintable(store.lastError()));
+        QCOMPARE(store.getString(h, kNorvik, name), expected);
+        QCOMPARE(IniSettingsStore(clerk, nullptr).getString(h, kNorvik, name), own);
+    }
+}
+
+void TestIniSettingsStore::machineWideIsOnlyRead()
+{
+    // The system folder is the administrator's: a clerk's writes, deletes and
+    // new keys go to the clerk's own file, even where the folder could be written.
+    const QString system = m_dir->filePath(u"etc/vardeck"_s);
+    QVERIFY(QDir().mkpath(system));
+    QFile file(system + u"/HKEY_LOCAL_MACHINE.ini"_s);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QByteArray content = "[SOFTWARE\\Norvik]\ninfo=sz:0\ndatabase=sz:postgresql://h/v\n";
+    file.write(content);
+    file.close();
+
+    const QString clerk = m_dir->filePath(u"clerk"_s);
+    IniSettingsStore store(clerk, nullptr, {{system}, {u"info"_s}});
+    QVERIFY(store.setString(Hive::LocalMachine, kNorvik, u"info"_s, u"1"_s));
+    QVERIFY(store.setString(Hive::LocalMachine, kNorvik, u"dataSource"_s, u"jdcxs_invoice21"_s));
+    QVERIFY(store.deleteValue(Hive::LocalMachine, kNorvik, u"info"_s));
+    QVERIFY(!store.deleteValue(Hive::LocalMachine, kNorvik, u"database"_s));
+    QVERIFY(store.createKey(Hive::LocalMachine, u"SOFTWARE\\Other"_s));
+
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), content);
+    QCOMPARE(QDir(system).entryList(QDir::Files), QStringList{u"HKEY_LOCAL_MACHINE.ini"_s});
+    // The clerk's own "info" is gone, so the machine's shows again.
+    QCOMPARE(store.getString(Hive::LocalMachine, kNorvik, u"info"_s), u"0"_s);
+    QCOMPARE(store.getString(Hive::LocalMachine, kNorvik, u"database"_s), u"postgresql://h/v"_s);
+    QCOMPARE(store.getString(Hive::LocalMachine, kNorvik, u"dataSource"_s), u"jdcxs_invoice21"_s);
+}
+
+void TestIniSettingsStore::systemFolders_data()
+{
+    QTest::addColumn<QByteArray>("variable");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("unset: /etc/xdg") << QByteArray() << QStringList{u"/etc/xdg/vardeck"_s};
+    QTest::newRow("empty: /etc/xdg") << QByteArray("") << QStringList{u"/etc/xdg/vardeck"_s};
+    QTest::newRow("in order") << QByteArray("/opt/x/etc:/etc/xdg/")
+                              << QStringList{u"/opt/x/etc/vardeck"_s, u"/etc/xdg/vardeck"_s};
+    QTest::newRow("relative and empty entries skipped")
+        << QByteArray("etc::/srv/conf") << QStringList{u"/srv/conf/vardeck"_s};
+}
+
+void TestIniSettingsStore::systemFolders()
+{
+    QFETCH(QByteArray, variable);
+    QFETCH(QStringList, expected);
+
+    const QByteArray old = qgetenv("XDG_CONFIG_DIRS");
+    const bool wasSet = qEnvironmentVariableIsSet("XDG_CONFIG_DIRS");
+    if (variable.isNull())
+        qunsetenv("XDG_CONFIG_DIRS");
+    else
+        qputenv("XDG_CONFIG_DIRS", variable);
+    const QStringList folders = IniSettingsStore::systemFolders();
+    if (wasSet)
+        qputenv("XDG_CONFIG_DIRS", old);
+    else
+        qunsetenv("XDG_CONFIG_DIRS");
+    QCOMPARE(folders, expected);
 }
 
 QTEST_GUILESS_MAIN(TestIniSettingsStore)

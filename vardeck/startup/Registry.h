@@ -38,7 +38,7 @@ public:
     QString lastVatRate() const;
     void rememberVatRate(const QString& rate);
 
-    static QString settingsKey() { return QStringLiteral("SOFTWARE\\Norvik"); }
+    static QString settingsKey() { return SettingsStore::programKey(); }
     static QString userSettingsKey() { return QStringLiteral("Software\\Norvik"); }
     static QString vatRateValue() { return QStringLiteral("vatRate"); }
     static QString dataSourceValue() { return QStringLiteral("dataSource"); }
