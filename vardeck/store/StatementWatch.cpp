@@ -65,11 +65,12 @@ private:
                 if (a.socket < 0)
                     continue;
                 if (a.deadline <= now) {
-                    // The statement's read or write then fails at once; the
-                    // descriptor stays the driver's, to close as it does.
+                    // Said before the cut: the statement's read or write
+                    // then fails at once, and its thread must find it so.
+                    // The descriptor stays the driver's, to close as it does.
+                    a.unanswered->store(true);
                     ::shutdown(a.socket, SHUT_RDWR);
                     a.socket = -1;
-                    a.unanswered->store(true);
                 } else if (a.deadline < next) {
                     next = a.deadline;
                 }
