@@ -6,6 +6,7 @@
 #include "GbkCodec.h"
 #include "ImportSummary.h"
 #include "PlainText.h"
+#include "RegularFile.h"
 #include "TestBackend.h"
 #include "import/BackupLines.h"
 #include "import/RefusedInsert.h"
@@ -367,7 +368,7 @@ void TestBackupImport::databasesThatDoNotOpen()
     m_prompt.clear();
     QTest::failOnWarning(QRegularExpression(u".*"_s));
     QCOMPARE(m_import->importFile(fifo).ending, BackupImport::Ending::Refused);
-    QCOMPARE(m_prompt.texts(), QStringList{BackupFile::formatErrorText()});
+    QCOMPARE(m_prompt.texts(), QStringList{RegularFile::notRegularText(fifo)});
 }
 
 void TestBackupImport::failedStoreIsReportedAndTheRunGoesOn()
