@@ -306,8 +306,9 @@ private slots:
         QVERIFY2(answerMessage(u"Return"_s), "clearing an edited declaration asked nothing");
         QVERIFY(focus(mainId));
         // Modified: the stored row now holds the kept edit.
+        // The modify question's default is No: the clerk chooses Yes by its key.
         key(u"ctrl+m"_s);
-        QVERIFY2(answerMessage(u"Return"_s), "modifying asked nothing");
+        QVERIFY2(answerMessage(u"y"_s), "modifying asked nothing");
         QVERIFY2(answerMessage(u"Return"_s), "modifying did not report success");
         QVERIFY(focus(mainId));
         QTRY_VERIFY(storedPayloads().value(0).contains(u"\nENG54321\n"_s));
