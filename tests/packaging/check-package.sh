@@ -56,10 +56,12 @@ for p in Vardeck Selvane vardeck-cli; do
     [ -z "$missing" ] || fail "$p does not find: $missing"
 done
 
+# The subcommands are the lines before the exit statuses' paragraph.
 while read -r first _; do
     [ "$first" = "usage:" ] && continue
     grep -qF "  $(sed 's/-/\\-/g' <<<"$first")" <<<"$page" || fail "the manual page of vardeck-cli lacks $first"
-done < <(env -u LD_LIBRARY_PATH "$work/root/usr/bin/vardeck-cli" --help)
+done < <(env -u LD_LIBRARY_PATH "$work/root/usr/bin/vardeck-cli" --help | sed '/^exit status:/,$d')
+grep -qF 'exit status: 0 done' <<<"$page" || fail "the manual page of vardeck-cli lacks the exit statuses"
 
 # An installed program keeps no data beside itself, even where a Data folder
 # is there (an older version run as root made one) and can be written: the
