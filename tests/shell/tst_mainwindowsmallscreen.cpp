@@ -8,6 +8,7 @@
 #include "PictureButton.h"
 #include "Registry.h"
 #include "SampleDealer.h"
+#include "ShownMainWindow.h"
 #include "mock/MockClock.h"
 #include "mock/MockUserPrompt.h"
 
@@ -32,26 +33,7 @@ class TestMainWindowSmallScreen : public QObject
     Q_OBJECT
 
 private:
-    struct Fixture
-    {
-        Fixture()
-        {
-            addSampleDealer(dealers);
-            window.setupImports(registry, clock, u"甲汽车销售公司"_s, u"jdcxs_invoice_none"_s,
-                                dir.filePath(u"Enterprise.dbf"_s));
-            window.openWindow();
-            window.show();
-        }
-        QTemporaryDir dir;
-        DBClass business{dir.filePath(u"BizData.dbf"_s)};
-        EDBClass dealers{dir.filePath(u"Enterprise.dbf"_s)};
-        MockUserPrompt prompt;
-        MockClock clock{QDate(2007, 5, 1)};
-        IniSettingsStore settings{dir.filePath(u"settings"_s), nullptr};
-        Registry registry{settings};
-        MainForm form{1, business, dealers, prompt, clock};
-        MainWindow window{form, prompt};
-    };
+    using Fixture = ShownMainWindow;
 
     static void key(const QString& keys)
     {
