@@ -38,15 +38,24 @@ QList<int> Pdf417Encoder::byteCompaction(const QByteArray& bytes)
     return codewords;
 }
 
+bool Pdf417Encoder::settingsValid() const
+{
+    return m_columns >= 1 && m_columns <= Pdf417Symbol::kMaxColumns &&
+           m_minimumRows <= Pdf417Symbol::kMaxRows && m_errorCorrectionLevel >= 0 &&
+           m_errorCorrectionLevel <= Pdf417ErrorCorrection::kMaxLevel;
+}
+
+Pdf417Symbol Pdf417Encoder::failed(Error reason, Error* error)
+{
+    if (error)
+        *error = reason;
+    return Pdf417Symbol();
+}
+
 Pdf417Symbol Pdf417Encoder::encode(const QByteArray& bytes, Error* error) const
 {
-    auto fail = [error](Error e) {
-        if (error)
-            *error = e;
-        return Pdf417Symbol();
-    };
-    if (m_columns < 1 || m_columns > Pdf417Symbol::kMaxColumns || m_minimumRows > Pdf417Symbol::kMaxRows ||
-        m_errorCorrectionLevel < 0 || m_errorCorrectionLevel > Pdf417ErrorCorrection::kMaxLevel)
+    const auto fail = [error](Error reason) { return failed(reason, error); };
+    if (!settingsValid())
         return fail(Error::InvalidSettings);
 
     // Guard before building anything: a text far too long must not cost
@@ -59,13 +68,8 @@ Pdf417Symbol Pdf417Encoder::encode(const QByteArray& bytes, Error* error) const
 
 Pdf417Symbol Pdf417Encoder::encodeCodewords(const QList<int>& compacted, Error* error) const
 {
-    auto fail = [error](Error e) {
-        if (error)
-            *error = e;
-        return Pdf417Symbol();
-    };
-    if (m_columns < 1 || m_columns > Pdf417Symbol::kMaxColumns || m_minimumRows > Pdf417Symbol::kMaxRows ||
-        m_errorCorrectionLevel < 0 || m_errorCorrectionLevel > Pdf417ErrorCorrection::kMaxLevel)
+    const auto fail = [error](Error reason) { return failed(reason, error); };
+    if (!settingsValid())
         return fail(Error::InvalidSettings);
     if (compacted.size() >= kMaxCodewords)
         return fail(Error::TooManyCodewords);

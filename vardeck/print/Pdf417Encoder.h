@@ -58,6 +58,9 @@ public:
     static QString errorString(Error error);
 
 private:
+    bool settingsValid() const;
+    static Pdf417Symbol failed(Error reason, Error* error);
+
     int m_columns = 10;
     int m_minimumRows = 10;
     int m_errorCorrectionLevel = 2;
