@@ -7,7 +7,8 @@ using namespace Qt::Literals::StringLiterals;
 
 QStringList PlatformServices::perUserSettings()
 {
-    return {u"info"_s, u"lastRate"_s};
+    // The clerk's last rate is kept in the user's own hive, not here.
+    return {u"info"_s};
 }
 
 std::unique_ptr<SettingsStore> PlatformServices::createSettingsStore()
