@@ -5,11 +5,11 @@
 #include "ImportText.h"
 #include "JetDialect.h"
 #include "PlainText.h"
+#include "RegularFile.h"
 
 #include <QBuffer>
 #include <QDate>
 #include <QFile>
-#include <QFileInfo>
 #include <QLocale>
 
 #include <cmath>
@@ -403,7 +403,7 @@ BackupFile::Status BackupFile::scan(const QString& path, const Visitor& visit)
     QFile file(path);
     // A pipe would hold the import until something writes to it, and a
     // device is no backup: only a file is read.
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+    if (!RegularFile::refusal(path).isEmpty() || !file.open(QIODevice::ReadOnly)) {
         const bool keep = m_keep;
         *this = BackupFile();
         m_keep = keep;
