@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 class DatabaseUrl;
 
@@ -11,33 +10,23 @@ class DatabaseUrl;
 // the files (row counts, and a SHA-256 of every value in key order read back
 // from both sides) before it is committed. Any refusal or failure leaves the
 // server's tables as they were. The files are only read; they are held
-// against writers while the copy runs, so no declaration is added behind it.
+// against writers while the move runs, so no declaration is added behind it.
 class StoreMigration
 {
 public:
     struct Result
     {
         bool done = false;
-        QString message; // why not, one line; empty when done
+        QString message; // why not, a line for each reason; empty when done
         qint64 dealers = 0;
         qint64 declarations = 0;
     };
 
     StoreMigration(const QString& businessFile, const QString& dealerFile);
-    ~StoreMigration();
-    StoreMigration(const StoreMigration&) = delete;
-    StoreMigration& operator=(const StoreMigration&) = delete;
 
-    Result run(const DatabaseUrl& target);
-
-    static QString missingFileText(const QString& file);
-    static QString notEmptyText(const QString& server, qint64 dealers, qint64 declarations);
-    // Rows holding a NUL character, which the server's text cannot keep.
-    static QString nulText(const QString& table, const QList<qint64>& ids);
+    Result run(const DatabaseUrl& target) const;
 
 private:
     QString m_businessFile;
     QString m_dealerFile;
-    QStringList m_sources; // the files' connections
-    QString m_target;      // the server's, once open
 };
