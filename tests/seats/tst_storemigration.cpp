@@ -2,6 +2,10 @@
 #include "ServerConnection.h"
 #include "StoreMigration.h"
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 using namespace Qt::Literals::StringLiterals;
 
 // The store's move of a data folder's files onto an empty PostgreSQL
@@ -25,6 +29,8 @@ private slots:
     void refusesTargetWithData();
     void refusesWhatTheServerCannotHold_data();
     void refusesWhatTheServerCannotHold();
+    void waitsForAWriter_data();
+    void waitsForAWriter();
     void unreadableFiles_data();
     void unreadableFiles();
     void failureOnTheWayLeavesNothing_data();
@@ -282,6 +288,65 @@ void TestStoreMigration::refusesWhatTheServerCannotHold()
     verifyUntouched();
     // The files are only read.
     QCOMPARE(fileRows(), before);
+}
+
+void TestStoreMigration::waitsForAWriter_data()
+{
+    QTest::addColumn<int>("holdMs"); // how long the clerk's program writes
+    QTest::addColumn<bool>("moves");
+
+    // A save is waited for, longer than the driver's own default of 5 s,
+    // and what it saved is moved with the rest; a file held far longer than
+    // any save is refused, not moved in part.
+    QTest::newRow("a long save") << 6500 << true;
+    QTest::newRow("held for good") << 12000 << false;
+}
+
+void TestStoreMigration::waitsForAWriter()
+{
+    QFETCH(int, holdMs);
+    QFETCH(bool, moves);
+    fillSource();
+
+    std::promise<QString> holding;
+    std::future<QString> held = holding.get_future();
+    const QString fileName = businessFile();
+    const QString saved = payload(40);
+    std::thread writer([&holding, fileName, saved, holdMs] {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"writer"_s);
+            db.setDatabaseName(fileName);
+            QSqlQuery q(db);
+            if (!db.open() || !q.exec(u"BEGIN IMMEDIATE"_s)) {
+                holding.set_value(u"no write lock: "_s + q.lastError().text());
+            } else {
+                q.prepare(u"INSERT INTO TaxValues (TaxValues, FillDate, EID) VALUES (?, '2007-05-01', 1)"_s);
+                q.addBindValue(saved);
+                holding.set_value(q.exec() ? QString() : q.lastError().text());
+                // The time the clerk's program takes; the move is meant to wait it out.
+                std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+                q.exec(u"COMMIT"_s);
+            }
+        }
+        QSqlDatabase::removeDatabase(u"writer"_s);
+    });
+    const QString lockError = held.get();
+    const StoreMigration::Result r = lockError.isEmpty() ? migrate() : StoreMigration::Result();
+    writer.join();
+    QCOMPARE(lockError, QString());
+
+    QCOMPARE(r.done, moves);
+    if (!moves) {
+        QCOMPARE(r.message, u"读取 %1 时出错，没有迁移任何数据：database is locked"_s.arg(fileName));
+        verifyUntouched();
+        return;
+    }
+    QCOMPARE(r.declarations, 12);
+    QSqlQuery q(server());
+    QVERIFY(q.prepare(u"SELECT count(*) FROM taxvalues WHERE taxvalues = ?"_s));
+    q.addBindValue(saved);
+    QVERIFY2(q.exec() && q.next(), qPrintable(q.lastError().text()));
+    QCOMPARE(q.value(0).toInt(), 1);
 }
 
 void TestStoreMigration::unreadableFiles_data()
