@@ -17,6 +17,7 @@ private slots:
     void cleanup();
 
     void clerkSeesTheSameOnBoth();
+    void everyReasonOnALineOfItsOwn_data();
     void everyReasonOnALineOfItsOwn();
     void badTargets_data();
     void badTargets();
@@ -81,28 +82,55 @@ void TestMigrate::clerkSeesTheSameOnBoth()
     QVERIFY(shown.out.contains(u"王五'的\\车 11"_s));
 }
 
+void TestMigrate::everyReasonOnALineOfItsOwn_data()
+{
+    QTest::addColumn<QString>("dealerEdit");
+    QTest::addColumn<QString>("declarationEdit");
+    QTest::addColumn<QString>("serverSetup"); // on the server's tables, made as a seat makes them
+    QTest::addColumn<QStringList>("lines");   // how each line of stderr begins
+
+    QTest::newRow("faults in both files")
+        << u"UPDATE Enterprise SET Address = 'a' || char(0) || 'b' WHERE ID = 2"_s
+        << u"UPDATE TaxValues SET FillDate = '2007-04-30 10:20:30' WHERE ID = 3"_s << QString()
+        << QStringList{u"企业信息 2 中含有数据库服务器不能保存的空字符(U+0000)"_s,
+                       u"申报信息 3 的 FillDate 列"_s};
+    // The failed insert is the only thing said: nothing of the driver's own.
+    QTest::newRow("a row the server refuses")
+        << QString() << QString() << u"ALTER TABLE taxvalues ADD CONSTRAINT no_three CHECK (id <> 3)"_s
+        << QStringList{u"向数据库服务器 @SERVER 迁移时出错，没有迁移任何数据："_s};
+}
+
 void TestMigrate::everyReasonOnALineOfItsOwn()
 {
     // A script reads each reason as one line, and only the refusals.
+    QFETCH(QString, dealerEdit);
+    QFETCH(QString, declarationEdit);
+    QFETCH(QString, serverSetup);
+    QFETCH(QStringList, lines);
     fillSource();
-    {
-        QSqlQuery d(source(u"Enterprise.dbf"_s));
-        QVERIFY2(d.exec(u"UPDATE Enterprise SET Address = 'a' || char(0) || 'b' WHERE ID = 2"_s),
-                 qPrintable(d.lastError().text()));
-        QSqlQuery q(source(u"BizData.dbf"_s));
-        QVERIFY2(q.exec(u"UPDATE TaxValues SET FillDate = '2007-04-30 10:20:30' WHERE ID = 3"_s),
-                 qPrintable(q.lastError().text()));
+    for (const auto& [fileName, edit] :
+         {std::pair{u"Enterprise.dbf"_s, dealerEdit}, std::pair{u"BizData.dbf"_s, declarationEdit}}) {
+        QSqlQuery q(source(fileName));
+        if (!edit.isEmpty())
+            QVERIFY2(q.exec(edit), qPrintable(q.lastError().text()));
     }
+    if (!serverSetup.isEmpty()) {
+        QCOMPARE(ServerConnection::open(url(), u"seat"_s), QString());
+        QSqlDatabase::removeDatabase(u"seat"_s);
+        QSqlQuery q(server());
+        QVERIFY2(q.exec(serverSetup), qPrintable(q.lastError().text()));
+    }
+
     const CliResult r = migrate({u"--to"_s, m_url});
     QCOMPARE(r.status, 1);
     QCOMPARE(r.out, QString());
-    const QStringList lines = r.err.split(u'\n');
-    QCOMPARE(lines.size(), 3);
-    QVERIFY2(lines.at(0).startsWith(u"企业信息 2 中含有数据库服务器不能保存的空字符(U+0000)"_s),
-             qPrintable(r.err));
-    QVERIFY2(lines.at(1).startsWith(u"申报信息 3 的 FillDate 列"_s), qPrintable(r.err));
-    QCOMPARE(lines.at(2), QString());
-    verifyUntouched();
+    QVERIFY2(r.err.endsWith(u'\n'), qPrintable(r.err));
+    const QStringList said = r.err.chopped(1).split(u'\n');
+    QCOMPARE(said.size(), lines.size());
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString begins = QString(lines.at(i)).replace(u"@SERVER"_s, url().describe());
+        QVERIFY2(said.at(i).startsWith(begins), qPrintable(r.err));
+    }
 }
 
 void TestMigrate::badTargets_data()

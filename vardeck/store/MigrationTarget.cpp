@@ -51,6 +51,7 @@ MigrationTarget::MigrationTarget(const DatabaseUrl& url, const QString& connecti
 
 MigrationTarget::~MigrationTarget()
 {
+    m_insert.reset();
     if (!m_open)
         return;
     QSqlDatabase::database(m_connection, false).close();
@@ -114,6 +115,7 @@ QString MigrationTarget::fill(const MigrationSource& dealers, const MigrationSou
         message = MigrationTexts::serverError(m_server, sqlErrorText(db.lastError()));
     if (!message.isEmpty())
         db.rollback();
+    m_insert.reset();
     return message;
 }
 
@@ -145,11 +147,13 @@ QString MigrationTarget::fillInTransaction(const MigrationSource& dealers,
     // commit may fail after this.
     for (const MigrationSource* source : {&dealers, &declarations}) {
         const Table& t = source->table();
+        // The number written in, not bound: a prepared statement could not
+        // be freed once a failure had spoilt the transaction.
         QSqlQuery sequence(db);
         if (!onServer(sequence, m_server,
-                      u"SELECT setval(pg_get_serial_sequence('%1', '%2'), ?, false)"_s.arg(
-                          t.name.toLower(), t.columns.first().name.toLower()),
-                      {t.nextKey}, &message))
+                      u"SELECT setval(pg_get_serial_sequence('%1', '%2'), %3, false)"_s.arg(
+                          t.name.toLower(), t.columns.first().name.toLower(), QString::number(t.nextKey)),
+                      {}, &message))
             return message;
     }
     return {};
@@ -167,7 +171,8 @@ QString MigrationTarget::copyRows(const MigrationSource& source)
         names << c.name.toLower();
         marks << u"?"_s;
     }
-    QSqlQuery write(QSqlDatabase::database(m_connection, false));
+    m_insert.emplace(QSqlDatabase::database(m_connection, false));
+    QSqlQuery& write = *m_insert;
     if (!write.prepare(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(t.name.toLower(), names.join(u", "_s),
                                                                 marks.join(u", "_s))))
         return MigrationTexts::serverError(m_server, sqlErrorText(write.lastError()));

@@ -3,7 +3,10 @@
 #include "DatabaseUrl.h"
 #include "MovedTable.h"
 
+#include <QSqlQuery>
 #include <QString>
+
+#include <optional>
 
 class MigrationSource;
 
@@ -36,4 +39,8 @@ private:
     QString m_server; // as the messages name it
     QString m_connection;
     bool m_open = false;
+    // The prepared insert of the table being copied. A failed insert spoils
+    // the transaction, in which the statement could no longer be freed:
+    // it is kept until the rollback.
+    std::optional<QSqlQuery> m_insert;
 };
