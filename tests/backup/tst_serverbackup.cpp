@@ -5,6 +5,7 @@
 #include "DatabaseUrl.h"
 #include "EDBClass.h"
 #include "PgTestServer.h"
+#include "ServerConnection.h"
 #include "ServerStoreCopy.h"
 #include "StoreBackup.h"
 #include "StoreCopy.h"
@@ -64,6 +65,7 @@ private slots:
     void cleanup();
 
     void backupRestoresWhole();
+    void ownerWithoutRightsOfItsOwn();
     void countsAreTheArchivesOwn();
     void refusesDatabaseWithContent_data();
     void refusesDatabaseWithContent();
@@ -233,6 +235,44 @@ void TestServerBackup::backupRestoresWhole()
     QCOMPARE(business.addDeclaration(payload(13), QDate(2007, 5, 1), 1, &id), DBClass::StoreOutcome::Stored);
     QCOMPARE(id, 13);
     QCOMPARE(rows(copy, u"TaxValues"_s).size(), 12);
+}
+
+// As on a dealer's server: the clerks' login owns its database and has no
+// rights beyond it, and the restore's objects become that login's.
+void TestServerBackup::ownerWithoutRightsOfItsOwn()
+{
+    QSqlQuery admin(connection(u"postgres"_s));
+    QVERIFY2(admin.exec(u"DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'clerk') THEN "
+                        "CREATE ROLE clerk LOGIN; END IF; END $$"_s),
+             qPrintable(admin.lastError().text()));
+    const QString live = u"owned_live"_s;
+    const QString copy = u"owned_copy"_s;
+    for (const QString& name : {live, copy})
+        QVERIFY2(admin.exec(u"CREATE DATABASE %1 OWNER clerk"_s.arg(name)),
+                 qPrintable(admin.lastError().text()));
+    auto clerkUrl = [&](const QString& database) {
+        return m_server->url(database).replace(u"//vardeck@"_s, u"//clerk@"_s);
+    };
+    QString error;
+    QCOMPARE(ServerConnection::open(*DatabaseUrl::parse(clerkUrl(live), &error), u"clerk-fill"_s), QString());
+    QSqlDatabase::removeDatabase(u"clerk-fill"_s);
+    fill(live);
+
+    auto copyAs = [&](const QString& database) {
+        const StoreLocation location = StoreLocation::choose(QString(), clerkUrl(database));
+        return StoreCopy::of(location, location);
+    };
+    const StoreBackup::Result r = StoreBackup(copyAs(live)).run(dest(), 30, Moment);
+    QVERIFY2(r.done, qPrintable(r.message));
+    const StoreCopy::Restored restored = copyAs(copy)->restore(r.folder, Moment);
+    QVERIFY2(restored.done, qPrintable(restored.message));
+    QCOMPARE(rows(copy, u"TaxValues"_s), rows(live, u"TaxValues"_s));
+    QSqlQuery q(connection(copy));
+    QVERIFY(q.exec(
+        u"SELECT DISTINCT pg_get_userbyid(relowner) FROM pg_class WHERE relname ILIKE 'taxvalues%'"_s));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), u"clerk"_s);
+    QVERIFY(!q.next());
 }
 
 // A seat writing throughout: the counts in the list are those of the rows
