@@ -167,14 +167,25 @@ QString ServerStoreCopy::connectionString(const DatabaseUrl& server)
     if (!server.user().isEmpty())
         parts.append(u"user="_s + quotedValue(server.user()));
     parts.append(u"dbname="_s + quotedValue(server.databaseName()));
-    bool timeout = false;
+    QStringList given;
     for (const QPair<QString, QString>& parameter : server.parameters()) {
         parts.append(parameter.first + u'=' + quotedValue(parameter.second));
-        timeout = timeout || parameter.first == u"connect_timeout"_s;
+        given.append(parameter.first);
     }
-    // A host that does not answer is not waited for without end.
-    if (!timeout)
-        parts.append(u"connect_timeout=10"_s);
+    // A host that does not answer, or a network that stops carrying the
+    // packets, ends the tool instead of holding it (and a program waiting
+    // for its backup) without end; as the programs' own connections do.
+    const QList<QPair<QString, QString>> limits = {
+        {u"connect_timeout"_s, u"10"_s},
+        {u"keepalives"_s, u"1"_s},
+        {u"keepalives_idle"_s, u"10"_s},
+        {u"keepalives_interval"_s, u"5"_s},
+        {u"keepalives_count"_s, u"3"_s},
+        {u"tcp_user_timeout"_s, QString::number(ServerConnection::NoAnswerSeconds * 1000)}};
+    for (const QPair<QString, QString>& limit : limits) {
+        if (!given.contains(limit.first))
+            parts.append(limit.first + u'=' + limit.second);
+    }
     return parts.join(u' ');
 }
 
