@@ -1,7 +1,9 @@
 #include "BackupCheck.h"
 #include "BackupManifest.h"
+#include "BackupRotation.h"
 #include "CliRunner.h"
 #include "DBClass.h"
+#include "DailyBackup.h"
 #include "DatabaseUrl.h"
 #include "EDBClass.h"
 #include "PgTestServer.h"
@@ -9,9 +11,11 @@
 #include "ServerStoreCopy.h"
 #include "StoreBackup.h"
 #include "StoreCopy.h"
+#include "mock/MockUserPrompt.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -73,6 +77,7 @@ private slots:
     void damagedBackupRefused_data();
     void damagedBackupRefused();
     void unreachableServerFailsWithoutFolder();
+    void dailyBackupOnTheServer();
     void commandLineBackupAndRestore();
 
 private:
@@ -449,6 +454,28 @@ void TestServerBackup::unreachableServerFailsWithoutFolder()
     QVERIFY2(r.message.startsWith(StoreBackup::failedText(QString())), qPrintable(r.message));
     QVERIFY2(r.message.contains(u"vardeck@127.0.0.1:1/vardeck"_s), qPrintable(r.message));
     QCOMPARE(QDir(dest()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+// Each seat's first start of a day takes one into its own backup folder.
+void TestServerBackup::dailyBackupOnTheServer()
+{
+    const QString live = newDatabase();
+    fill(live);
+    MockUserPrompt prompt;
+    DailyBackup daily(copyOf(live), dest(), 30, prompt);
+    QSignalSpy finished(&daily, &DailyBackup::finished);
+
+    QVERIFY(daily.startIfDue(Moment));
+    QVERIFY(finished.wait(120000));
+    QVERIFY2(finished.first().at(0).toBool(), qPrintable(finished.first().at(1).toString()));
+    QCOMPARE(BackupRotation(dest()).backups(), QStringList{finished.first().at(1).toString()});
+    QVERIFY(!daily.startIfDue(Moment.addSecs(3600)));
+    QCOMPARE(prompt.shown.size(), 0);
+
+    const QString copy = newDatabase();
+    const StoreCopy::Restored restored = copyOf(copy)->restore(finished.first().at(1).toString(), Moment);
+    QVERIFY2(restored.done, qPrintable(restored.message));
+    QCOMPARE(rows(copy, u"Enterprise"_s), rows(live, u"Enterprise"_s));
 }
 
 void TestServerBackup::commandLineBackupAndRestore()
