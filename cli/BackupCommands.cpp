@@ -34,6 +34,10 @@ int BackupCommands::backup(CliContext& context, const QStringList& args)
 {
     if (args.size() != 1 || args.first().isEmpty())
         return context.wrongUsage();
+    // A chosen URL that names no server: nothing is made, the files are
+    // not taken in its place.
+    if (const QString error = ChosenStore::business().error(); !error.isEmpty())
+        return context.refuse(error);
     const std::unique_ptr<SettingsStore> settings = PlatformServices::createSettingsStore();
     const BackupSettings backupSettings(*settings, DataFolder::path());
 

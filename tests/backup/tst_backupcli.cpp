@@ -444,8 +444,6 @@ void TestBackupCli::refusals()
     if (args.contains(u"@FILES"_s))
         args.replace(args.indexOf(u"@FILES"_s), backupNow());
     args.replaceInStrings(u"@DEST"_s, dest());
-    // Made by any backup before it copies anything; empty, it holds no backup.
-    QVERIFY(QDir().mkpath(dest()));
     if (!database.isEmpty())
         m_env.insert(u"VARDECK_DATABASE"_s, database);
     const QMap<QString, QByteArray> before = StoreFixture::fingerprint(m_dir->path());

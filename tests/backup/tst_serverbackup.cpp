@@ -453,7 +453,8 @@ void TestServerBackup::unreachableServerFailsWithoutFolder()
     QVERIFY(!r.done);
     QVERIFY2(r.message.startsWith(StoreBackup::failedText(QString())), qPrintable(r.message));
     QVERIFY2(r.message.contains(u"vardeck@127.0.0.1:1/vardeck"_s), qPrintable(r.message));
-    QCOMPARE(QDir(dest()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    // The backup folder was made for it, and goes with it.
+    QVERIFY(!QFileInfo::exists(dest()));
 }
 
 // Each seat's first start of a day takes one into its own backup folder.

@@ -48,6 +48,7 @@ StoreBackup::Result StoreBackup::run(const QString& destination, int keep, const
 {
     Result result;
     const BackupRotation rotation(destination);
+    const bool madeFolder = !QFileInfo::exists(rotation.folder());
     if (!QDir().mkpath(rotation.folder())) {
         result.message =
             failedText(u"不能建立备份文件夹 %1"_s.arg(QDir::toNativeSeparators(rotation.folder())));
@@ -66,6 +67,11 @@ StoreBackup::Result StoreBackup::run(const QString& destination, int keep, const
     }
     auto abandon = [&](const QString& cause) {
         rotation.removeInside(partial);
+        // A backup folder made for this backup alone goes with it: a store
+        // that could not be copied leaves nothing behind.
+        lock.unlock();
+        if (madeFolder)
+            QDir().rmdir(rotation.folder());
         result.message = failedText(cause);
         return result;
     };
