@@ -16,12 +16,12 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// The tables of the database's own schemas, schema-qualified as pg_dump
-// writes them in its COPY lines.
+// The tables that hold rows of their own in the database's own schemas,
+// schema-qualified as pg_dump writes them in its COPY lines.
 const QString TablesQuery =
     u"SELECT quote_ident(n.nspname) || '.' || quote_ident(c.relname) FROM pg_class c "
     "JOIN pg_namespace n ON n.oid = c.relnamespace "
-    "WHERE c.relkind IN ('r', 'p') AND n.nspname <> 'information_schema' AND n.nspname NOT LIKE 'pg\\_%' "
+    "WHERE c.relkind = 'r' AND n.nspname <> 'information_schema' AND n.nspname NOT LIKE 'pg\\_%' "
     "ORDER BY 1"_s;
 
 // Anything of the database's own schemas: tables, sequences, views.
