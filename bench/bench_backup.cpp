@@ -1,13 +1,18 @@
 // Figures for the backups at the size of a busy dealer's history: how long a
 // checked backup, the check of a backup and a restore take, and how long a
-// save in another connection waits while a backup runs.
+// save in another connection waits while a backup runs; then a backup and a
+// restore of the same declarations on a PostgreSQL server of its own.
 //   bench_backup [ROWS]      (100000 declarations)
 
 #include "BackupCheck.h"
 #include "DBClass.h"
+#include "DatabaseUrl.h"
 #include "EDBClass.h"
 #include "FieldTable.h"
+#include "PgTestServer.h"
+#include "ServerConnection.h"
 #include "StoreBackup.h"
+#include "StoreCopy.h"
 #include "StoreRestore.h"
 
 #include <QCoreApplication>
@@ -15,12 +20,15 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
 
 #include <atomic>
+#include <memory>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -63,6 +71,72 @@ void fill(const QString& biz, int rows)
 double seconds(const QElapsedTimer& t)
 {
     return t.nsecsElapsed() / 1e9;
+}
+
+// The same declarations on a server, through one transaction; the store's
+// trigger keeps the VIN index as the programs' own inserts would.
+QString fillServer(const QString& url, int rows)
+{
+    QString error;
+    const std::optional<DatabaseUrl> server = DatabaseUrl::parse(url, &error);
+    if (!server)
+        return error;
+    error = ServerConnection::open(*server, u"fill-server"_s);
+    if (!error.isEmpty())
+        return error;
+    {
+        QSqlDatabase db = QSqlDatabase::database(u"fill-server"_s);
+        QSqlQuery q(db);
+        q.exec(u"SET statement_timeout = 0"_s);
+        db.transaction();
+        q.prepare(u"INSERT INTO TaxValues (TaxValues, FillDate, EID) VALUES (?, '2007-05-01', 1)"_s);
+        for (int i = 0; i < rows && error.isEmpty(); ++i) {
+            q.addBindValue(payload(i));
+            if (!q.exec())
+                error = q.lastError().text();
+        }
+        if (error.isEmpty() && !db.commit())
+            error = db.lastError().text();
+    }
+    QSqlDatabase::removeDatabase(u"fill-server"_s);
+    return error;
+}
+
+std::unique_ptr<StoreCopy> serverCopy(const QString& url)
+{
+    return StoreCopy::of(StoreLocation::choose(QString(), url), StoreLocation::choose(QString(), url));
+}
+
+// Backs up the server's declarations and restores them into an empty
+// database; false when a step failed.
+bool measureServer(int rows, const QString& backupFolder)
+{
+    PgTestServer server;
+    if (!server.start() || !server.createDatabase(u"live"_s) || !server.createDatabase(u"restored"_s)) {
+        out << "PostgreSQL server: " << server.error() << '\n';
+        return false;
+    }
+    if (const QString error = fillServer(server.url(u"live"_s), rows); !error.isEmpty()) {
+        out << "filling the server: " << error << '\n';
+        return false;
+    }
+    QElapsedTimer t;
+    t.start();
+    const StoreBackup::Result backup =
+        StoreBackup(serverCopy(server.url(u"live"_s))).run(backupFolder, 30, QDateTime::currentDateTime());
+    const double backupSeconds = seconds(t);
+    if (!backup.done) {
+        out << "server backup failed: " << backup.message << '\n';
+        return false;
+    }
+    out << "server backup, dumped and checked: " << backupSeconds << " s, archive "
+        << QFileInfo(QDir(backup.folder).filePath(u"vardeck.dump"_s)).size() / (1024 * 1024) << " MiB\n";
+    t.start();
+    const StoreCopy::Restored restored =
+        serverCopy(server.url(u"restored"_s))->restore(backup.folder, QDateTime::currentDateTime());
+    out << "server restore into an empty database, checks included: " << seconds(t) << " s"
+        << (restored.done ? QString() : u" ("_s + restored.message + u')') << '\n';
+    return restored.done;
 }
 
 } // namespace
@@ -134,5 +208,10 @@ int main(int argc, char* argv[])
     out << "restore, checks included: " << seconds(t) << " s"
         << (restored.outcome == StoreRestore::Outcome::Done ? QString() : u" ("_s + restored.message + u')')
         << '\n';
-    return 0;
+
+    if (const QString missing = PgTestServer::missingReason(); !missing.isEmpty()) {
+        out << "PostgreSQL skipped: " << missing << '\n';
+        return 0;
+    }
+    return measureServer(rows, dir.filePath(u"ServerBackup"_s)) ? 0 : 1;
 }

@@ -7,7 +7,7 @@
 #include "DataFolder.h"
 #include "PlatformServices.h"
 #include "StoreBackup.h"
-#include "StoreRestore.h"
+#include "StoreCopy.h"
 
 #include <QDateTime>
 #include <QTextStream>
@@ -16,13 +16,10 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// Why the files-level commands cannot run on the chosen store: a server has
-// nothing of theirs to copy, and a chosen URL that names none is never
-// passed over for the files. Empty on the files.
-QString storeRefusal()
+// The chosen store's own copy, taken without opening the store.
+std::shared_ptr<StoreCopy> chosenCopy()
 {
-    const StoreLocation chosen = ChosenStore::business();
-    return chosen.isServer() ? BackupCommands::serverStoreText() : chosen.error();
+    return StoreCopy::of(ChosenStore::business(), ChosenStore::dealers());
 }
 
 } // namespace
@@ -33,21 +30,18 @@ void BackupCommands::registerIn(CommandDispatcher& dispatcher)
     dispatcher.add(u"restore"_s, u"SRC"_s, &BackupCommands::restore);
 }
 
-QString BackupCommands::serverStoreText()
-{
-    return u"数据保存在 PostgreSQL 服务器上，请用服务器自己的工具备份和恢复（pg_dump、pg_restore）。"_s;
-}
-
 int BackupCommands::backup(CliContext& context, const QStringList& args)
 {
     if (args.size() != 1 || args.first().isEmpty())
         return context.wrongUsage();
-    if (const QString refusal = storeRefusal(); !refusal.isEmpty())
-        return context.refuse(refusal);
+    // A chosen URL that names no server: nothing is made, the files are
+    // not taken in its place.
+    if (const QString error = ChosenStore::business().error(); !error.isEmpty())
+        return context.refuse(error);
     const std::unique_ptr<SettingsStore> settings = PlatformServices::createSettingsStore();
     const BackupSettings backupSettings(*settings, DataFolder::path());
 
-    StoreBackup backup({context.businessStore().file(), context.dealerStore().file()});
+    StoreBackup backup(StoreCopy::of(context.businessStore(), context.dealerStore()));
     const StoreBackup::Result r =
         backup.run(args.first(), backupSettings.keep(), QDateTime::currentDateTime());
     if (!r.done)
@@ -65,14 +59,11 @@ int BackupCommands::restore(CliContext& context, const QStringList& args)
 {
     if (args.size() != 1 || args.first().isEmpty())
         return context.wrongUsage();
-    if (const QString refusal = storeRefusal(); !refusal.isEmpty())
-        return context.refuse(refusal);
 
-    // Not through the context: that would open the files, and a restore
-    // needs them closed.
-    StoreRestore restore({DataFolder::bizDataFile(), DataFolder::dealerFile()});
-    const StoreRestore::Result r = restore.run(args.first(), QDateTime::currentDateTime());
-    if (r.outcome != StoreRestore::Outcome::Done)
+    // Not through the context: that would open the store, and a restore
+    // needs it closed (the files) or empty (a server).
+    const StoreCopy::Restored r = chosenCopy()->restore(args.first(), QDateTime::currentDateTime());
+    if (!r.done)
         return context.refuse(r.message);
     return CliContext::Done;
 }

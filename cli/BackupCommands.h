@@ -6,7 +6,7 @@ class CliContext;
 class CommandDispatcher;
 
 // `backup DEST` takes a checked copy of the store into a new dated subfolder
-// of DEST; `restore SRC` puts such a copy back into the data folder.
+// of DEST; `restore SRC` puts such a copy back in place of the store.
 class BackupCommands
 {
 public:
@@ -14,7 +14,4 @@ public:
 
     static int backup(CliContext& context, const QStringList& args);
     static int restore(CliContext& context, const QStringList& args);
-
-    // A store on a database server is backed up by the server's own tools.
-    static QString serverStoreText();
 };

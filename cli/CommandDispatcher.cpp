@@ -4,7 +4,7 @@
 #include "CliContext.h"
 #include "DataFolder.h"
 #include "StoreChoice.h"
-#include "StoreRestore.h"
+#include "StoreCopy.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -97,12 +97,13 @@ int CommandDispatcher::run(const QStringList& arguments, QTextStream& out, QText
         DataFolder::setOverride(dataFolder);
     StoreChoice::setOverride(database);
 
-    // A restore of the data folder's files cut off part-way is settled
-    // before a command opens them: any command on the files, and migrate,
-    // which reads them whatever the store.
-    if (!ChosenStore::isServer() || command->name == u"migrate"_s) {
-        if (const QString settled = StoreRestore::finishInterrupted(DataFolder::path()).message;
-            !settled.isEmpty())
+    // A restore cut off part-way is settled before a command opens the
+    // store; migrate reads the data folder's files whatever the store.
+    {
+        const std::unique_ptr<StoreCopy> copy =
+            command->name == u"migrate"_s ? StoreCopy::of(DataFolder::bizDataFile(), DataFolder::dealerFile())
+                                          : StoreCopy::of(ChosenStore::business(), ChosenStore::dealers());
+        if (const QString settled = copy->settleInterrupted(); !settled.isEmpty())
             err << settled << '\n';
     }
 

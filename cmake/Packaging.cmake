@@ -21,7 +21,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6sql6-sqlite, libqt6sql6-odbc, libqt6sql6-psql, libqt6svg6, qt6-qpa-plugins, qt6-translations-l10n, unixodbc, odbcinst, fonts-noto-cjk, poppler-utils")
+    "libqt6sql6-sqlite, libqt6sql6-odbc, libqt6sql6-psql, postgresql-client-15, libqt6svg6, qt6-qpa-plugins, qt6-translations-l10n, unixodbc, odbcinst, fonts-noto-cjk, poppler-utils")
 # xdg-utils opens the help and the web links; without it the programs say
 # where the file is.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libsqliteodbc, xdg-utils")

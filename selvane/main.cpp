@@ -1,9 +1,8 @@
 #include "AppIdentity.h"
 #include "ChineseTranslation.h"
 #include "ChosenStore.h"
-#include "DataFolder.h"
 #include "DealerWindow.h"
-#include "StoreRestore.h"
+#include "StoreCopy.h"
 #include "WidgetUserPrompt.h"
 
 #include <QApplication>
@@ -16,9 +15,9 @@ int main(int argc, char* argv[])
     AppIdentity::apply(u"selvane"_s);
     ChineseTranslation::install(app);
     WidgetUserPrompt prompt;
-    // A restore of the files cut off part-way is settled before either is opened.
+    // A restore cut off part-way is settled before the store is opened.
     if (const QString settled =
-            ChosenStore::isServer() ? QString() : StoreRestore::finishInterrupted(DataFolder::path()).message;
+            StoreCopy::of(ChosenStore::business(), ChosenStore::dealers())->settleInterrupted();
         !settled.isEmpty())
         prompt.warning(settled);
     DealerWindow window(ChosenStore::dealers(), prompt);

@@ -20,7 +20,7 @@
 #include "QtDesktopShell.h"
 #include "Registry.h"
 #include "ReportingDesktopShell.h"
-#include "StoreRestore.h"
+#include "StoreCopy.h"
 #include "WidgetUserPrompt.h"
 
 #include <QApplication>
@@ -82,15 +82,11 @@ int main(int argc, char* argv[])
     Registry registry(*settings);
     WidgetUserPrompt prompt;
     const BackupSettings backupSettings(*settings, DataFolder::path());
-    DailyBackup dailyBackup({DataFolder::bizDataFile(), DataFolder::dealerFile()}, backupSettings.folder(),
-                            backupSettings.keep(), prompt);
-    // The daily copy is of the two files; a server store is kept by the
-    // server's own backups.
-    const bool onServer = ChosenStore::isServer();
-    // A restore cut off part-way is settled before either file is opened.
-    if (const QString settled =
-            onServer ? QString() : StoreRestore::finishInterrupted(DataFolder::path()).message;
-        !settled.isEmpty())
+    const std::shared_ptr<StoreCopy> storeCopy =
+        StoreCopy::of(ChosenStore::business(), ChosenStore::dealers());
+    DailyBackup dailyBackup(storeCopy, backupSettings.folder(), backupSettings.keep(), prompt);
+    // A restore cut off part-way is settled before the store is opened.
+    if (const QString settled = storeCopy->settleInterrupted(); !settled.isEmpty())
         prompt.warning(settled);
     EDBClass dealers(ChosenStore::dealers());
     DealerChoice choice(dealers, registry, prompt);
@@ -121,8 +117,7 @@ int main(int argc, char* argv[])
                                      ChosenStore::dealers());
         session->window.openWindow();
         session->window.show();
-        if (!onServer)
-            dailyBackup.startIfDue(QDateTime::currentDateTime());
+        dailyBackup.startIfDue(QDateTime::currentDateTime());
     };
 
     auto* selectWindow = new DealerChoiceWindow(choice);

@@ -416,12 +416,14 @@ void TestBackupCli::refusals_data()
     QTest::newRow("backup without DEST") << QStringList{u"backup"_s} << QString() << 2 << u"backup DEST"_s;
     QTest::newRow("restore with two folders")
         << QStringList{u"restore"_s, u"a"_s, u"b"_s} << QString() << 2 << u"restore SRC"_s;
-    const QString server = u"postgresql://clerk@db.example:5432/vardeck"_s;
-    // The server's own tools do it.
-    QTest::newRow("backup of a server store")
-        << QStringList{u"backup"_s, u"@DEST"_s} << server << 1 << u"pg_dump"_s;
-    QTest::newRow("restore of a server store")
-        << QStringList{u"restore"_s, u"@DEST"_s} << server << 1 << u"pg_dump"_s;
+    // Nobody listens there: nothing is written, the files are not taken instead.
+    const QString server = u"postgresql://clerk@127.0.0.1:1/vardeck"_s;
+    QTest::newRow("backup of a server that is not there")
+        << QStringList{u"backup"_s, u"@DEST"_s} << server << 1 << u"clerk@127.0.0.1:1/vardeck"_s;
+    // A backup of the files holds nothing a server could take.
+    QTest::newRow("restore of the files' backup onto a server")
+        << QStringList{u"restore"_s, u"@FILES"_s} << server << 1
+        << StoreRestore::incompleteText(u"备份清单里没有 vardeck.dump"_s);
     QTest::newRow("restore of a damaged backup") << QStringList{u"restore"_s, u"@DAMAGED"_s} << QString() << 1
                                                  << StoreRestore::damagedText(u"BizData.dbf"_s);
 }
@@ -439,6 +441,8 @@ void TestBackupCli::refusals()
         QVERIFY(QFile::resize(backup + u"/BizData.dbf"_s, 4096));
         args.replace(args.indexOf(u"@DAMAGED"_s), backup);
     }
+    if (args.contains(u"@FILES"_s))
+        args.replace(args.indexOf(u"@FILES"_s), backupNow());
     args.replaceInStrings(u"@DEST"_s, dest());
     if (!database.isEmpty())
         m_env.insert(u"VARDECK_DATABASE"_s, database);

@@ -81,10 +81,10 @@ void TestStoreChoiceCli::chosenStore_data()
                                   << u"enterprises"_s << 2 << u"usage: vardeck-cli"_s;
     QTest::newRow("option without value") << QStringList{u"--database"_s} << QString() << QString()
                                           << QString() << 2 << u"usage: vardeck-cli"_s;
-    // Backup and restore answer a server store themselves, also when the
-    // option chose it.
+    // Backup copies the option's server, which is not there yet.
     QTest::newRow("backup of the option's server")
-        << QStringList{u"--database"_s, server} << QString() << QString() << u"backup"_s << 1 << u"pg_dump"_s;
+        << QStringList{u"--database"_s, server} << QString() << QString() << u"backup"_s << 1
+        << u"以前的备份都没有动："_s + notYet;
     QTest::newRow("backup with a URL that names no server")
         << QStringList{u"--database"_s, u"/srv/db"_s} << QString() << QString() << u"backup"_s << 1
         << u"postgresql://"_s;

@@ -38,7 +38,29 @@ QString BackupCheck::compareRows(const SqliteConnection::TableCounts& expected,
     return differences.join(u"；"_s);
 }
 
+QString BackupCheck::verifyStoreFile(const QString& path, const SqliteConnection::TableCounts& rows)
+{
+    SqliteConnection copy(path, SqliteConnection::Mode::ReadOnly);
+    const QString problems = copy.integrityProblems(false);
+    if (!problems.isEmpty())
+        return u"没有通过检查：%1"_s.arg(problems);
+    QString error;
+    const std::optional<SqliteConnection::TableCounts> found = copy.tableCounts(&error);
+    if (!found)
+        return u"读不出来：%1"_s.arg(error);
+    const QString differences = compareRows(rows, *found);
+    if (!differences.isEmpty())
+        return u"与备份清单不符：%1"_s.arg(differences);
+    return {};
+}
+
 BackupCheck::Result BackupCheck::check(const QString& folder, const QStringList& fileNames)
+{
+    return check(folder, fileNames, &BackupCheck::verifyStoreFile);
+}
+
+BackupCheck::Result BackupCheck::check(const QString& folder, const QStringList& fileNames,
+                                       const Verify& verify)
 {
     const QDir dir(folder);
     if (!QFileInfo(folder).isDir())
@@ -84,16 +106,8 @@ BackupCheck::Result BackupCheck::check(const QString& folder, const QStringList&
 
         // The checksum vouches for the bytes; the engine's own check and the
         // row counts vouch that those bytes were a sound store when written.
-        SqliteConnection copy(path, SqliteConnection::Mode::ReadOnly);
-        const QString problems = copy.integrityProblems(false);
-        if (!problems.isEmpty())
-            return verdict(Verdict::Damaged, u"%1 没有通过检查：%2"_s.arg(name, problems));
-        const std::optional<SqliteConnection::TableCounts> rows = copy.tableCounts(&error);
-        if (!rows)
-            return verdict(Verdict::Damaged, u"%1 读不出来：%2"_s.arg(name, error));
-        const QString differences = compareRows(entry->rows, *rows);
-        if (!differences.isEmpty())
-            return verdict(Verdict::Damaged, u"%1 与备份清单不符：%2"_s.arg(name, differences));
+        if (const QString problem = verify(path, entry->rows); !problem.isEmpty())
+            return verdict(Verdict::Damaged, name + u" "_s + problem);
         sound.paths.insert(name, path);
     }
     sound.manifest = *manifest;

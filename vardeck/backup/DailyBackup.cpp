@@ -1,14 +1,21 @@
 #include "DailyBackup.h"
 
 #include "BackupRotation.h"
+#include "FileStoreCopy.h"
 #include "StoreBackup.h"
 #include "UserPrompt.h"
 
 #include <QThread>
 
+DailyBackup::DailyBackup(std::shared_ptr<StoreCopy> copy, const QString& folder, int keep, UserPrompt& prompt,
+                         QObject* parent)
+    : QObject(parent), m_copy(std::move(copy)), m_folder(folder), m_keep(keep), m_prompt(prompt)
+{
+}
+
 DailyBackup::DailyBackup(const QStringList& files, const QString& folder, int keep, UserPrompt& prompt,
                          QObject* parent)
-    : QObject(parent), m_files(files), m_folder(folder), m_keep(keep), m_prompt(prompt)
+    : DailyBackup(std::make_shared<FileStoreCopy>(files), folder, keep, prompt, parent)
 {
 }
 
@@ -29,15 +36,15 @@ bool DailyBackup::startIfDue(const QDateTime& now)
         return false;
     if (m_thread)
         m_thread->wait();
-    const QStringList files = m_files;
+    const std::shared_ptr<StoreCopy> copy = m_copy;
     const QString folder = m_folder;
     const int keep = m_keep;
     // The thread ends before this object does (the destructor waits), and a
     // result still queued when it is gone is dropped with it.
     m_thread.reset(QThread::create([=] {
         // Database connections belong to the thread that opened them, so the
-        // backup opens its own here.
-        const StoreBackup::Result r = StoreBackup(files).run(folder, keep, now);
+        // copy opens its own here, one backup at a time.
+        const StoreBackup::Result r = StoreBackup(copy).run(folder, keep, now);
         QMetaObject::invokeMethod(
             this, [this, r] { onFinished(r); }, Qt::QueuedConnection);
     }));

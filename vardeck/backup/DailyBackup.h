@@ -9,6 +9,7 @@
 #include <memory>
 
 class QThread;
+class StoreCopy;
 class UserPrompt;
 
 // Vardeck's own backup: the first start of a day takes one into the backup
@@ -19,7 +20,11 @@ class DailyBackup : public QObject
     Q_OBJECT
 
 public:
-    // files: the store files; folder and keep: as BackupSettings gives them.
+    // copy: the store's own way of copying itself; folder and keep: as
+    // BackupSettings gives them.
+    DailyBackup(std::shared_ptr<StoreCopy> copy, const QString& folder, int keep, UserPrompt& prompt,
+                QObject* parent = nullptr);
+    // files: the store files.
     DailyBackup(const QStringList& files, const QString& folder, int keep, UserPrompt& prompt,
                 QObject* parent = nullptr);
     // Waits for a backup under way: leaving it half-written gains nothing.
@@ -38,7 +43,7 @@ signals:
 private:
     void onFinished(const StoreBackup::Result& result);
 
-    QStringList m_files;
+    std::shared_ptr<StoreCopy> m_copy;
     QString m_folder;
     int m_keep;
     UserPrompt& m_prompt;

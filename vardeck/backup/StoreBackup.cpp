@@ -2,7 +2,7 @@
 
 #include "BackupCheck.h"
 #include "BackupRotation.h"
-#include "SqliteConnection.h"
+#include "FileStoreCopy.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +18,9 @@ constexpr QFile::Permissions ReadOnlyFile =
     QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup | QFile::ReadOther;
 }
 
-StoreBackup::StoreBackup(const QStringList& files) : m_files(files) {}
+StoreBackup::StoreBackup(std::shared_ptr<StoreCopy> copy) : m_copy(std::move(copy)) {}
+
+StoreBackup::StoreBackup(const QStringList& files) : m_copy(std::make_shared<FileStoreCopy>(files)) {}
 
 QString StoreBackup::failedText(const QString& cause)
 {
@@ -42,60 +44,11 @@ QString StoreBackup::linksText(const QString& links)
     return u"备份文件夹里的 %1 是链接，不是在这里做的备份，没有删除，也不算在保留的份数里"_s.arg(links);
 }
 
-QString StoreBackup::copyOne(const QString& source, const QString& folder, BackupManifest::Entry* entry) const
-{
-    const QString name = QFileInfo(source).fileName();
-    if (!QFileInfo(source).isFile())
-        return u"找不到 %1"_s.arg(QDir::toNativeSeparators(source));
-    const QString target = QDir(folder).filePath(name);
-
-    SqliteConnection from(source, SqliteConnection::Mode::ReadWrite);
-    if (!from.openError().isEmpty())
-        return name + u": "_s + from.openError();
-    // The rows are counted and the pages copied in one read transaction, so
-    // the counts are those of the copy's moment, whatever others write.
-    QString error = from.exec(u"BEGIN"_s);
-    if (!error.isEmpty())
-        return name + u": "_s + error;
-    const std::optional<SqliteConnection::TableCounts> rows = from.tableCounts(&error);
-    if (rows) {
-        SqliteConnection to(target, SqliteConnection::Mode::ReadWrite);
-        error = from.copyInto(to);
-        from.exec(u"COMMIT"_s);
-        // One self-contained file, whatever journal the store keeps.
-        if (error.isEmpty())
-            error = to.useRollbackJournal();
-    } else {
-        from.exec(u"ROLLBACK"_s);
-    }
-    if (!error.isEmpty())
-        return name + u": "_s + error;
-
-    SqliteConnection copy(target, SqliteConnection::Mode::ReadWrite);
-    const QString problems = copy.integrityProblems(true);
-    if (!problems.isEmpty())
-        return u"%1 的副本没有通过检查：%2"_s.arg(name, problems);
-    const std::optional<SqliteConnection::TableCounts> copied = copy.tableCounts(&error);
-    if (!copied)
-        return name + u": "_s + error;
-    const QString differences = BackupCheck::compareRows(*rows, *copied);
-    if (!differences.isEmpty())
-        return u"%1 的副本与原文件不符：%2"_s.arg(name, differences);
-
-    entry->fileName = name;
-    entry->rows = *rows;
-    if (!BackupManifest::measure(target, &entry->size, &entry->sha256))
-        return u"%1 的副本读不出来"_s.arg(name);
-    // Opening a copy with the programs would switch its journal and so
-    // change it; read-only, it stays as written.
-    QFile::setPermissions(target, ReadOnlyFile);
-    return {};
-}
-
 StoreBackup::Result StoreBackup::run(const QString& destination, int keep, const QDateTime& moment)
 {
     Result result;
     const BackupRotation rotation(destination);
+    const bool madeFolder = !QFileInfo::exists(rotation.folder());
     if (!QDir().mkpath(rotation.folder())) {
         result.message =
             failedText(u"不能建立备份文件夹 %1"_s.arg(QDir::toNativeSeparators(rotation.folder())));
@@ -114,6 +67,11 @@ StoreBackup::Result StoreBackup::run(const QString& destination, int keep, const
     }
     auto abandon = [&](const QString& cause) {
         rotation.removeInside(partial);
+        // A backup folder made for this backup alone goes with it: a store
+        // that could not be copied leaves nothing behind.
+        lock.unlock();
+        if (madeFolder)
+            QDir().rmdir(rotation.folder());
         result.message = failedText(cause);
         return result;
     };
@@ -128,11 +86,19 @@ StoreBackup::Result StoreBackup::run(const QString& destination, int keep, const
     QDateTime newest;
     for (const BackupRotation::Backup& earlier : rotation.list())
         newest = std::max(newest, earlier.taken);
-    for (const QString& file : m_files) {
+    QList<StoreCopy::Written> written;
+    if (const QString error = m_copy->write(partial, &written); !error.isEmpty())
+        return abandon(error);
+    for (const StoreCopy::Written& file : written) {
         BackupManifest::Entry entry;
-        const QString error = copyOne(file, partial, &entry);
-        if (!error.isEmpty())
-            return abandon(error);
+        entry.fileName = file.fileName;
+        entry.rows = file.rows;
+        const QString path = QDir(partial).filePath(file.fileName);
+        if (!BackupManifest::measure(path, &entry.size, &entry.sha256))
+            return abandon(u"%1 的副本读不出来"_s.arg(file.fileName));
+        // Opening a copy with the programs would switch its journal and so
+        // change it; read-only, it stays as written.
+        QFile::setPermissions(path, ReadOnlyFile);
         manifest.entries.append(entry);
     }
     const QString error = manifest.save(partial);

@@ -6,10 +6,14 @@
 #include <QString>
 #include <QStringList>
 
-// Takes a checked copy of the store files into a new subfolder of a backup
-// folder while other programs go on writing, then keeps the newest copies.
-// Each copy is one read transaction's view of its file: rows committed before
-// it are in, rows committed after it are not, none is half in.
+#include <memory>
+
+class StoreCopy;
+
+// Takes a checked copy of the store into a new subfolder of a backup folder
+// while other programs go on writing, then keeps the newest copies. Each copy
+// is one transaction's view of the store: rows committed before it are in,
+// rows committed after it are not, none is half in.
 class StoreBackup
 {
 public:
@@ -25,6 +29,8 @@ public:
         QStringList notices;
     };
 
+    // copy: the store's own way of writing and checking the copy.
+    explicit StoreBackup(std::shared_ptr<StoreCopy> copy);
     // files: the store files, copied under their own names.
     explicit StoreBackup(const QStringList& files);
 
@@ -39,7 +45,5 @@ public:
     static QString clockText(const QDateTime& taken, const QDateTime& newest);
 
 private:
-    QString copyOne(const QString& source, const QString& folder, BackupManifest::Entry* entry) const;
-
-    QStringList m_files;
+    std::shared_ptr<StoreCopy> m_copy;
 };
