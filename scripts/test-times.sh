@@ -37,14 +37,15 @@ trap 'rm -f "$new"' EXIT
 # labels a test "slow" or "fast" by its figure here.
 EOF
     # The known tests, then the old figures, then ctest's record (its lines
-    # up to "---"; failed tests follow that line): the last figure wins.
+    # up to "---", failed tests after it): the last figure wins. A test that
+    # never passed there has a count of runs of 0 and no figure.
     old=/dev/null
     [ -f "$times" ] && old=$times
     awk -v old="$old" -v costs="$costs" '
         FILENAME == "-" { known[$1] = 1; next }
         FILENAME == old && /^[A-Za-z0-9_]+ [0-9.]+$/ { secs[$1] = $2; next }
         FILENAME == costs && /^---/ { done = 1 }
-        FILENAME == costs && !done && NF == 3 { secs[$1] = sprintf("%.1f", $3) }
+        FILENAME == costs && !done && NF == 3 && $2 > 0 { secs[$1] = sprintf("%.1f", $3) }
         END { for (t in secs) if (t in known) print t, secs[t] }' \
         - "$old" "$costs" <<<"$known" | LC_ALL=C sort
 } >"$new"
