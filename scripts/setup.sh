@@ -2,7 +2,8 @@
 # Sets up, builds and runs the system on Debian 12.
 #
 #   scripts/setup.sh run    install what is missing, build, start Vardeck
-#   scripts/setup.sh test   install what is missing, build, run the whole suite
+#   scripts/setup.sh test   install what is missing, build (the benchmarks too,
+#                           without running them), run the whole suite
 #   scripts/setup.sh package  install what is missing, build, make the Debian package
 #
 # Both are safe to run again: packages already present are not fetched, and
@@ -73,6 +74,8 @@ test)
     install_packages
     install_test_readers
     configure_and_build
+    # A benchmark that no longer compiles is found with the change that broke it.
+    cmake --build "$build" -j "$jobs" --target bench-build
     cd "$build"
     ctest --output-on-failure -j "$jobs"
     ;;

@@ -74,7 +74,10 @@ void TestDailyBackup::failureIsShownOnceWithItsCause()
     QVERIFY2(prompt.shown.first().text.contains(QDir::toNativeSeparators(folder)),
              qPrintable(prompt.lastText()));
     QCOMPARE(finished.first().at(1).toString(), prompt.lastText());
-    QTest::qWait(100);
+    // The backup's thread has ended, so whatever it posted is queued by now:
+    // once the queue is empty no second message can follow.
+    QVERIFY(!daily.isRunning());
+    QCoreApplication::processEvents();
     QCOMPARE(prompt.shown.size(), 1);
 }
 

@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -55,33 +54,30 @@ private:
         return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     }
 
-    // The visible top-level window whose name matches; 0 after the timeout.
+    // The visible top-level window whose name matches, asked of the server
+    // again as soon as it has answered; empty after the timeout.
     static QString waitForWindow(const QString& name, int timeoutMs = 20000)
     {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < timeoutMs) {
-            const QString ids = xdotool({u"search"_s, u"--onlyvisible"_s, u"--name"_s, name});
-            if (!ids.isEmpty())
-                return ids.split(u'\n').last();
-            QTest::qWait(200);
-        }
-        return QString();
+        QString ids;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                ids = xdotool({u"search"_s, u"--onlyvisible"_s, u"--name"_s, name});
+                return !ids.isEmpty();
+            },
+            timeoutMs);
+        return shown ? ids.split(u'\n').last() : QString();
     }
 
     // Whether the window (one id, or any window of that name) has gone.
     static bool waitUntilGone(const QString& name, const QString& id = QString(), int timeoutMs = 10000)
     {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < timeoutMs) {
-            const QStringList shown = xdotool({u"search"_s, u"--onlyvisible"_s, u"--name"_s, name})
-                                          .split(u'\n', Qt::SkipEmptyParts);
-            if (id.isEmpty() ? shown.isEmpty() : !shown.contains(id))
-                return true;
-            QTest::qWait(200);
-        }
-        return false;
+        return QTest::qWaitFor(
+            [&] {
+                const QStringList shown = xdotool({u"search"_s, u"--onlyvisible"_s, u"--name"_s, name})
+                                              .split(u'\n', Qt::SkipEmptyParts);
+                return id.isEmpty() ? shown.isEmpty() : !shown.contains(id);
+            },
+            timeoutMs);
     }
 
     static QRect geometry(const QString& id)
@@ -99,15 +95,12 @@ private:
     // told; done once the server says the window has it.
     static bool focus(const QString& id)
     {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 10000) {
-            xdotool({u"windowfocus"_s, id});
-            if (xdotool({u"getwindowfocus"_s}) == id)
-                return true;
-            QTest::qWait(50);
-        }
-        return false;
+        return QTest::qWaitFor(
+            [&] {
+                xdotool({u"windowfocus"_s, id});
+                return xdotool({u"getwindowfocus"_s}) == id;
+            },
+            10000);
     }
     // Keys and text go to the window with the keyboard, in order: the next
     // wait is on what they bring about.

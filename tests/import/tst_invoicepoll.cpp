@@ -477,10 +477,10 @@ void TestInvoicePoll::busyDataSourceDoesNotHoldTheWindow()
     QTimer beat;
     connect(&beat, &QTimer::timeout, this, [&turns] { ++turns; });
     beat.start(10);
-    QTest::qWait(1000);
-    // The window went on handling events all the while.
+    // The window goes on handling events all the while: twenty beats come
+    // while the run still waits for the data source.
+    QTRY_VERIFY2_WITH_TIMEOUT(turns >= 20, qPrintable(QString::number(turns)), 20000);
     QVERIFY(poll->isBusy());
-    QVERIFY2(turns >= 20, qPrintable(QString::number(turns)));
     QCOMPARE(finished.size(), 0);
 
     QVERIFY(hold.exec(u"COMMIT"_s));

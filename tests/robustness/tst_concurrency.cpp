@@ -19,7 +19,6 @@
 #include "platform/OdbcFixture.h"
 
 #include <QDate>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -450,16 +449,13 @@ void TestConcurrency::importsOutwaitedByAHeldLockStoreNothingTwice()
     DBClass holder(biz());
     QCOMPARE(holder.beginImmediate(), QString());
     std::vector<Writer> writers = startWriters({importer, importer});
-    QElapsedTimer held;
-    held.start();
     const auto bothDone = [&] {
         return writers[0].process->state() == QProcess::NotRunning &&
                writers[1].process->state() == QProcess::NotRunning;
     };
     // Held until both gave up, or a little past the wait of a store that
     // began late: then it comes free while a fallback would still wait.
-    while (!bothDone() && held.elapsed() < (StoreLockWaitSeconds + 4) * 1000)
-        QTest::qWait(50);
+    (void)QTest::qWaitFor(bothDone, (StoreLockWaitSeconds + 4) * 1000);
     holder.rollback();
     for (Writer& w : writers) {
         QVERIFY(w.process->state() == QProcess::NotRunning || w.process->waitForFinished(600000));

@@ -11,7 +11,6 @@
 #include "platform/OdbcFixture.h"
 
 #include <QDate>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -87,15 +86,12 @@ int TestCrash::killPartWay(const QString& name, const QStringList& args)
     p.start(program(name), args);
     if (!p.waitForStarted())
         return -1;
-    QElapsedTimer waited;
-    waited.start();
-    int rows = 0;
-    while (p.state() == QProcess::Running && waited.elapsed() < 240000) {
-        rows = StoreCheck(bizFile()).count(u"TaxValues"_s);
-        if (rows >= Lines / 4)
-            break;
-        QTest::qWait(20);
-    }
+    // Until a quarter of the rows are in, or the writer has ended.
+    (void)QTest::qWaitFor(
+        [&] {
+            return p.state() != QProcess::Running || StoreCheck(bizFile()).count(u"TaxValues"_s) >= Lines / 4;
+        },
+        240000);
     if (p.state() != QProcess::Running)
         return -2; // ended before it could be killed
     p.kill();      // SIGKILL: no clean-up of any kind

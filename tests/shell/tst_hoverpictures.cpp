@@ -11,12 +11,29 @@
 #include "mock/MockClock.h"
 #include "mock/MockUserPrompt.h"
 
+#include <QCursor>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 using State = ButtonPictures::State;
+
+// The last place the application was told the pointer moved to.
+class PointerMoves : public QObject
+{
+public:
+    QPoint last{-1, -1};
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseMove)
+            last = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 // The hover pictures under a real X server, with the pointer moved by the
 // server itself (xdotool), as a clerk's mouse moves it: the events take the
@@ -28,14 +45,21 @@ class TestHoverPictures : public QObject
 private:
     using Fixture = ShownMainWindow;
 
-    static void movePointer(QWidget* widget, QPoint local)
+    PointerMoves m_moves;
+
+    // Returns once the move has come in and been handled: the pictures it
+    // changes have changed by then.
+    void movePointer(QWidget* widget, QPoint local)
     {
         const QPoint p = widget->mapToGlobal(local);
+        QVERIFY2(QCursor::pos() != p, "the pointer is there already: no move would come");
+        m_moves.last = QPoint(-1, -1);
         QCOMPARE(
             QProcess::execute(u"xdotool"_s, {u"mousemove"_s, QString::number(p.x()), QString::number(p.y())}),
             0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_moves.last, p, 10000);
     }
-    static void movePointerOnto(QWidget* widget) { movePointer(widget, widget->rect().center()); }
+    void movePointerOnto(QWidget* widget) { movePointer(widget, widget->rect().center()); }
 
 private slots:
     void initTestCase()
@@ -44,6 +68,7 @@ private slots:
             QSKIP("needs a real X server: run under xvfb-run");
         if (QStandardPaths::findExecutable(u"xdotool"_s).isEmpty())
             QFAIL("xdotool is missing");
+        qApp->installEventFilter(&m_moves);
     }
 
     void toolbarHoverFollowsThePointer()
@@ -56,7 +81,6 @@ private slots:
         QTRY_COMPARE(save->state(), State::Hover);
         // Moving on inside the button keeps its hover picture.
         movePointer(save, save->rect().center() + QPoint(5, 3));
-        QTest::qWait(100);
         QCOMPARE(save->state(), State::Hover);
         // Straight onto the next button: the first is normal again.
         movePointerOnto(modify);
@@ -82,7 +106,6 @@ private slots:
         // The front may not be printed yet: it stays greyed under the pointer.
         movePointerOnto(front);
         QTRY_COMPARE(instructions->state(), State::Normal);
-        QTest::qWait(100);
         QCOMPARE(front->state(), State::Disabled);
     }
 
