@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class Clock;
@@ -77,6 +78,43 @@ public:
     // The values the lists show, taken from a payload in UTF-8 as
     // GetValueByEncode would give them, without splitting the whole payload.
     static QString payloadValue(const QByteArray& payload, int position);
+
+    // One stored row as a list reads it.
+    struct ListedRow
+    {
+        qint64 id = 0;
+        QString buyer;
+        QString vin;
+        // A payload without a line feed is no declaration: the window's lists leave it out.
+        bool isDeclaration = false;
+        // The dealer's key and the fill date as stored, read only when asked for.
+        QString dealer;
+        QString fillDate;
+    };
+    struct ListQuery
+    {
+        std::optional<qint64> dealerId; // none: the rows of every dealer
+        int limit = 0;                  // the newest this many; 0: all
+        bool withDealerAndDate = false;
+    };
+    // Hands the stored rows to visit, newest first. False, with the store's
+    // error in GetErrInfo, when the store could not be read.
+    static bool readList(DBClass& business, const ListQuery& query,
+                         const std::function<void(const ListedRow&)>& visit);
+
+    // One stored row read whole.
+    struct StoredRow
+    {
+        qint64 dealerId = 0;
+        QString payload;
+    };
+    enum class RowRead
+    {
+        Found,
+        Missing, // no row has the key
+        Failed   // the store could not be read; its error is in GetErrInfo
+    };
+    static RowRead readRow(DBClass& business, qint64 id, StoredRow* row);
 
 private:
     bool loadList(int limit, DeclarationList& into) const;
