@@ -82,7 +82,7 @@ int PrintCommands::printPdf(CliContext& context, const QStringList& args)
     MainForm& form = session->form();
     const QString document = form.common().Decode2DBarCodeToXMLDoc(row.payload, 1);
     if (document.trimmed().isEmpty())
-        return context.refuse(u"错误的源数据信息,系统无法读取！"_s);
+        return context.refuse(StoredDeclarations::unreadableText());
     form.ClearDeclarationFields();
     form.FillFormFromXML(document);
 

@@ -111,7 +111,7 @@ int RecordCommands::show(CliContext& context, const QStringList& args)
     const FieldNameList names = CommonClass().FieldNames();
     const QStringList values = row->payload.split(u'\n');
     if (values.size() != names.upperBound())
-        return context.refuse(u"错误的源数据信息,系统无法读取！"_s);
+        return context.refuse(StoredDeclarations::unreadableText());
     for (int i = 1; i <= names.upperBound(); ++i)
         context.out() << names(i) << '=' << values.at(i - 1) << '\n';
     return CliContext::Done;

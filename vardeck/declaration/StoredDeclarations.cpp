@@ -42,6 +42,26 @@ QString StoredDeclarations::discardQuestion()
     return u"当前申报信息尚未保存，是否放弃所做的修改？"_s;
 }
 
+QString StoredDeclarations::unreadableText()
+{
+    return u"错误的源数据信息,系统无法读取！"_s;
+}
+
+QString StoredDeclarations::duplicateText()
+{
+    return u"此申报信息已经存在，不能重复增加！"_s;
+}
+
+QString StoredDeclarations::unchangedText()
+{
+    return u"您没有做任何修改！"_s;
+}
+
+QString StoredDeclarations::goneText()
+{
+    return u"当前记录已不存在，不能修改！"_s;
+}
+
 bool StoredDeclarations::mayReplaceForm()
 {
     return !m_model.isEdited() || m_prompt.askCautiously(discardQuestion());
@@ -298,7 +318,7 @@ bool StoredDeclarations::showCurrentRecord()
         return false;
     const CommonClass& common = m_binding.common();
     if (PlainText::trimBlanks(common.Decode2DBarCodeToXMLDoc(*payload, 0)).isEmpty()) {
-        m_prompt.warning(u"错误的源数据信息,系统无法读取！"_s);
+        m_prompt.warning(unreadableText());
         return false;
     }
     m_binding.FillFormFromXML(common.Decode2DBarCodeToXMLDoc(*payload, 1));
@@ -368,7 +388,7 @@ void StoredDeclarations::AddDeclaration()
     hidePrintChoices();
     if (!prepareForStore())
         return;
-    if (isStoredAlready(u"此申报信息已经存在，不能重复增加！"_s))
+    if (isStoredAlready(duplicateText()))
         return;
     if (!m_prompt.ask(u"是否要增加记录？"_s))
         return;
@@ -381,7 +401,7 @@ void StoredDeclarations::AddDeclaration()
     case DBClass::StoreOutcome::Stored:
         break;
     case DBClass::StoreOutcome::Duplicate:
-        m_prompt.warning(u"此申报信息已经存在，不能重复增加！"_s);
+        m_prompt.warning(duplicateText());
         return;
     case DBClass::StoreOutcome::NoSuchRow:
     case DBClass::StoreOutcome::Failed:
@@ -404,7 +424,7 @@ void StoredDeclarations::ModifyDeclaration()
     }
     if (!prepareForStore())
         return;
-    if (isStoredAlready(u"您没有做任何修改！"_s))
+    if (isStoredAlready(unchangedText()))
         return;
     // An update of a row that has gone changes nothing; the clerk would be
     // told it succeeded while the changes are stored nowhere.
@@ -415,7 +435,7 @@ void StoredDeclarations::ModifyDeclaration()
         return;
     }
     if (current->atEnd()) {
-        m_prompt.warning(u"当前记录已不存在，不能修改！"_s);
+        m_prompt.warning(goneText());
         return;
     }
     if (!m_prompt.askCautiously(u"是否要修改记录？"_s))
@@ -426,10 +446,10 @@ void StoredDeclarations::ModifyDeclaration()
     case DBClass::StoreOutcome::Stored:
         break;
     case DBClass::StoreOutcome::Duplicate:
-        m_prompt.warning(u"您没有做任何修改！"_s);
+        m_prompt.warning(unchangedText());
         return;
     case DBClass::StoreOutcome::NoSuchRow:
-        m_prompt.warning(u"当前记录已不存在，不能修改！"_s);
+        m_prompt.warning(goneText());
         return;
     case DBClass::StoreOutcome::Failed:
         reportStoreError();

@@ -74,6 +74,13 @@ public:
     // Asked before a command empties or replaces a declaration the clerk has
     // edited since it was last shown, saved or emptied.
     static QString discardQuestion();
+    // A stored payload that does not decode into a declaration.
+    static QString unreadableText();
+    // An add or a change refused because some row holds the very payload.
+    static QString duplicateText();
+    static QString unchangedText();
+    // A change of a row that has gone meanwhile.
+    static QString goneText();
 
     // The values the lists show, taken from a payload in UTF-8 as
     // GetValueByEncode would give them, without splitting the whole payload.
