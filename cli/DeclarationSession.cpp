@@ -39,7 +39,7 @@ std::unique_ptr<DeclarationSession> DeclarationSession::open(CliContext& context
     std::optional<RecordSet> rs =
         session->m_dealers.SelectRec(u"Select * From Enterprise Where id = "_s + QString::number(*id));
     if (!rs || rs->atEnd()) {
-        *status = context.refuse(u"当前企业信息已经被破坏，请重初始化设置中重新设置企业信息！"_s);
+        *status = context.refuse(EDBClass::brokenDealerText());
         return nullptr;
     }
     return session;
