@@ -66,7 +66,7 @@ bool DeclarationSession::applyFile(CliContext& context, const QString& path, int
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        *status = context.refuse(u"无法读取文件 "_s + path + u"："_s + file.errorString());
+        *status = context.refuse(RegularFile::unreadableText(path, file.errorString()));
         return false;
     }
     const QByteArray bytes = file.readAll();
