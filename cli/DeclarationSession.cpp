@@ -39,7 +39,7 @@ std::unique_ptr<DeclarationSession> DeclarationSession::open(CliContext& context
     std::optional<RecordSet> rs =
         session->m_dealers.SelectRec(u"Select * From Enterprise Where id = "_s + QString::number(*id));
     if (!rs || rs->atEnd()) {
-        *status = context.refuse(u"当前企业信息已经被破坏，请重初始化设置中重新设置企业信息！"_s);
+        *status = context.refuse(EDBClass::brokenDealerText());
         return nullptr;
     }
     return session;
@@ -66,7 +66,7 @@ bool DeclarationSession::applyFile(CliContext& context, const QString& path, int
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        *status = context.refuse(u"无法读取文件 "_s + path + u"："_s + file.errorString());
+        *status = context.refuse(RegularFile::unreadableText(path, file.errorString()));
         return false;
     }
     const QByteArray bytes = file.readAll();

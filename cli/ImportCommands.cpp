@@ -84,7 +84,7 @@ int ImportCommands::importInvoices(CliContext& context, const QStringList& args)
     const std::optional<RecordSet> dealer =
         dealers.SelectRec(u"Select * From Enterprise Where id = ?"_s, {dealerId});
     if (!dealer || dealer->atEnd())
-        return context.refuse(u"当前企业信息已经被破坏，请重初始化设置中重新设置企业信息！"_s);
+        return context.refuse(EDBClass::brokenDealerText());
     const QString dealerName = dealer->text(u"Name"_s);
 
     const std::unique_ptr<SettingsStore> settings = PlatformServices::createSettingsStore();

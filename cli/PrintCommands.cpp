@@ -10,6 +10,7 @@
 #include "RegularFile.h"
 #include "ReportPdfWriter.h"
 #include "ReportPresenter.h"
+#include "StoredDeclarations.h"
 #include "SymbolScanner.h"
 #include "rptReport.h"
 
@@ -57,32 +58,31 @@ int PrintCommands::printPdf(CliContext& context, const QStringList& args)
     if (!CjkFonts::install())
         context.err() << u"缺少字体："_s << CjkFonts::missingFaces().join(u"、"_s) << '\n';
 
-    qint64 dealer = 0;
-    QString payload;
+    StoredDeclarations::StoredRow row;
     {
         DBClass business(context.businessStore());
         if (!context.reportUnconnected(business))
             return CliContext::Refused;
-        const std::optional<RecordSet> rs =
-            business.SelectRec(u"Select * From TaxValues Where ID = ?"_s, {QVariant(id)});
-        if (!rs)
-            return context.refuse(business.GetErrInfo());
-        if (rs->atEnd())
+        switch (StoredDeclarations::readRow(business, id, &row)) {
+        case StoredDeclarations::RowRead::Found:
+            break;
+        case StoredDeclarations::RowRead::Missing:
             return context.refuse(u"没有找到该条申报记录！"_s);
-        dealer = rs->value(u"EID"_s).toLongLong();
-        payload = rs->text(u"TaxValues"_s);
+        case StoredDeclarations::RowRead::Failed:
+            return context.refuse(business.GetErrInfo());
+        }
     }
 
     // The declaration shown on the window of the dealer that stored it.
     int status = CliContext::Done;
     std::unique_ptr<DeclarationSession> session =
-        DeclarationSession::open(context, QString::number(dealer), &status);
+        DeclarationSession::open(context, QString::number(row.dealerId), &status);
     if (!session)
         return status;
     MainForm& form = session->form();
-    const QString document = form.common().Decode2DBarCodeToXMLDoc(payload, 1);
+    const QString document = form.common().Decode2DBarCodeToXMLDoc(row.payload, 1);
     if (document.trimmed().isEmpty())
-        return context.refuse(u"错误的源数据信息,系统无法读取！"_s);
+        return context.refuse(StoredDeclarations::unreadableText());
     form.ClearDeclarationFields();
     form.FillFormFromXML(document);
 

@@ -20,24 +20,25 @@ QString notFound(qint64 id)
 
 // The stored row's dealer and payload; no value (after telling why) when the
 // row is missing or the store cannot be read.
-std::optional<std::pair<qint64, QString>> storedRow(CliContext& context, DBClass& business, qint64 id,
-                                                    int* status)
+std::optional<StoredDeclarations::StoredRow> storedRow(CliContext& context, DBClass& business, qint64 id,
+                                                       int* status)
 {
     if (!context.reportUnconnected(business)) {
         *status = CliContext::Refused;
         return std::nullopt;
     }
-    const std::optional<RecordSet> rs =
-        business.SelectRec(u"Select EID, TaxValues From TaxValues Where ID = ?"_s, {id});
-    if (!rs) {
-        *status = context.refuse(business.GetErrInfo());
-        return std::nullopt;
-    }
-    if (rs->atEnd()) {
+    StoredDeclarations::StoredRow row;
+    switch (StoredDeclarations::readRow(business, id, &row)) {
+    case StoredDeclarations::RowRead::Found:
+        return row;
+    case StoredDeclarations::RowRead::Missing:
         *status = context.refuse(notFound(id));
         return std::nullopt;
+    case StoredDeclarations::RowRead::Failed:
+        break;
     }
-    return std::pair{rs->value(u"EID"_s).toLongLong(), rs->text(u"TaxValues"_s)};
+    *status = context.refuse(business.GetErrInfo());
+    return std::nullopt;
 }
 } // namespace
 
@@ -85,27 +86,15 @@ int RecordCommands::list(CliContext& context, const QStringList& args)
     DBClass business(context.businessStore());
     if (!context.reportUnconnected(business))
         return CliContext::Refused;
-    const QString where = dealer ? u" where EID=?"_s : QString();
-    const QVariantList params = dealer ? QVariantList{*dealer} : QVariantList{};
-    // An old file may hold a payload with a NUL, which its bytes keep whole;
-    // the server holds none.
-    const QString payloadColumn =
-        business.isServer() ? u"TaxValues As Payload"_s : u"CAST(TaxValues AS BLOB) As Payload"_s;
-    const std::optional<RecordSet> rs =
-        business.SelectRec(u"Select ID, EID, FillDate, "_s + payloadColumn + u" From TaxValues"_s + where +
-                               u" order by ID desc"_s,
-                           params);
-    if (!rs)
+    // Every stored row, also one the window's lists leave out.
+    QTextStream& out = context.out();
+    const bool read = StoredDeclarations::readList(
+        business, {dealer, 0, true}, [&out](const StoredDeclarations::ListedRow& row) {
+            out << row.id << '\t' << row.dealer << '\t' << row.fillDate << '\t' << row.buyer << '\t'
+                << row.vin << '\n';
+        });
+    if (!read)
         return context.refuse(business.GetErrInfo());
-    for (RecordSet row = *rs; !row.atEnd(); row.moveNext()) {
-        const QVariant stored = row.value(u"Payload"_s);
-        const QByteArray payload = stored.metaType().id() == QMetaType::QByteArray
-                                       ? stored.toByteArray()
-                                       : stored.toString().toUtf8();
-        context.out() << row.text(u"ID"_s) << '\t' << row.text(u"EID"_s) << '\t' << row.text(u"FillDate"_s)
-                      << '\t' << StoredDeclarations::payloadValue(payload, 4) << '\t'
-                      << StoredDeclarations::payloadValue(payload, 11) << '\n';
-    }
     return CliContext::Done;
 }
 
@@ -120,9 +109,9 @@ int RecordCommands::show(CliContext& context, const QStringList& args)
     if (!row)
         return status;
     const FieldNameList names = CommonClass().FieldNames();
-    const QStringList values = row->second.split(u'\n');
+    const QStringList values = row->payload.split(u'\n');
     if (values.size() != names.upperBound())
-        return context.refuse(u"错误的源数据信息,系统无法读取！"_s);
+        return context.refuse(StoredDeclarations::unreadableText());
     for (int i = 1; i <= names.upperBound(); ++i)
         context.out() << names(i) << '=' << values.at(i - 1) << '\n';
     return CliContext::Done;
@@ -140,7 +129,7 @@ int RecordCommands::exportXml(CliContext& context, const QStringList& args)
         const auto row = storedRow(context, business, *id, &status);
         if (!row)
             return status;
-        dealer = row->first;
+        dealer = row->dealerId;
     }
     // The declaration shown on its dealer's window, then that window's export.
     std::unique_ptr<DeclarationSession> session =

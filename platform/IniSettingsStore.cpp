@@ -1,5 +1,6 @@
 #include "IniSettingsStore.h"
 
+#include "RegularFile.h"
 #include "SafeFileWriter.h"
 #include "UnixOdbcDataSources.h"
 
@@ -287,7 +288,7 @@ template <typename Change> bool IniSettingsStore::modify(Hive hive, Change chang
     QFile current(path);
     if (current.exists()) {
         if (!current.open(QIODevice::ReadOnly)) {
-            m_lastError = u"无法读取文件 "_s + path + u"："_s + current.errorString();
+            m_lastError = RegularFile::unreadableText(path, current.errorString());
             return false;
         }
         sections = parse(current.readAll());
@@ -298,7 +299,7 @@ template <typename Change> bool IniSettingsStore::modify(Hive hive, Change chang
 
     const QString error = SafeFileWriter::write(path, serialise(hiveName(hive), sections));
     if (!error.isEmpty())
-        m_lastError = u"无法写入文件 "_s + path + u"："_s + error;
+        m_lastError = SafeFileWriter::unwritableText(path, error);
     return error.isEmpty();
 }
 

@@ -1,5 +1,7 @@
 #include "PlainText.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace PlainText {
 
 QString trimBlanks(const QString& text)
@@ -66,6 +68,22 @@ QString shownCharacters(const QString& text)
             out += c;
     }
     return out;
+}
+
+QString controlCharacterText(const QString& where, QChar c)
+{
+    return where + u"中含有不可见的控制字符("_s + codePointName(c) + u")，请删除后再保存！"_s;
+}
+
+QString unencodableText(const QString& where, const QString& characters)
+{
+    return where + u"中含有系统无法处理的字符“"_s + shownCharacters(characters) +
+           u"”，请删除或改用其他字符！"_s;
+}
+
+QString tooLongText(const QString& where, int limit)
+{
+    return where + u"超过要求最长"_s + QString::number(limit) + u"个字符！\r\n(一个汉字占两个字符)"_s;
 }
 
 } // namespace PlainText

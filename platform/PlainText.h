@@ -30,4 +30,11 @@ bool isInvisible(char32_t c);
 // its code point ("U+202E"), so the clerk sees what to delete.
 QString shownCharacters(const QString& text);
 
+// The refusals of a typed value; where names the place ("黄色背景", a field's
+// caption) and may be empty.
+QString controlCharacterText(const QString& where, QChar c);
+QString unencodableText(const QString& where, const QString& characters);
+// Longer than limit bytes of GBK.
+QString tooLongText(const QString& where, int limit);
+
 } // namespace PlainText

@@ -12,6 +12,11 @@ QString RegularFile::notRegularText(const QString& path)
     return u"%1 不是普通文件（而是文件夹、管道或设备），没有读取。"_s.arg(QDir::toNativeSeparators(path));
 }
 
+QString RegularFile::unreadableText(const QString& path, const QString& cause)
+{
+    return u"无法读取文件 "_s + path + u"："_s + cause;
+}
+
 QString RegularFile::refusal(const QString& path)
 {
     struct stat st = {};

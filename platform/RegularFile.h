@@ -11,5 +11,7 @@ namespace RegularFile {
 QString refusal(const QString& path);
 
 QString notRegularText(const QString& path);
+// A file that could not be opened for reading, with the cause.
+QString unreadableText(const QString& path, const QString& cause);
 
 } // namespace RegularFile

@@ -54,6 +54,11 @@ QString writeInPlace(const QByteArray& encodedPath, const QByteArray& bytes)
 
 } // namespace
 
+QString SafeFileWriter::unwritableText(const QString& path, const QString& cause)
+{
+    return u"无法写入文件 "_s + path + u"："_s + cause;
+}
+
 QString SafeFileWriter::write(const QString& path, const QByteArray& bytes)
 {
     if (path.isEmpty())

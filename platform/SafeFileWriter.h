@@ -13,4 +13,6 @@ class SafeFileWriter
 public:
     // Empty on success; otherwise why the file was not written.
     static QString write(const QString& path, const QByteArray& bytes);
+    // The message naming the file and why write failed.
+    static QString unwritableText(const QString& path, const QString& cause);
 };

@@ -178,21 +178,15 @@ bool DealerEditor::checkDeclarable(int* focusIndex)
         // software's matching as GBK text without control characters.
         const qsizetype at = PlainText::controlCharacterAt(value);
         if (at >= 0) {
-            return refuse(label + u"中含有不可见的控制字符("_s + PlainText::codePointName(value.at(at)) +
-                              u")，请删除后再保存！"_s,
-                          f.index);
+            return refuse(PlainText::controlCharacterText(label, value.at(at)), f.index);
         }
         const QString unencodable = GbkCodec::unencodableCharacters(value);
         if (!unencodable.isEmpty()) {
-            return refuse(label + u"中含有系统无法处理的字符“"_s + PlainText::shownCharacters(unencodable) +
-                              u"”，请删除或改用其他字符！"_s,
-                          f.index);
+            return refuse(PlainText::unencodableText(label, unencodable), f.index);
         }
         const int limit = declarationLimit(f.index);
         if (limit > 0 && GbkCodec::byteCount(value) > limit) {
-            return refuse(label + u"超过要求最长"_s + QString::number(limit) +
-                              u"个字符！\r\n(一个汉字占两个字符)"_s,
-                          f.index);
+            return refuse(PlainText::tooLongText(label, limit), f.index);
         }
     }
     return true;

@@ -113,6 +113,10 @@ private slots:
             << QStringList{u"list"_s, u"--enterprise"_s, u"x"_s} << 2 << QString();
         QTest::newRow("add without a file")
             << QStringList{u"add"_s, u"--enterprise"_s, u"1"_s} << 2 << QString();
+        QTest::newRow("add for a dealer that does not exist")
+            << QStringList{u"add"_s, u"--enterprise"_s, u"7"_s,
+                           declarationFile(u"王五"_s, u"LSVAU033612345678"_s)}
+            << 1 << u"当前企业信息已经被破坏，请重初始化设置中重新设置企业信息！"_s;
     }
 
     void refusalsAndWrongUsage()
@@ -138,6 +142,38 @@ private slots:
         QCOMPARE(r.out, QStringList());
         QCOMPARE(r.err, u"黄色背景必须为数字！"_s);
         QCOMPARE(cli({u"list"_s}).out.size(), before);
+    }
+
+    void listShowsEveryStoredRowWhole()
+    {
+        // Rows as an earlier version or an import could leave them, of a
+        // dealer of their own: one whose values hold a NUL, one that is no
+        // declaration at all. The list shows both, values and all.
+        qint64 withNul = 0;
+        qint64 bare = 0;
+        {
+            DBClass business(m_dir.filePath(u"BizData.dbf"_s));
+            QCOMPARE(
+                business.ExecNoQuery(
+                    u"Insert Into TaxValues (TaxValues, FillDate, EID) Values ('1' || char(10) || '2' || "
+                    "char(10) || '3' || char(10) || '张' || char(0) || '三' || char(10) || '5' || char(10) "
+                    "|| "
+                    "'6' || char(10) || '7' || char(10) || '8' || char(10) || '9' || char(10) || '10' || "
+                    "char(10) || 'VIN' || char(0) || 'TAIL' || char(10) || '12', '2007-05-01', 7)"_s),
+                QString());
+            withNul = business.SelectRec(u"Select max(ID) From TaxValues"_s)->value(0).toLongLong();
+            QCOMPARE(
+                business.ExecNoQuery(
+                    u"Insert Into TaxValues (TaxValues, FillDate, EID) Values ('none', '2007-05-02', 7)"_s),
+                QString());
+            bare = business.SelectRec(u"Select max(ID) From TaxValues"_s)->value(0).toLongLong();
+        }
+        const Result r = cli({u"list"_s, u"--enterprise"_s, u"7"_s});
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.out, QStringList({QString::number(bare) + u"\t7\t2007-05-02\t\t"_s,
+                                     QString::number(withNul) + u"\t7\t2007-05-01\t张"_s + QChar(0) +
+                                         u"三\tVIN"_s + QChar(0) + u"TAIL"_s}));
+        QVERIFY(cli({u"list"_s}).out.contains(r.out.first()));
     }
 
     void unreadablePayloadIsRefused_data()

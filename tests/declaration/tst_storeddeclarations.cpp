@@ -893,6 +893,88 @@ private slots:
         }
     }
 
+    // The reads the lists, the command line's list and show, and the record
+    // commands share, over rows of two dealers as imports or earlier
+    // versions may have left them.
+    void listReadsTheRowsAsked_data()
+    {
+        QTest::addColumn<qint64>("dealer"); // 0: every dealer
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<bool>("withDealerAndDate");
+        QTest::addColumn<QList<int>>("rows"); // indices into the stored rows, newest first
+        QTest::newRow("every dealer's rows") << qint64(0) << 0 << true << QList<int>{3, 2, 1, 0};
+        QTest::newRow("one dealer's rows") << qint64(2) << 0 << true << QList<int>{2, 1};
+        QTest::newRow("the newest of one dealer") << qint64(1) << 1 << false << QList<int>{3};
+        QTest::newRow("a dealer without rows") << qint64(9) << 0 << true << QList<int>{};
+    }
+
+    void listReadsTheRowsAsked()
+    {
+        QFETCH(qint64, dealer);
+        QFETCH(int, limit);
+        QFETCH(bool, withDealerAndDate);
+        QFETCH(QList<int>, rows);
+        RecordsFixture f;
+        struct Stored
+        {
+            QString buyer;
+            QString vin;
+            bool isDeclaration;
+            QString dealer;
+        };
+        const QList<Stored> stored = {
+            {u"王五"_s, u"LSVAU033612345678"_s, true, u"1"_s},
+            {u"李四"_s, QString(), true, u"2"_s},
+            {QString(), QString(), false, u"2"_s},
+            // A NUL hides nothing that follows it.
+            {u"张"_s + QChar(0) + u"三"_s, u"VIN"_s + QChar(0) + u"TAIL"_s, true, u"1"_s}};
+        QList<qint64> ids;
+        ids.append(f.storeRow(f.form.BuildEncodeFromForm()));
+        ids.append(f.storeRow(u"A\nB\nC\n李四\nE"_s, 2));
+        ids.append(f.storeRow(u"no line feed at all"_s, 2));
+        QCOMPARE(
+            f.business.ExecNoQuery(
+                u"Insert Into TaxValues (TaxValues, FillDate, EID) Values ('1' || char(10) || '2' || "
+                "char(10) || '3' || char(10) || ? || char(0) || ? || char(10) || '5' || char(10) || '6' || "
+                "char(10) || '7' || char(10) || '8' || char(10) || '9' || char(10) || '10' || char(10) || "
+                "'VIN' || char(0) || 'TAIL' || char(10) || '12', '2007-05-01', 1)"_s,
+                {u"张"_s, u"三"_s}),
+            QString());
+        ids.append(f.business.SelectRec(u"Select max(ID) From TaxValues"_s)->value(0).toLongLong());
+
+        QList<StoredDeclarations::ListedRow> read;
+        QVERIFY(StoredDeclarations::readList(
+            f.business, {dealer ? std::optional(dealer) : std::nullopt, limit, withDealerAndDate},
+            [&read](const StoredDeclarations::ListedRow& row) { read.append(row); }));
+        QCOMPARE(read.size(), rows.size());
+        for (int i = 0; i < rows.size(); ++i) {
+            const Stored& expected = stored.at(rows.at(i));
+            const StoredDeclarations::ListedRow& row = read.at(i);
+            QCOMPARE(row.id, ids.at(rows.at(i)));
+            QCOMPARE(row.buyer, expected.buyer);
+            QCOMPARE(row.vin, expected.vin);
+            QCOMPARE(row.isDeclaration, expected.isDeclaration);
+            QCOMPARE(row.dealer, withDealerAndDate ? expected.dealer : QString());
+            QCOMPARE(row.fillDate.isEmpty(), !withDealerAndDate);
+        }
+    }
+
+    void rowReadTellsMissingFromFailed()
+    {
+        RecordsFixture f;
+        const qint64 id = f.storeRow(u"a\nb"_s, 7);
+        StoredDeclarations::StoredRow row;
+        QCOMPARE(StoredDeclarations::readRow(f.business, id, &row), StoredDeclarations::RowRead::Found);
+        QCOMPARE(row.dealerId, qint64(7));
+        QCOMPARE(row.payload, u"a\nb"_s);
+        QCOMPARE(StoredDeclarations::readRow(f.business, id + 1, &row), StoredDeclarations::RowRead::Missing);
+        QCOMPARE(f.business.ExecNoQuery(u"Alter Table TaxValues Rename To Gone"_s), QString());
+        QCOMPARE(StoredDeclarations::readRow(f.business, id, &row), StoredDeclarations::RowRead::Failed);
+        QVERIFY(!f.business.GetErrInfo().isEmpty());
+        QVERIFY(!StoredDeclarations::readList(
+            f.business, {}, [](const StoredDeclarations::ListedRow&) { QFAIL("no row can be read"); }));
+    }
+
     void listValuesMatchTheCodec_data()
     {
         QTest::addColumn<QString>("payload");

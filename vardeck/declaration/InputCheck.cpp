@@ -16,6 +16,8 @@ const QString kDw = u"dw"_s;
 const QString kKhyh = u"khyh"_s;
 const QString kZh = u"zh"_s;
 const QString kSfzhm = u"sfzhm"_s;
+// How the messages name the fields marked as faulty.
+const QString kMarked = u"黄色背景"_s;
 constexpr int kIdentityCardCode = 10;
 constexpr int kOrganisationCardCode = 90;
 
@@ -151,8 +153,7 @@ bool InputCheck::checkControlCharacters()
         if (at < 0)
             continue;
         MarkField(f->name);
-        return fail(u"黄色背景中含有不可见的控制字符("_s + PlainText::codePointName(text.at(at)) +
-                    u")，请删除后再保存！"_s);
+        return fail(PlainText::controlCharacterText(kMarked, text.at(at)));
     }
     return true;
 }
@@ -166,8 +167,7 @@ bool InputCheck::checkEncodable()
         if (bad.isEmpty())
             continue;
         MarkField(f->name);
-        return fail(u"黄色背景中含有系统无法处理的字符“"_s + PlainText::shownCharacters(bad) +
-                    u"”，请删除或改用其他字符！"_s);
+        return fail(PlainText::unencodableText(kMarked, bad));
     }
     return true;
 }
@@ -192,7 +192,7 @@ bool InputCheck::CheckMaxLength(const QString& field)
     if (GbkCodec::byteCount(text) <= f->limit)
         return true;
     MarkField(field);
-    return fail(u"超过要求最长"_s + QString::number(f->limit) + u"个字符！\r\n(一个汉字占两个字符)"_s);
+    return fail(PlainText::tooLongText(QString(), f->limit));
 }
 
 bool InputCheck::CheckVin(const QString& trimmedText, const QString& field)

@@ -42,6 +42,26 @@ QString StoredDeclarations::discardQuestion()
     return u"当前申报信息尚未保存，是否放弃所做的修改？"_s;
 }
 
+QString StoredDeclarations::unreadableText()
+{
+    return u"错误的源数据信息,系统无法读取！"_s;
+}
+
+QString StoredDeclarations::duplicateText()
+{
+    return u"此申报信息已经存在，不能重复增加！"_s;
+}
+
+QString StoredDeclarations::unchangedText()
+{
+    return u"您没有做任何修改！"_s;
+}
+
+QString StoredDeclarations::goneText()
+{
+    return u"当前记录已不存在，不能修改！"_s;
+}
+
 bool StoredDeclarations::mayReplaceForm()
 {
     return !m_model.isEdited() || m_prompt.askCautiously(discardQuestion());
@@ -69,30 +89,63 @@ QString StoredDeclarations::payloadValue(const QByteArray& payload, int position
     return QString::fromUtf8(payload.constData() + start, (end < 0 ? payload.size() : end) - start);
 }
 
-bool StoredDeclarations::loadList(int limit, DeclarationList& into) const
+bool StoredDeclarations::readList(DBClass& business, const ListQuery& query,
+                                  const std::function<void(const ListedRow&)>& visit)
 {
-    // Only the two columns the lists need; the (EID, ID) index gives the rows
+    // Only the columns asked for; the (EID, ID) index gives one dealer's rows
     // newest first without sorting. The payload comes as its stored bytes
     // (the store's files hold UTF-8): of the whole text only two values are
     // turned into strings, which nearly halves a refresh of a long history.
-    const QString top = limit > 0 ? u"top "_s + QString::number(limit) + u' ' : QString();
+    // The bytes also keep an old file's payload whole past a NUL.
+    const QString top = query.limit > 0 ? u"top "_s + QString::number(query.limit) + u' ' : QString();
     // The server has no BLOB; its text arrives as a string, turned into UTF-8 below.
-    const QString payloadColumn = m_business.isServer() ? u"TaxValues"_s : u"CAST(TaxValues AS BLOB)"_s;
-    const std::optional<RecordSet> rs = m_business.SelectRec(
-        u"Select "_s + top + u"ID, "_s + payloadColumn + u" From TaxValues where EID=? order by ID desc"_s,
-        {m_dealerId});
+    const QString payloadColumn = business.isServer() ? u"TaxValues"_s : u"CAST(TaxValues AS BLOB)"_s;
+    const QString more = query.withDealerAndDate ? u", EID, FillDate"_s : QString();
+    const QString where = query.dealerId ? u" where EID=?"_s : QString();
+    const std::optional<RecordSet> rs =
+        business.SelectRec(u"Select "_s + top + u"ID, "_s + payloadColumn + more + u" From TaxValues"_s +
+                               where + u" order by ID desc"_s,
+                           query.dealerId ? QVariantList{*query.dealerId} : QVariantList{});
     if (!rs)
         return false;
-    DeclarationList list;
-    list.reserve(rs->recordCount());
+    ListedRow listed;
     for (RecordSet row = *rs; !row.atEnd(); row.moveNext()) {
         const QByteArray payload = row.value(1).toByteArray();
-        // A payload without a line feed is no declaration; it stays out of the lists.
-        if (!payload.contains('\n'))
-            continue;
-        list.append(payloadValue(payload, kBuyerPosition), row.value(0).toLongLong(),
-                    payloadValue(payload, kVinPosition));
+        listed.id = row.value(0).toLongLong();
+        listed.isDeclaration = payload.contains('\n');
+        listed.buyer = payloadValue(payload, kBuyerPosition);
+        listed.vin = payloadValue(payload, kVinPosition);
+        if (query.withDealerAndDate) {
+            listed.dealer = row.text(u"EID"_s);
+            listed.fillDate = row.text(u"FillDate"_s);
+        }
+        visit(listed);
     }
+    return true;
+}
+
+StoredDeclarations::RowRead StoredDeclarations::readRow(DBClass& business, qint64 id, StoredRow* row)
+{
+    const std::optional<RecordSet> rs =
+        business.SelectRec(u"Select EID, TaxValues From TaxValues Where ID = ?"_s, {id});
+    if (!rs)
+        return RowRead::Failed;
+    if (rs->atEnd())
+        return RowRead::Missing;
+    row->dealerId = rs->value(u"EID"_s).toLongLong();
+    row->payload = rs->text(kTable);
+    return RowRead::Found;
+}
+
+bool StoredDeclarations::loadList(int limit, DeclarationList& into) const
+{
+    DeclarationList list;
+    const bool read = readList(m_business, {m_dealerId, limit, false}, [&list](const ListedRow& row) {
+        if (row.isDeclaration)
+            list.append(row.buyer, row.id, row.vin);
+    });
+    if (!read)
+        return false;
     into = std::move(list);
     return true;
 }
@@ -222,16 +275,18 @@ bool StoredDeclarations::chooseRecord(const DeclarationList& list)
 
 std::optional<QString> StoredDeclarations::readCurrentPayload()
 {
-    const std::optional<RecordSet> rs =
-        m_business.SelectRec(u"Select TaxValues From TaxValues Where ID = ?"_s, {m_model.curRecId()});
-    if (!rs) {
-        reportStoreError();
+    StoredRow row;
+    switch (readRow(m_business, m_model.curRecId(), &row)) {
+    case RowRead::Found:
+        return row.payload;
+    case RowRead::Missing:
+        // A row that has gone meanwhile shows nothing.
         return std::nullopt;
+    case RowRead::Failed:
+        break;
     }
-    // A row that has gone meanwhile shows nothing.
-    if (rs->atEnd())
-        return std::nullopt;
-    return rs->text(kTable);
+    reportStoreError();
+    return std::nullopt;
 }
 
 void StoredDeclarations::LoadSelectedRecord()
@@ -263,7 +318,7 @@ bool StoredDeclarations::showCurrentRecord()
         return false;
     const CommonClass& common = m_binding.common();
     if (PlainText::trimBlanks(common.Decode2DBarCodeToXMLDoc(*payload, 0)).isEmpty()) {
-        m_prompt.warning(u"错误的源数据信息,系统无法读取！"_s);
+        m_prompt.warning(unreadableText());
         return false;
     }
     m_binding.FillFormFromXML(common.Decode2DBarCodeToXMLDoc(*payload, 1));
@@ -333,7 +388,7 @@ void StoredDeclarations::AddDeclaration()
     hidePrintChoices();
     if (!prepareForStore())
         return;
-    if (isStoredAlready(u"此申报信息已经存在，不能重复增加！"_s))
+    if (isStoredAlready(duplicateText()))
         return;
     if (!m_prompt.ask(u"是否要增加记录？"_s))
         return;
@@ -346,7 +401,7 @@ void StoredDeclarations::AddDeclaration()
     case DBClass::StoreOutcome::Stored:
         break;
     case DBClass::StoreOutcome::Duplicate:
-        m_prompt.warning(u"此申报信息已经存在，不能重复增加！"_s);
+        m_prompt.warning(duplicateText());
         return;
     case DBClass::StoreOutcome::NoSuchRow:
     case DBClass::StoreOutcome::Failed:
@@ -369,7 +424,7 @@ void StoredDeclarations::ModifyDeclaration()
     }
     if (!prepareForStore())
         return;
-    if (isStoredAlready(u"您没有做任何修改！"_s))
+    if (isStoredAlready(unchangedText()))
         return;
     // An update of a row that has gone changes nothing; the clerk would be
     // told it succeeded while the changes are stored nowhere.
@@ -380,7 +435,7 @@ void StoredDeclarations::ModifyDeclaration()
         return;
     }
     if (current->atEnd()) {
-        m_prompt.warning(u"当前记录已不存在，不能修改！"_s);
+        m_prompt.warning(goneText());
         return;
     }
     if (!m_prompt.askCautiously(u"是否要修改记录？"_s))
@@ -391,10 +446,10 @@ void StoredDeclarations::ModifyDeclaration()
     case DBClass::StoreOutcome::Stored:
         break;
     case DBClass::StoreOutcome::Duplicate:
-        m_prompt.warning(u"您没有做任何修改！"_s);
+        m_prompt.warning(unchangedText());
         return;
     case DBClass::StoreOutcome::NoSuchRow:
-        m_prompt.warning(u"当前记录已不存在，不能修改！"_s);
+        m_prompt.warning(goneText());
         return;
     case DBClass::StoreOutcome::Failed:
         reportStoreError();
@@ -430,10 +485,9 @@ QString StoredDeclarations::deleteQuestion(qint64 id)
     // cannot be read the window's values name it.
     QString buyer = m_model.text(u"ghdw"_s);
     QString vin = m_model.text(u"cjhm"_s);
-    const std::optional<RecordSet> rs =
-        m_business.SelectRec(u"Select TaxValues From TaxValues Where ID = ?"_s, {id});
-    if (rs && !rs->atEnd()) {
-        const QByteArray payload = rs->text(kTable).toUtf8();
+    StoredRow row;
+    if (readRow(m_business, id, &row) == RowRead::Found) {
+        const QByteArray payload = row.payload.toUtf8();
         buyer = payloadValue(payload, kBuyerPosition);
         vin = payloadValue(payload, kVinPosition);
     }

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class Clock;
@@ -73,10 +74,54 @@ public:
     // Asked before a command empties or replaces a declaration the clerk has
     // edited since it was last shown, saved or emptied.
     static QString discardQuestion();
+    // A stored payload that does not decode into a declaration.
+    static QString unreadableText();
+    // An add or a change refused because some row holds the very payload.
+    static QString duplicateText();
+    static QString unchangedText();
+    // A change of a row that has gone meanwhile.
+    static QString goneText();
 
     // The values the lists show, taken from a payload in UTF-8 as
     // GetValueByEncode would give them, without splitting the whole payload.
     static QString payloadValue(const QByteArray& payload, int position);
+
+    // One stored row as a list reads it.
+    struct ListedRow
+    {
+        qint64 id = 0;
+        QString buyer;
+        QString vin;
+        // A payload without a line feed is no declaration: the window's lists leave it out.
+        bool isDeclaration = false;
+        // The dealer's key and the fill date as stored, read only when asked for.
+        QString dealer;
+        QString fillDate;
+    };
+    struct ListQuery
+    {
+        std::optional<qint64> dealerId; // none: the rows of every dealer
+        int limit = 0;                  // the newest this many; 0: all
+        bool withDealerAndDate = false;
+    };
+    // Hands the stored rows to visit, newest first. False, with the store's
+    // error in GetErrInfo, when the store could not be read.
+    static bool readList(DBClass& business, const ListQuery& query,
+                         const std::function<void(const ListedRow&)>& visit);
+
+    // One stored row read whole.
+    struct StoredRow
+    {
+        qint64 dealerId = 0;
+        QString payload;
+    };
+    enum class RowRead
+    {
+        Found,
+        Missing, // no row has the key
+        Failed   // the store could not be read; its error is in GetErrInfo
+    };
+    static RowRead readRow(DBClass& business, qint64 id, StoredRow* row);
 
 private:
     bool loadList(int limit, DeclarationList& into) const;

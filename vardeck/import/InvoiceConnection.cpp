@@ -15,6 +15,11 @@ namespace {
 
 QAtomicInt connectionCounter;
 
+QString unconnectedText()
+{
+    return u"没有连接到数据源"_s;
+}
+
 // Column names of the invoice software mix case; the mapping asks in lower case.
 QVariantHash rowOf(const QSqlQuery& q)
 {
@@ -96,7 +101,7 @@ void InvoiceConnection::release()
 std::optional<QString> InvoiceConnection::dealerNumber(const QString& sellerName)
 {
     if (!isOpen()) {
-        m_lastError = u"没有连接到数据源"_s;
+        m_lastError = unconnectedText();
         return std::nullopt;
     }
     QSqlQuery q(m_db);
@@ -121,7 +126,7 @@ std::optional<ImportedInvoiceList> InvoiceConnection::invoices(const QString& de
                                                                const QDate& start, const QDate& end)
 {
     if (!isOpen()) {
-        m_lastError = u"没有连接到数据源"_s;
+        m_lastError = unconnectedText();
         return std::nullopt;
     }
     QSqlQuery q(m_db);

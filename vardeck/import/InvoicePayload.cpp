@@ -109,7 +109,7 @@ QStringList InvoicePayload::values(const QVariantHash& row, const QString& deale
     put(u"dw"_s, isNull(dw) ? u"0"_s : text(dw));
     put(u"xcrs"_s, trimmedOr(row, u"xcrs"_s, u"0"_s));
     put(u"cmbCarType"_s, vehicleTypeText(row.value(u"cllx"_s)));
-    put(u"fkfs"_s, u"现金"_s);
+    put(u"fkfs"_s, DeclarationFields::payTypeCash());
     return v;
 }
 

@@ -23,6 +23,11 @@ std::optional<bool> BothSidesSetting::value() const
     return std::nullopt;
 }
 
+QString BothSidesSetting::unsavedText() const
+{
+    return u"无法保存双面打印的设置："_s + m_error;
+}
+
 bool BothSidesSetting::set(bool bothSides)
 {
     m_error.clear();

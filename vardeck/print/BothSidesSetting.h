@@ -21,6 +21,8 @@ public:
     // False with the store's reason in errorString() when it was not kept.
     bool set(bool bothSides);
     QString errorString() const { return m_error; }
+    // The message telling the clerk the answer was not kept, and why.
+    QString unsavedText() const;
 
     static QString valueName() { return QStringLiteral("printBothSides"); }
 

@@ -76,7 +76,7 @@ void PrintSequence::onPrintClicked()
         if (!both) {
             both = m_prompt.ask(askBothSidesText());
             if (!m_bothSides.set(*both))
-                m_prompt.warning(u"无法保存双面打印的设置："_s + m_bothSides.errorString());
+                m_prompt.warning(m_bothSides.unsavedText());
         }
         if (*both) {
             printBothSides();

@@ -45,7 +45,7 @@ bool ReportPdfWriter::write(const QString& fileName, const QList<const Printable
     const QByteArray pdf = PdfTextMap::withIdeographs(buffer.data(), PdfTextMap::reportRadicalIdeographs());
     const QString error = SafeFileWriter::write(fileName, pdf);
     if (!error.isEmpty()) {
-        m_errorString = u"无法写入文件 "_s + fileName + u"："_s + error;
+        m_errorString = SafeFileWriter::unwritableText(fileName, error);
         return false;
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include "DeclarationFields.h"
 #include "GbkCodec.h"
+#include "RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,11 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+QString unreadablePdfText(const QString& path)
+{
+    return u"无法读取PDF文件 "_s + path;
+}
 
 QList<QByteArray> readRegion(const QImage& gray, const QRect& region, ZXing::Binarizer binarizer)
 {
@@ -99,13 +105,13 @@ QImage SymbolScanner::rasterisePdf(const QString& path)
     }
     if (!pdftoppm.waitForFinished(120000) || pdftoppm.exitStatus() != QProcess::NormalExit ||
         pdftoppm.exitCode() != 0) {
-        m_errorString = u"无法读取PDF文件 "_s + path + u"："_s +
+        m_errorString = unreadablePdfText(path) + u"："_s +
                         QString::fromLocal8Bit(pdftoppm.readAllStandardError()).trimmed();
         return QImage();
     }
     QImage page(prefix + u".png"_s);
     if (page.isNull())
-        m_errorString = u"无法读取PDF文件 "_s + path;
+        m_errorString = unreadablePdfText(path);
     return page;
 }
 
@@ -147,7 +153,7 @@ SymbolScanner::Outcome SymbolScanner::scanFile(const QString& path)
     m_errorString.clear();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        m_errorString = u"无法读取文件 "_s + path + u"："_s + file.errorString();
+        m_errorString = RegularFile::unreadableText(path, file.errorString());
         return Outcome::Unreadable;
     }
     const bool pdf = file.peek(5) == "%PDF-";

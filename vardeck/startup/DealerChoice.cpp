@@ -40,7 +40,7 @@ DealerChoice::Next DealerChoice::choose(const std::optional<Item>& selected, Cur
         return Next::Stay;
     }
     if (!rs || rs->atEnd()) {
-        m_prompt.warning(u"当前企业信息已经被破坏，请重初始化设置中重新设置企业信息！"_s);
+        m_prompt.warning(EDBClass::brokenDealerText());
         return Next::Stay;
     }
     chosen.id = rs->value(u"id"_s).toLongLong();

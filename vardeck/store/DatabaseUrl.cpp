@@ -103,6 +103,21 @@ bool plainValue(const QString& s)
     return true;
 }
 
+QString oneServerText()
+{
+    return u"数据库地址只能写一台服务器。"_s;
+}
+
+QString serverText()
+{
+    return u"数据库地址的服务器写法不对。"_s;
+}
+
+QString badPortText()
+{
+    return u"数据库地址的端口不是 1 到 65535 的数。"_s;
+}
+
 QString passwordText()
 {
     return u"数据库地址里不能写密码；请把密码写在 ~/.pgpass 里（或用环境变量 PGPASSWORD）。"_s;
@@ -156,21 +171,21 @@ std::optional<DatabaseUrl> DatabaseUrl::parse(const QString& url, QString* error
         result.m_user = *user;
     }
     if (authority.contains(u','))
-        return refuse(u"数据库地址只能写一台服务器。"_s);
+        return refuse(oneServerText());
     QString hostText = authority;
     QString portText;
     if (authority.startsWith(u'[')) {
         const qsizetype close = authority.indexOf(u']');
         if (close < 0)
-            return refuse(u"数据库地址的服务器写法不对。"_s);
+            return refuse(serverText());
         hostText = authority.mid(1, close - 1);
         const QString rest = authority.mid(close + 1);
         if (!rest.isEmpty()) {
             if (!rest.startsWith(u':'))
-                return refuse(u"数据库地址的服务器写法不对。"_s);
+                return refuse(serverText());
             portText = rest.mid(1);
             if (portText.isEmpty())
-                return refuse(u"数据库地址的端口不是 1 到 65535 的数。"_s);
+                return refuse(badPortText());
         }
     } else {
         const qsizetype colon = authority.indexOf(u':');
@@ -178,17 +193,17 @@ std::optional<DatabaseUrl> DatabaseUrl::parse(const QString& url, QString* error
             hostText = authority.left(colon);
             portText = authority.mid(colon + 1);
             if (portText.isEmpty())
-                return refuse(u"数据库地址的端口不是 1 到 65535 的数。"_s);
+                return refuse(badPortText());
         }
     }
     const std::optional<QString> host = decoded(hostText);
     if (!host || hasControl(*host))
-        return refuse(u"数据库地址的服务器写法不对。"_s);
+        return refuse(serverText());
     result.m_host = *host;
     if (!portText.isEmpty()) {
         const std::optional<int> port = portNumber(portText);
         if (!port)
-            return refuse(u"数据库地址的端口不是 1 到 65535 的数。"_s);
+            return refuse(badPortText());
         result.m_port = *port;
     }
 
@@ -221,12 +236,12 @@ std::optional<DatabaseUrl> DatabaseUrl::parse(const QString& url, QString* error
                 return refuse(u"数据库地址的参数 %1 里不能有控制字符。"_s.arg(name));
             if (name == u"host"_s) {
                 if (value->contains(u','))
-                    return refuse(u"数据库地址只能写一台服务器。"_s);
+                    return refuse(oneServerText());
                 result.m_host = *value;
             } else if (name == u"port"_s) {
                 const std::optional<int> port = portNumber(*value);
                 if (!port)
-                    return refuse(u"数据库地址的端口不是 1 到 65535 的数。"_s);
+                    return refuse(badPortText());
                 result.m_port = *port;
             } else if (name == u"user"_s) {
                 result.m_user = *value;

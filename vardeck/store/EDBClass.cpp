@@ -16,6 +16,11 @@ QString EDBClass::duplicateNameText()
     return u"该企业已存在！"_s;
 }
 
+QString EDBClass::brokenDealerText()
+{
+    return u"当前企业信息已经被破坏，请重初始化设置中重新设置企业信息！"_s;
+}
+
 QString EDBClass::DeleteRec(const QString& table, const QString& whereColumn, qint64 key)
 {
     if (!isConnected())

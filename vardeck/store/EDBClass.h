@@ -44,6 +44,8 @@ public:
     void setPrompt(UserPrompt* prompt) { m_prompt = prompt; }
 
     static QString duplicateNameText();
+    // The chosen dealer's row is missing: its window cannot open.
+    static QString brokenDealerText();
 
 private:
     // The duplicate-name test and the write under one write lock; sets the outcome.

@@ -1,10 +1,12 @@
 #include "ImportProgress.h"
 
+#include "UserPrompt.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 ImportProgress::ImportProgress(QWidget* parent) : m_dialog(parent)
 {
-    m_dialog.setWindowTitle(u"系统提示"_s);
+    m_dialog.setWindowTitle(UserPrompt::systemTitle());
     m_dialog.setLabelText(u"正在导入发票数据,请稍候..."_s);
     m_dialog.setCancelButtonText(u"停止导入"_s);
     m_dialog.setWindowModality(Qt::WindowModal);

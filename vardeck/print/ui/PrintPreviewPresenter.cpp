@@ -49,7 +49,7 @@ void PrintPreviewPresenter::paintOn(QPrinter& printer, const PrintableReport& re
 {
     QPainter painter;
     if (!painter.begin(&printer)) {
-        m_prompt.error(u"打印机无法开始打印！"_s);
+        m_prompt.error(printerFailedText());
         return;
     }
     report.render(painter);
@@ -98,7 +98,7 @@ bool PrintPreviewPresenter::accepted(QPrintDialog& dialog)
         return false;
     if (both && m_bothSides->value() != std::optional<bool>(both->isChecked()) &&
         !m_bothSides->set(both->isChecked()))
-        m_prompt.warning(u"无法保存双面打印的设置："_s + m_bothSides->errorString());
+        m_prompt.warning(m_bothSides->unsavedText());
     return true;
 }
 
@@ -182,7 +182,7 @@ bool PrintPreviewPresenter::started(QPainter& painter, QPrinter& printer)
 {
     if (painter.begin(&printer))
         return true;
-    m_prompt.error(u"打印机无法开始打印！"_s);
+    m_prompt.error(printerFailedText());
     return false;
 }
 
@@ -226,7 +226,7 @@ bool PrintPreviewPresenter::printBothSides(const PrintableReport& front, const P
         return false;
     if (paintBothSides(printer, front, back))
         return true;
-    m_prompt.error(u"打印机无法开始打印！"_s);
+    m_prompt.error(printerFailedText());
     return false;
 }
 

@@ -60,6 +60,7 @@ public:
 
     static QString printActionText() { return QStringLiteral("打印"); }
     static QString saveActionText() { return QStringLiteral("保存为PDF文件"); }
+    static QString printerFailedText() { return QStringLiteral("打印机无法开始打印！"); }
 
 private:
     bool preview(const PrintableReport& report, const PrintableReport* back);

@@ -2,6 +2,7 @@
 
 #include "ButtonPictures.h"
 #include "PictureButton.h"
+#include "UserPrompt.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -21,7 +22,7 @@ NoticeWindow::NoticeWindow(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Fra
 {
     setFixedSize(372, 208);
     // Not shown (there is no caption bar), but names the window to the desktop.
-    setWindowTitle(u"系统提示"_s);
+    setWindowTitle(UserPrompt::systemTitle());
     setAttribute(Qt::WA_QuitOnClose, true);
 
     auto* label = new QLabel(text(), this);
@@ -87,5 +88,5 @@ void NoticeWindow::keyPressEvent(QKeyEvent* event)
 void NoticeWindow::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.drawPixmap(0, 0, ButtonPictures::background(size(), u"系统提示"_s));
+    p.drawPixmap(0, 0, ButtonPictures::background(size(), UserPrompt::systemTitle()));
 }
