@@ -1,11 +1,8 @@
 #include "BackupCommands.h"
 
 #include "BackupSettings.h"
-#include "ChosenStore.h"
 #include "CliContext.h"
 #include "CommandDispatcher.h"
-#include "DataFolder.h"
-#include "PlatformServices.h"
 #include "StoreBackup.h"
 #include "StoreRestore.h"
 
@@ -19,9 +16,9 @@ namespace {
 // Why the files-level commands cannot run on the chosen store: a server has
 // nothing of theirs to copy, and a chosen URL that names none is never
 // passed over for the files. Empty on the files.
-QString storeRefusal()
+QString storeRefusal(const CliContext& context)
 {
-    const StoreLocation chosen = ChosenStore::business();
+    const StoreLocation chosen = context.chosen().business();
     return chosen.isServer() ? BackupCommands::serverStoreText() : chosen.error();
 }
 
@@ -42,10 +39,9 @@ int BackupCommands::backup(CliContext& context, const QStringList& args)
 {
     if (args.size() != 1 || args.first().isEmpty())
         return context.wrongUsage();
-    if (const QString refusal = storeRefusal(); !refusal.isEmpty())
+    if (const QString refusal = storeRefusal(context); !refusal.isEmpty())
         return context.refuse(refusal);
-    const std::unique_ptr<SettingsStore> settings = PlatformServices::createSettingsStore();
-    const BackupSettings backupSettings(*settings, DataFolder::path());
+    const BackupSettings backupSettings(context.settings(), context.chosen().dataFolder());
 
     StoreBackup backup({context.businessStore().file(), context.dealerStore().file()});
     const StoreBackup::Result r =
@@ -65,12 +61,12 @@ int BackupCommands::restore(CliContext& context, const QStringList& args)
 {
     if (args.size() != 1 || args.first().isEmpty())
         return context.wrongUsage();
-    if (const QString refusal = storeRefusal(); !refusal.isEmpty())
+    if (const QString refusal = storeRefusal(context); !refusal.isEmpty())
         return context.refuse(refusal);
 
     // Not through the context: that would open the files, and a restore
     // needs them closed.
-    StoreRestore restore({DataFolder::bizDataFile(), DataFolder::dealerFile()});
+    StoreRestore restore({context.chosen().bizDataFile(), context.chosen().dealerFile()});
     const StoreRestore::Result r = restore.run(args.first(), QDateTime::currentDateTime());
     if (r.outcome != StoreRestore::Outcome::Done)
         return context.refuse(r.message);

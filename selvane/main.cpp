@@ -1,8 +1,8 @@
 #include "AppIdentity.h"
 #include "ChineseTranslation.h"
 #include "ChosenStore.h"
-#include "DataFolder.h"
 #include "DealerWindow.h"
+#include "PlatformServices.h"
 #include "StoreRestore.h"
 #include "WidgetUserPrompt.h"
 
@@ -15,13 +15,14 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     AppIdentity::apply(u"selvane"_s);
     ChineseTranslation::install(app);
+    const ChosenStore chosen = ChosenStore::resolve(*PlatformServices::createSettingsStore());
     WidgetUserPrompt prompt;
     // A restore of the files cut off part-way is settled before either is opened.
     if (const QString settled =
-            ChosenStore::isServer() ? QString() : StoreRestore::finishInterrupted(DataFolder::path()).message;
+            chosen.isServer() ? QString() : StoreRestore::finishInterrupted(chosen.dataFolder()).message;
         !settled.isEmpty())
         prompt.warning(settled);
-    DealerWindow window(ChosenStore::dealers(), prompt);
+    DealerWindow window(chosen.dealers(), prompt);
     prompt.setParent(&window);
     window.show();
     return app.exec();

@@ -9,7 +9,6 @@
 #include "CommonClass.h"
 #include "DBClass.h"
 #include "DailyBackup.h"
-#include "DataFolder.h"
 #include "DealerChoice.h"
 #include "DealerChoiceWindow.h"
 #include "EDBClass.h"
@@ -37,8 +36,8 @@ namespace {
 // Everything the main window needs, made once the dealer is chosen.
 struct Session
 {
-    Session(const CurrentDealer& dealer, UserPrompt& prompt)
-        : business(ChosenStore::business()), dealers(ChosenStore::dealers()),
+    Session(const CurrentDealer& dealer, const ChosenStore& chosen, UserPrompt& prompt)
+        : business(chosen.business()), dealers(chosen.dealers()),
           form(dealer.id, business, dealers, prompt, clock), window(form, prompt)
     {
     }
@@ -80,19 +79,20 @@ int main(int argc, char* argv[])
 
     std::unique_ptr<SettingsStore> settings = PlatformServices::createSettingsStore();
     Registry registry(*settings);
+    const ChosenStore chosen = ChosenStore::resolve(*settings);
     WidgetUserPrompt prompt;
-    const BackupSettings backupSettings(*settings, DataFolder::path());
-    DailyBackup dailyBackup({DataFolder::bizDataFile(), DataFolder::dealerFile()}, backupSettings.folder(),
+    const BackupSettings backupSettings(*settings, chosen.dataFolder());
+    DailyBackup dailyBackup({chosen.bizDataFile(), chosen.dealerFile()}, backupSettings.folder(),
                             backupSettings.keep(), prompt);
     // The daily copy is of the two files; a server store is kept by the
     // server's own backups.
-    const bool onServer = ChosenStore::isServer();
+    const bool onServer = chosen.isServer();
     // A restore cut off part-way is settled before either file is opened.
     if (const QString settled =
-            onServer ? QString() : StoreRestore::finishInterrupted(DataFolder::path()).message;
+            onServer ? QString() : StoreRestore::finishInterrupted(chosen.dataFolder()).message;
         !settled.isEmpty())
         prompt.warning(settled);
-    EDBClass dealers(ChosenStore::dealers());
+    EDBClass dealers(chosen.dealers());
     DealerChoice choice(dealers, registry, prompt);
 
     // CurDataSource: settled at start-up, changed later through the data panel.
@@ -108,7 +108,7 @@ int main(int argc, char* argv[])
         helpFile = programDir.filePath(u"help/index.html"_s);
     helpFile = QDir::cleanPath(helpFile);
     auto openMain = [&](const CurrentDealer& dealer, bool fromChoice) {
-        session = std::make_unique<Session>(dealer, prompt);
+        session = std::make_unique<Session>(dealer, chosen, prompt);
         DeclarationModel& model = session->form.model();
         model.restorePreferredRate(registry.lastVatRate());
         QObject::connect(&model, &DeclarationModel::preferredRateChanged,
@@ -117,8 +117,7 @@ int main(int argc, char* argv[])
         session->window.setDesktop(&desktop, helpFile, setting(registry, kMakerSiteValue, kMakerSiteDefault),
                                    setting(registry, kTaxSiteValue, kTaxSiteDefault));
         session->window.setWindowTitle(DealerChoice::mainCaption(dealer, fromChoice));
-        session->window.setupImports(registry, session->clock, dealer.name, curDataSource,
-                                     ChosenStore::dealers());
+        session->window.setupImports(registry, session->clock, dealer.name, curDataSource, chosen.dealers());
         session->window.openWindow();
         session->window.show();
         if (!onServer)
