@@ -1,6 +1,6 @@
 #include "ChosenStore.h"
-#include "DailyBackup.h"
 #include "DBClass.h"
+#include "DailyBackup.h"
 #include "DealerChoiceWindow.h"
 #include "EDBClass.h"
 #include "IniSettingsStore.h"
@@ -79,7 +79,8 @@ private slots:
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("message"); // empty: the store's own reason
         QTest::newRow("no dealer yet") << QString() << u"当前没有企业，请先初始化您的企业信息！"_s;
-        QTest::newRow("server that cannot be reached") << u"postgresql://clerk@127.0.0.1:1/vardeck"_s << QString();
+        QTest::newRow("server that cannot be reached")
+            << u"postgresql://clerk@127.0.0.1:1/vardeck"_s << QString();
     }
 
     void refusalsKeepTheChoiceOpen()

@@ -17,7 +17,7 @@ MainSession::MainSession(const CurrentDealer& dealer, bool fromChoice, const Cho
                          Registry& registry, UserPrompt& prompt, const Desktop& desktop,
                          const QString& dataSource)
     : m_business(chosen.business()), m_dealers(chosen.dealers()),
-      m_form(dealer.id, m_business, m_dealers, prompt, m_clock), m_window(m_form, prompt)
+      m_form(dealer.id, m_business, m_dealers, prompt, m_clock), m_window(m_form, m_business, prompt, m_clock)
 {
     DeclarationModel& model = m_form.model();
     model.restorePreferredRate(registry.lastVatRate());
@@ -26,5 +26,5 @@ MainSession::MainSession(const CurrentDealer& dealer, bool fromChoice, const Cho
     m_window.setDesktop(desktop.shell, desktop.helpFile, setting(registry, makerSiteValue(), QString()),
                         setting(registry, taxSiteValue(), taxSiteDefault()));
     m_window.setWindowTitle(DealerChoice::mainCaption(dealer, fromChoice));
-    m_window.setupImports(registry, m_clock, dealer.name, dataSource, chosen.dealers());
+    m_window.setupImports(registry, dealer.name, dataSource, chosen.dealers());
 }

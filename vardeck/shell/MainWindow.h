@@ -10,6 +10,7 @@
 #include <memory>
 
 class Clock;
+class DBClass;
 class DataPanel;
 class DeclarationPanel;
 class InvoicePoll;
@@ -35,7 +36,10 @@ class MainWindow : public QWidget
     Q_OBJECT
 
 public:
-    MainWindow(MainForm& form, UserPrompt& prompt, QWidget* parent = nullptr);
+    // business: the store of the form's declarations, which the printing,
+    // the poll and the import also write; clock: the form's.
+    MainWindow(MainForm& form, DBClass& business, UserPrompt& prompt, const Clock& clock,
+               QWidget* parent = nullptr);
     ~MainWindow() override;
 
     DeclarationPanel* panel() const { return m_panel; }
@@ -72,8 +76,8 @@ public:
 
     // The invoice imports: the automatic poll (Timer2) and its data panel, and
     // the backup-file import. The window works without them until this is called.
-    void setupImports(Registry& registry, const Clock& clock, const QString& dealerName,
-                      const QString& curDataSource, const StoreLocation& dealers);
+    void setupImports(Registry& registry, const QString& dealerName, const QString& curDataSource,
+                      const StoreLocation& dealers);
     InvoicePoll* invoicePoll() const { return m_poll; }
     // The open and save dialogs of the window's commands (tests pass their own).
     void setFileChooser(FileChooser* chooser);
@@ -104,7 +108,9 @@ private:
     bool windowKeyEvent(QWidget* widget, QKeyEvent* key);
 
     MainForm& m_form;
+    DBClass& m_business;
     UserPrompt& m_prompt;
+    const Clock& m_clock;
     DeclarationPanel* m_panel;
     QComboBox* m_query;
     QLabel* m_queryButton;
@@ -135,7 +141,6 @@ private:
     // Imports.
     InvoicePoll* m_poll = nullptr;
     DataPanel* m_dataPanel = nullptr;
-    const Clock* m_clock = nullptr;
     StoreLocation m_dealers{QString()};
     // Whether the last press of Enter or Space went to this window: a release
     // whose press closed a message box is not the window's.

@@ -14,12 +14,14 @@
 
 StartupFlow::StartupFlow(const ChosenStore& chosen, SettingsStore& settings, Registry& registry,
                          UserPrompt& prompt, MainOpener openMain, QObject* parent)
-    : QObject(parent), m_chosen(chosen), m_registry(registry), m_prompt(prompt), m_openMain(std::move(openMain))
+    : QObject(parent), m_chosen(chosen), m_registry(registry), m_prompt(prompt),
+      m_openMain(std::move(openMain))
 {
     if (!m_chosen.isServer()) {
         const BackupSettings backupSettings(settings, m_chosen.dataFolder());
-        m_dailyBackup = std::make_unique<DailyBackup>(QStringList{m_chosen.bizDataFile(), m_chosen.dealerFile()},
-                                                      backupSettings.folder(), backupSettings.keep(), prompt);
+        m_dailyBackup =
+            std::make_unique<DailyBackup>(QStringList{m_chosen.bizDataFile(), m_chosen.dealerFile()},
+                                          backupSettings.folder(), backupSettings.keep(), prompt);
     }
 }
 
