@@ -54,8 +54,9 @@ int main(int argc, char* argv[])
     const MainSession::Desktop desktopHelp{&desktop, helpFile};
     StartupFlow startup(chosen, *settings, registry, prompt,
                         [&](const CurrentDealer& dealer, bool fromChoice, const QString& dataSource) {
-                            session = std::make_unique<MainSession>(dealer, fromChoice, chosen, registry,
-                                                                    prompt, desktopHelp, dataSource);
+                            session =
+                                std::make_unique<MainSession>(dealer, fromChoice, chosen, *settings, registry,
+                                                              prompt, desktopHelp, dataSource);
                             prompt.setParent(&session->window());
                             session->window().openWindow();
                             session->window().show();

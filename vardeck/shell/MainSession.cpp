@@ -14,8 +14,8 @@ QString setting(const Registry& registry, const QString& name, const QString& fa
 } // namespace
 
 MainSession::MainSession(const CurrentDealer& dealer, bool fromChoice, const ChosenStore& chosen,
-                         Registry& registry, UserPrompt& prompt, const Desktop& desktop,
-                         const QString& dataSource)
+                         SettingsStore& settings, Registry& registry, UserPrompt& prompt,
+                         const Desktop& desktop, const QString& dataSource)
     : m_business(chosen.business()), m_dealers(chosen.dealers()),
       m_form(dealer.id, m_business, m_dealers, prompt, m_clock), m_window(m_form, m_business, prompt, m_clock)
 {
@@ -25,6 +25,7 @@ MainSession::MainSession(const CurrentDealer& dealer, bool fromChoice, const Cho
                      [&registry](const QString& rate) { registry.rememberVatRate(rate); });
     m_window.setDesktop(desktop.shell, desktop.helpFile, setting(registry, makerSiteValue(), QString()),
                         setting(registry, taxSiteValue(), taxSiteDefault()));
+    m_window.setSettings(&settings);
     m_window.setWindowTitle(DealerChoice::mainCaption(dealer, fromChoice));
     m_window.setupImports(registry, dealer.name, dataSource, chosen.dealers());
 }

@@ -12,6 +12,7 @@
 class ChosenStore;
 class DesktopShell;
 class Registry;
+class SettingsStore;
 class UserPrompt;
 
 // One run's main window and what it works on, built once the dealer is
@@ -29,8 +30,10 @@ public:
 
     // fromChoice: straight from the dealer choice (the caption names the
     // dealer). dataSource: the invoice software's data source of the run.
-    MainSession(const CurrentDealer& dealer, bool fromChoice, const ChosenStore& chosen, Registry& registry,
-                UserPrompt& prompt, const Desktop& desktop, const QString& dataSource);
+    // settings: the run's, which the registry also reads.
+    MainSession(const CurrentDealer& dealer, bool fromChoice, const ChosenStore& chosen,
+                SettingsStore& settings, Registry& registry, UserPrompt& prompt, const Desktop& desktop,
+                const QString& dataSource);
 
     MainWindow& window() { return m_window; }
     MainForm& form() { return m_form; }

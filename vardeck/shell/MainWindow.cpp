@@ -304,9 +304,11 @@ PrintSequence& MainWindow::printSequence()
         m_printer->setReportCreatedHandler([this](ReportLabelSink* report) { m_form.setReport(report); });
         m_printSequence = std::make_unique<PrintSequence>(m_form.model(), m_prompt, m_form.records(),
                                                           m_business, *m_printer, *m_presenter);
-        if (!m_printSettings)
+        if (!m_settings) {
             m_printSettings = PlatformServices::createSettingsStore();
-        m_printSequence->setSettings(m_printSettings.get());
+            m_settings = m_printSettings.get();
+        }
+        m_printSequence->setSettings(m_settings);
         if (auto* own = dynamic_cast<PrintPreviewPresenter*>(m_presenter))
             own->setBothSidesSetting(&m_printSequence->bothSidesSetting());
     }

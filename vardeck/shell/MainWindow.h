@@ -68,6 +68,9 @@ public:
     PrintSequence& printSequence();
     // Replaces the preview window and print dialog (tests); before the first print.
     void setReportPresenter(ReportPresenter* presenter);
+    // Where the printing keeps its choices (both sides); without one, the
+    // window opens the platform's own on the first print.
+    void setSettings(SettingsStore* settings) { m_settings = settings; }
 
     // The help beside the program and the two web addresses, opened through the desktop.
     void setDesktop(DesktopShell* shell, const QString& helpFile, const QString& makerSite,
@@ -124,6 +127,7 @@ private:
     FileChooser* m_files = nullptr;
     // Printing: the preview window unless a test passed its own presenter;
     // the settings keep the two-sided answer.
+    SettingsStore* m_settings = nullptr;
     std::unique_ptr<SettingsStore> m_printSettings;
     std::unique_ptr<ReportPresenter> m_ownPresenter;
     ReportPresenter* m_presenter = nullptr;
