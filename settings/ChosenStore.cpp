@@ -30,8 +30,8 @@ ChosenStore::ChosenStore(const QString& url, const QString& namedFolder, const Q
 
 QString ChosenStore::dataFolder() const
 {
-    // Worked out on each call, not kept: the folder is made again when
-    // something removed it while the program ran.
+    // Worked out when asked rather than by resolve(): a run on a server
+    // makes no data folder it never uses.
     return DataFolder::resolve(m_namedFolder, m_programFolder, m_dataLocation);
 }
 

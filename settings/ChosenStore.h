@@ -37,8 +37,8 @@ public:
     // True when the command line, the environment or a setting names the
     // data folder (rather than the program's place or the desktop's folder).
     bool dataFolderNamed() const { return !m_namedFolder.isEmpty(); }
-    // The data folder, created when missing (on a server store too: backups
-    // and migrate read it).
+    // The data folder, created when missing; on a server store too, for
+    // migrate, which always reads the files.
     QString dataFolder() const;
     QString bizDataFile() const;
     QString dealerFile() const;
