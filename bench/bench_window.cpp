@@ -126,7 +126,7 @@ int runCase(const QString& which, const QString& folder)
     DBClass business(QDir(folder).filePath(u"BizData.dbf"_s));
     EDBClass dealers(QDir(folder).filePath(u"Enterprise.dbf"_s));
     MainForm form(1, business, dealers, prompt, clock);
-    MainWindow window(form, prompt);
+    MainWindow window(form, business, prompt, clock);
     window.openWindow();
     settle();
     const double ms = t.nsecsElapsed() / 1e6;

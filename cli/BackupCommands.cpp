@@ -1,11 +1,8 @@
 #include "BackupCommands.h"
 
 #include "BackupSettings.h"
-#include "ChosenStore.h"
 #include "CliContext.h"
 #include "CommandDispatcher.h"
-#include "DataFolder.h"
-#include "PlatformServices.h"
 #include "StoreBackup.h"
 #include "StoreCopy.h"
 
@@ -17,9 +14,9 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 // The chosen store's own copy, taken without opening the store.
-std::shared_ptr<StoreCopy> chosenCopy()
+std::shared_ptr<StoreCopy> chosenCopy(const CliContext& context)
 {
-    return StoreCopy::of(ChosenStore::business(), ChosenStore::dealers());
+    return StoreCopy::of(context.chosen().business(), context.chosen().dealers());
 }
 
 } // namespace
@@ -36,10 +33,9 @@ int BackupCommands::backup(CliContext& context, const QStringList& args)
         return context.wrongUsage();
     // A chosen URL that names no server: nothing is made, the files are
     // not taken in its place.
-    if (const QString error = ChosenStore::business().error(); !error.isEmpty())
+    if (const QString error = context.chosen().business().error(); !error.isEmpty())
         return context.refuse(error);
-    const std::unique_ptr<SettingsStore> settings = PlatformServices::createSettingsStore();
-    const BackupSettings backupSettings(*settings, DataFolder::path());
+    const BackupSettings backupSettings(context.settings(), context.chosen().dataFolder());
 
     StoreBackup backup(StoreCopy::of(context.businessStore(), context.dealerStore()));
     const StoreBackup::Result r =
@@ -62,7 +58,7 @@ int BackupCommands::restore(CliContext& context, const QStringList& args)
 
     // Not through the context: that would open the store, and a restore
     // needs it closed (the files) or empty (a server).
-    const StoreCopy::Restored r = chosenCopy()->restore(args.first(), QDateTime::currentDateTime());
+    const StoreCopy::Restored r = chosenCopy(context)->restore(args.first(), QDateTime::currentDateTime());
     if (!r.done)
         return context.refuse(r.message);
     return CliContext::Done;

@@ -1,13 +1,13 @@
 #include "CliContext.h"
 
-#include "ChosenStore.h"
 #include "DBClass.h"
 #include "EDBClass.h"
 
 #include <QTextStream>
 
-CliContext::CliContext(QTextStream& out, QTextStream& err, const QString& usageLine)
-    : m_out(out), m_err(err), m_prompt(err), m_usageLine(usageLine)
+CliContext::CliContext(QTextStream& out, QTextStream& err, const QString& usageLine, SettingsStore& settings,
+                       const ChosenStore& chosen)
+    : m_out(out), m_err(err), m_prompt(err), m_usageLine(usageLine), m_settings(settings), m_chosen(chosen)
 {
 }
 
@@ -24,15 +24,15 @@ void CliContext::prepareDataFiles(const StoreLocation& business, const StoreLoca
 
 StoreLocation CliContext::businessStore()
 {
-    const StoreLocation business = ChosenStore::business();
-    prepareDataFiles(business, ChosenStore::dealers());
+    const StoreLocation business = m_chosen.business();
+    prepareDataFiles(business, m_chosen.dealers());
     return business;
 }
 
 StoreLocation CliContext::dealerStore()
 {
-    const StoreLocation dealers = ChosenStore::dealers();
-    prepareDataFiles(ChosenStore::business(), dealers);
+    const StoreLocation dealers = m_chosen.dealers();
+    prepareDataFiles(m_chosen.business(), dealers);
     return dealers;
 }
 

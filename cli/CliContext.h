@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChosenStore.h"
 #include "StoreLocation.h"
 #include "StreamPrompt.h"
 
@@ -9,9 +10,11 @@
 
 class QTextStream;
 class RecordStore;
+class SettingsStore;
 
 // What a subcommand works with: the output and message streams, the prompt
-// that turns message boxes into lines on standard error, and the stores.
+// that turns message boxes into lines on standard error, the settings and
+// the stores, both resolved once for the run.
 class CliContext
 {
 public:
@@ -22,11 +25,16 @@ public:
     // An import that stored some lines and left others out, or was stopped.
     static constexpr int DoneInPart = 3;
 
-    CliContext(QTextStream& out, QTextStream& err, const QString& usageLine);
+    CliContext(QTextStream& out, QTextStream& err, const QString& usageLine, SettingsStore& settings,
+               const ChosenStore& chosen);
 
     QTextStream& out() { return m_out; }
     QTextStream& err() { return m_err; }
     UserPrompt& prompt() { return m_prompt; }
+    SettingsStore& settings() { return m_settings; }
+    // The store and data folder the options, the environment and the
+    // settings name; businessStore() and dealerStore() also prepare them.
+    const ChosenStore& chosen() const { return m_chosen; }
 
     // The stores the settings choose: the data folder's files, or a server.
     // On files the first call creates both with their tables when missing,
@@ -55,5 +63,7 @@ private:
     QTextStream& m_err;
     StreamPrompt m_prompt;
     QString m_usageLine;
+    SettingsStore& m_settings;
+    const ChosenStore& m_chosen;
     bool m_prepared = false;
 };

@@ -3,7 +3,6 @@
 #include "ChosenStore.h"
 #include "CliContext.h"
 #include "DataFolder.h"
-#include "StoreChoice.h"
 #include "StoreCopy.h"
 
 #include <QCoreApplication>
@@ -51,7 +50,8 @@ QString CommandDispatcher::rootNeedsDataText()
            u"或由管理员在 /etc/xdg/vardeck/HKEY_LOCAL_MACHINE.ini 中设定 dataFolder 或 database"_s;
 }
 
-int CommandDispatcher::run(const QStringList& arguments, QTextStream& out, QTextStream& err) const
+int CommandDispatcher::run(const QStringList& arguments, SettingsStore& settings, QTextStream& out,
+                           QTextStream& err) const
 {
     QStringList args = arguments;
     QString dataFolder;
@@ -93,26 +93,23 @@ int CommandDispatcher::run(const QStringList& arguments, QTextStream& out, QText
     const Command* command = find(args.first());
     if (!command)
         return generalUsage(err, CliContext::WrongUsage);
-    if (dataGiven)
-        DataFolder::setOverride(dataFolder);
-    StoreChoice::setOverride(database);
+    const ChosenStore chosen = ChosenStore::resolve(settings, {dataFolder, database});
 
     // A restore cut off part-way is settled before a command opens the
     // store; migrate reads the data folder's files whatever the store.
     {
-        const std::unique_ptr<StoreCopy> copy =
-            command->name == u"migrate"_s ? StoreCopy::of(DataFolder::bizDataFile(), DataFolder::dealerFile())
-                                          : StoreCopy::of(ChosenStore::business(), ChosenStore::dealers());
+        const std::unique_ptr<StoreCopy> copy = command->name == u"migrate"_s
+                                                    ? StoreCopy::of(chosen.bizDataFile(), chosen.dealerFile())
+                                                    : StoreCopy::of(chosen.business(), chosen.dealers());
         if (const QString settled = copy->settleInterrupted(); !settled.isEmpty())
             err << settled << '\n';
     }
 
-    CliContext context(out, err, usageLine(command->name));
+    CliContext context(out, err, usageLine(command->name), settings, chosen);
     // Root's own data folder holds no clerk's data: a backup of it, or an
     // import into it, would succeed and help nobody.
-    if (::geteuid() == 0 && DataFolder::chosen().isEmpty() &&
-        DataFolder::besideProgram(QCoreApplication::applicationDirPath()).isEmpty() &&
-        ChosenStore::url().isEmpty())
+    if (::geteuid() == 0 && !chosen.dataFolderNamed() &&
+        DataFolder::besideProgram(QCoreApplication::applicationDirPath()).isEmpty() && !chosen.isServer())
         return context.refuse(rootNeedsDataText());
     const int status = command->handler(context, args.mid(1));
     out.flush();

@@ -8,6 +8,7 @@
 
 class CliContext;
 class QTextStream;
+class SettingsStore;
 
 // Reads `vardeck-cli [--data DIR] [--database URL] SUBCOMMAND ARGS...` and runs the
 // subcommand's handler with ARGS. Each feature adds its subcommands.
@@ -20,8 +21,9 @@ public:
     // arguments: how the subcommand's arguments are written in its usage line.
     void add(const QString& name, const QString& arguments, Handler handler);
 
-    // arguments: the command line without the program's name.
-    int run(const QStringList& arguments, QTextStream& out, QTextStream& err) const;
+    // arguments: the command line without the program's name. settings: the
+    // store the run reads and writes its settings in, the chosen store's too.
+    int run(const QStringList& arguments, SettingsStore& settings, QTextStream& out, QTextStream& err) const;
 
     QString usageLine(const QString& name) const;
 

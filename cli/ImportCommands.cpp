@@ -10,7 +10,6 @@
 #include "InvoiceConnection.h"
 #include "InvoiceImport.h"
 #include "InvoiceLogin.h"
-#include "PlatformServices.h"
 #include "Registry.h"
 
 #include <QTextStream>
@@ -87,8 +86,7 @@ int ImportCommands::importInvoices(CliContext& context, const QStringList& args)
         return context.refuse(EDBClass::brokenDealerText());
     const QString dealerName = dealer->text(u"Name"_s);
 
-    const std::unique_ptr<SettingsStore> settings = PlatformServices::createSettingsStore();
-    const Registry registry(*settings);
+    const Registry registry(context.settings());
     const QString name = dataSource.value_or(registry.GetRegString(
         Registry::Hive::LocalMachine, Registry::settingsKey(), Registry::dataSourceValue()));
 

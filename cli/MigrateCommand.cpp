@@ -2,7 +2,6 @@
 
 #include "CliContext.h"
 #include "CommandDispatcher.h"
-#include "DataFolder.h"
 #include "DatabaseUrl.h"
 #include "StoreMigration.h"
 
@@ -30,7 +29,7 @@ int MigrateCommand::run(CliContext& context, const QStringList& args)
         return context.refuse(error);
 
     // Always the data folder's files, whichever store the settings choose.
-    StoreMigration migration(DataFolder::bizDataFile(), DataFolder::dealerFile());
+    StoreMigration migration(context.chosen().bizDataFile(), context.chosen().dealerFile());
     const StoreMigration::Result result = migration.run(*target);
     if (!result.done) {
         for (const QString& line : result.message.split(u'\n'))

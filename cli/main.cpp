@@ -4,6 +4,7 @@
 #include "DealerCommands.h"
 #include "ImportCommands.h"
 #include "MigrateCommand.h"
+#include "PlatformServices.h"
 #include "PrintCommands.h"
 #include "RecordCommands.h"
 
@@ -89,7 +90,8 @@ int main(int argc, char* argv[])
     BackupCommands::registerIn(dispatcher);
     MigrateCommand::registerIn(dispatcher);
 
-    const int status = dispatcher.run(QCoreApplication::arguments().mid(1), out, err);
+    const std::unique_ptr<SettingsStore> settings = PlatformServices::createSettingsStore();
+    const int status = dispatcher.run(QCoreApplication::arguments().mid(1), *settings, out, err);
     // Output that never reached its file (a full disk, /dev/full) is a
     // failure, whatever the command did.
     out.flush();

@@ -2,6 +2,7 @@
 #include "ChineseTranslation.h"
 #include "ChosenStore.h"
 #include "DealerWindow.h"
+#include "PlatformServices.h"
 #include "StoreCopy.h"
 #include "WidgetUserPrompt.h"
 
@@ -14,13 +15,13 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     AppIdentity::apply(u"selvane"_s);
     ChineseTranslation::install(app);
+    const ChosenStore chosen = ChosenStore::resolve(*PlatformServices::createSettingsStore());
     WidgetUserPrompt prompt;
     // A restore cut off part-way is settled before the store is opened.
-    if (const QString settled =
-            StoreCopy::of(ChosenStore::business(), ChosenStore::dealers())->settleInterrupted();
+    if (const QString settled = StoreCopy::of(chosen.business(), chosen.dealers())->settleInterrupted();
         !settled.isEmpty())
         prompt.warning(settled);
-    DealerWindow window(ChosenStore::dealers(), prompt);
+    DealerWindow window(chosen.dealers(), prompt);
     prompt.setParent(&window);
     window.show();
     return app.exec();

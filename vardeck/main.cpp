@@ -1,26 +1,16 @@
 // Vardeck: prepares, stores and prints vehicle purchase tax declarations.
 
 #include "AppIdentity.h"
-#include "BackupSettings.h"
 #include "ChineseTranslation.h"
 #include "ChosenStore.h"
 #include "CjkFonts.h"
-#include "Clock.h"
 #include "CommonClass.h"
-#include "DBClass.h"
-#include "DailyBackup.h"
-#include "DataFolder.h"
-#include "DealerChoice.h"
-#include "DealerChoiceWindow.h"
-#include "EDBClass.h"
-#include "MainForm.h"
-#include "MainWindow.h"
-#include "NoticeWindow.h"
+#include "MainSession.h"
 #include "PlatformServices.h"
 #include "QtDesktopShell.h"
 #include "Registry.h"
 #include "ReportingDesktopShell.h"
-#include "StoreCopy.h"
+#include "StartupFlow.h"
 #include "WidgetUserPrompt.h"
 
 #include <QApplication>
@@ -32,37 +22,6 @@
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
-
-namespace {
-// Everything the main window needs, made once the dealer is chosen.
-struct Session
-{
-    Session(const CurrentDealer& dealer, UserPrompt& prompt)
-        : business(ChosenStore::business()), dealers(ChosenStore::dealers()),
-          form(dealer.id, business, dealers, prompt, clock), window(form, prompt)
-    {
-    }
-    SystemClock clock;
-    DBClass business;
-    EDBClass dealers;
-    MainForm form;
-    MainWindow window;
-};
-
-// The two web addresses of the window: settings. The support address has no
-// default: whoever looks after the installation sets it, or there is no link.
-const QString kMakerSiteValue = u"makerSite"_s;
-const QString kTaxSiteValue = u"taxSite"_s;
-const QString kMakerSiteDefault;
-const QString kTaxSiteDefault = u"https://www.chinatax.gov.cn"_s;
-
-QString setting(const Registry& registry, const QString& name, const QString& fallback)
-{
-    const QString value =
-        registry.GetRegString(SettingsStore::Hive::LocalMachine, Registry::settingsKey(), name).trimmed();
-    return value.isEmpty() ? fallback : value;
-}
-} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -80,21 +39,8 @@ int main(int argc, char* argv[])
 
     std::unique_ptr<SettingsStore> settings = PlatformServices::createSettingsStore();
     Registry registry(*settings);
+    const ChosenStore chosen = ChosenStore::resolve(*settings);
     WidgetUserPrompt prompt;
-    const BackupSettings backupSettings(*settings, DataFolder::path());
-    const std::shared_ptr<StoreCopy> storeCopy =
-        StoreCopy::of(ChosenStore::business(), ChosenStore::dealers());
-    DailyBackup dailyBackup(storeCopy, backupSettings.folder(), backupSettings.keep(), prompt);
-    // A restore cut off part-way is settled before the store is opened.
-    if (const QString settled = storeCopy->settleInterrupted(); !settled.isEmpty())
-        prompt.warning(settled);
-    EDBClass dealers(ChosenStore::dealers());
-    DealerChoice choice(dealers, registry, prompt);
-
-    // CurDataSource: settled at start-up, changed later through the data panel.
-    QString curDataSource;
-    std::unique_ptr<Session> session;
-    std::unique_ptr<NoticeWindow> notice;
     QtDesktopShell desktopServices;
     ReportingDesktopShell desktop(desktopServices, prompt);
     // Installed, the help is under share/; in the build folder, beside the program.
@@ -103,45 +49,22 @@ int main(int argc, char* argv[])
     if (!QFileInfo::exists(helpFile))
         helpFile = programDir.filePath(u"help/index.html"_s);
     helpFile = QDir::cleanPath(helpFile);
-    auto openMain = [&](const CurrentDealer& dealer, bool fromChoice) {
-        session = std::make_unique<Session>(dealer, prompt);
-        DeclarationModel& model = session->form.model();
-        model.restorePreferredRate(registry.lastVatRate());
-        QObject::connect(&model, &DeclarationModel::preferredRateChanged,
-                         [&registry](const QString& rate) { registry.rememberVatRate(rate); });
-        prompt.setParent(&session->window);
-        session->window.setDesktop(&desktop, helpFile, setting(registry, kMakerSiteValue, kMakerSiteDefault),
-                                   setting(registry, kTaxSiteValue, kTaxSiteDefault));
-        session->window.setWindowTitle(DealerChoice::mainCaption(dealer, fromChoice));
-        session->window.setupImports(registry, session->clock, dealer.name, curDataSource,
-                                     ChosenStore::dealers());
-        session->window.openWindow();
-        session->window.show();
-        dailyBackup.startIfDue(QDateTime::currentDateTime());
-    };
 
-    auto* selectWindow = new DealerChoiceWindow(choice);
-    selectWindow->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(selectWindow, &DealerChoiceWindow::dealerEditorRequested, [] {
+    std::unique_ptr<MainSession> session;
+    const MainSession::Desktop desktopHelp{&desktop, helpFile};
+    StartupFlow startup(chosen, *settings, registry, prompt,
+                        [&](const CurrentDealer& dealer, bool fromChoice, const QString& dataSource) {
+                            session =
+                                std::make_unique<MainSession>(dealer, fromChoice, chosen, *settings, registry,
+                                                              prompt, desktopHelp, dataSource);
+                            prompt.setParent(&session->window());
+                            session->window().openWindow();
+                            session->window().show();
+                        });
+    QObject::connect(&startup, &StartupFlow::dealerEditorRequested, [] {
         QProcess::startDetached(QDir(QCoreApplication::applicationDirPath()).filePath(u"Selvane"_s), {});
     });
-    QObject::connect(selectWindow, &DealerChoiceWindow::chosen,
-                     [&](const CurrentDealer& dealer, bool showNotice) {
-                         if (!showNotice) {
-                             openMain(dealer, true);
-                             return;
-                         }
-                         notice = std::make_unique<NoticeWindow>();
-                         QObject::connect(notice.get(), &NoticeWindow::accepted, [&, dealer](bool turnOff) {
-                             if (turnOff)
-                                 registry.TurnNoticeOff();
-                             openMain(dealer, false);
-                         });
-                         notice->show();
-                     });
-    selectWindow->show();
-
-    curDataSource = registry.StartupDataSourceStep();
+    startup.start();
 
     return app.exec();
 }

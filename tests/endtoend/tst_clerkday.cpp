@@ -181,7 +181,7 @@ private slots:
         MockUserPrompt prompt;
         MockClock clock(QDate::currentDate());
         MainForm form(1, business, dealers, prompt, clock);
-        MainWindow twin(form, prompt);
+        MainWindow twin(form, business, prompt, clock);
         twin.openWindow();
         twin.show();
         QVERIFY(QTest::qWaitForWindowExposed(&twin));

@@ -1,4 +1,7 @@
+#include "ChosenStore.h"
 #include "DataFolder.h"
+#include "PlatformServices.h"
+#include "StoreChoice.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,13 +25,17 @@ private slots:
     void readOnlyDataBesideProgram();
     void relativeChoiceIsMadeAbsolute();
     void environmentVariable();
-    void overrideBeatsEnvironment();
+    void optionBeatsEnvironment();
     void chosen_data();
     void chosen();
+    void storeLocations_data();
+    void storeLocations();
+    void resolvedOnce();
 
 private:
     static void makeFile(const QString& path);
-    static void writeSetting(const QString& folder, const QString& value);
+    static void writeSetting(const QString& folder, const QString& value,
+                             const QString& name = DataFolder::settingName());
 
     std::unique_ptr<QTemporaryDir> m_dir;
 };
@@ -38,7 +45,7 @@ void TestDataFolder::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     qunsetenv("VARDECK_DATA_DIR");
-    DataFolder::setOverride(QString());
+    qunsetenv("VARDECK_DATABASE");
     // Away from the real data folder, and no setting of the machine's or of
     // the clerk running the test.
     qputenv("XDG_CONFIG_DIRS", QFile::encodeName(m_dir->filePath(u"etc"_s)));
@@ -52,15 +59,15 @@ void TestDataFolder::cleanup()
     qunsetenv("XDG_CONFIG_DIRS");
     qunsetenv("XDG_CONFIG_HOME");
     qunsetenv("XDG_DATA_HOME");
-    DataFolder::setOverride(QString());
+    qunsetenv("VARDECK_DATABASE");
 }
 
-void TestDataFolder::writeSetting(const QString& folder, const QString& value)
+void TestDataFolder::writeSetting(const QString& folder, const QString& value, const QString& name)
 {
     QVERIFY(QDir().mkpath(folder));
     QFile file(folder + u"/HKEY_LOCAL_MACHINE.ini"_s);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(u"[SOFTWARE\\Norvik]\ndataFolder=sz:%1\n"_s.arg(value).toUtf8());
+    file.write(u"[SOFTWARE\\Norvik]\n%1=sz:%2\n"_s.arg(name, value).toUtf8());
 }
 
 void TestDataFolder::makeFile(const QString& path)
@@ -155,21 +162,22 @@ void TestDataFolder::environmentVariable()
 {
     const QString folder = m_dir->filePath(u"from-env"_s);
     qputenv("VARDECK_DATA_DIR", QFile::encodeName(folder));
-    QCOMPARE(DataFolder::path(), folder);
+    const ChosenStore chosen = ChosenStore::resolve(*PlatformServices::createSettingsStore());
+    QCOMPARE(chosen.dataFolder(), folder);
     QVERIFY(QFileInfo(folder).isDir());
-    QCOMPARE(DataFolder::bizDataFile(), folder + u"/BizData.dbf"_s);
-    QCOMPARE(DataFolder::dealerFile(), folder + u"/Enterprise.dbf"_s);
+    QCOMPARE(chosen.bizDataFile(), folder + u"/BizData.dbf"_s);
+    QCOMPARE(chosen.dealerFile(), folder + u"/Enterprise.dbf"_s);
 }
 
-void TestDataFolder::overrideBeatsEnvironment()
+void TestDataFolder::optionBeatsEnvironment()
 {
     qputenv("VARDECK_DATA_DIR", QFile::encodeName(m_dir->filePath(u"from-env"_s)));
-    DataFolder::setOverride(m_dir->filePath(u"from-cli"_s));
-    QCOMPARE(DataFolder::path(), m_dir->filePath(u"from-cli"_s));
-    QCOMPARE(DataFolder::dealerFile(), m_dir->filePath(u"from-cli/Enterprise.dbf"_s));
+    const std::unique_ptr<SettingsStore> settings = PlatformServices::createSettingsStore();
+    const ChosenStore fromOption = ChosenStore::resolve(*settings, {m_dir->filePath(u"from-cli"_s), {}});
+    QCOMPARE(fromOption.dataFolder(), m_dir->filePath(u"from-cli"_s));
+    QCOMPARE(fromOption.dealerFile(), m_dir->filePath(u"from-cli/Enterprise.dbf"_s));
 
-    DataFolder::setOverride(QString());
-    QCOMPARE(DataFolder::path(), m_dir->filePath(u"from-env"_s));
+    QCOMPARE(ChosenStore::resolve(*settings).dataFolder(), m_dir->filePath(u"from-env"_s));
 }
 
 void TestDataFolder::chosen_data()
@@ -216,14 +224,82 @@ void TestDataFolder::chosen()
         writeSetting(home + u"/.config/vardeck"_s, place(own));
     if (!environment.isNull())
         qputenv("VARDECK_DATA_DIR", QFile::encodeName(place(environment)));
-    DataFolder::setOverride(place(cli));
 
-    const QString answer = DataFolder::chosen();
-    const QString folder = DataFolder::path();
+    const ChosenStore chosen =
+        ChosenStore::resolve(*PlatformServices::createSettingsStore(), {place(cli), {}});
+    const QString folder = chosen.dataFolder();
     qputenv("HOME", oldHome);
-    QCOMPARE(answer, place(expected));
+    QCOMPARE(chosen.dataFolderNamed(), !expected.isEmpty());
     if (!expected.isEmpty())
         QCOMPARE(folder, place(expected));
+    else
+        QCOMPARE(folder, m_dir->filePath(u"home/.local/share/vardeck/Data"_s));
+}
+
+void TestDataFolder::storeLocations_data()
+{
+    // database: the setting "database" as the administrator wrote it.
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("environment");
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<QString>("url");
+
+    const QString server = u"postgresql://clerk@store.example/vardeck"_s;
+    const QString other = u"postgresql://clerk@other.example/vardeck"_s;
+    QTest::newRow("nothing: the files") << QString() << QString() << QString() << QString();
+    QTest::newRow("blank setting: the files") << QString() << QString() << u"   "_s << QString();
+    QTest::newRow("the setting") << QString() << QString() << server << server;
+    QTest::newRow("environment before the setting") << QString() << other << server << other;
+    QTest::newRow("--database before all") << server << other << other << server;
+}
+
+void TestDataFolder::storeLocations()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, environment);
+    QFETCH(QString, database);
+    QFETCH(QString, url);
+
+    if (!database.isNull())
+        writeSetting(m_dir->filePath(u"etc/vardeck"_s), database, StoreChoice::settingName());
+    if (!environment.isNull())
+        qputenv("VARDECK_DATABASE", environment.toUtf8());
+    const QString folder = m_dir->filePath(u"data"_s);
+    const ChosenStore chosen =
+        ChosenStore::resolve(*PlatformServices::createSettingsStore(), {folder, option});
+
+    QCOMPARE(chosen.url(), url);
+    QCOMPARE(chosen.isServer(), !url.isEmpty());
+    for (const StoreLocation& location : {chosen.business(), chosen.dealers()}) {
+        QCOMPARE(location.isServer(), !url.isEmpty());
+        QVERIFY(location.error().isEmpty());
+    }
+    if (url.isEmpty()) {
+        QCOMPARE(chosen.business().file(), folder + u"/BizData.dbf"_s);
+        QCOMPARE(chosen.dealers().file(), folder + u"/Enterprise.dbf"_s);
+    } else {
+        QVERIFY(chosen.business().file().isEmpty());
+        QVERIFY(chosen.dealers().file().isEmpty());
+    }
+}
+
+void TestDataFolder::resolvedOnce()
+{
+    // A setting changed while a program runs (by Selvane, by an
+    // administrator) moves none of its stores under it.
+    const QString first = m_dir->filePath(u"first"_s);
+    writeSetting(m_dir->filePath(u"etc/vardeck"_s), first);
+    const std::unique_ptr<SettingsStore> settings = PlatformServices::createSettingsStore();
+    const ChosenStore chosen = ChosenStore::resolve(*settings);
+    QCOMPARE(chosen.dataFolder(), first);
+
+    writeSetting(m_dir->filePath(u"etc/vardeck"_s), m_dir->filePath(u"second"_s));
+    qputenv("VARDECK_DATABASE", "postgresql://clerk@store.example/vardeck");
+    QCOMPARE(chosen.dataFolder(), first);
+    QCOMPARE(chosen.business().file(), first + u"/BizData.dbf"_s);
+    QVERIFY(!chosen.isServer());
+    QCOMPARE(ChosenStore::resolve(*PlatformServices::createSettingsStore()).dataFolder(),
+             m_dir->filePath(u"second"_s));
 }
 
 QTEST_GUILESS_MAIN(TestDataFolder)

@@ -244,7 +244,7 @@ void TestServerReconnect::windowStaysUsable()
     MockUserPrompt prompt;
     MockClock clock{QDate(2007, 5, 1)};
     MainForm form{1, business, dealers, prompt, clock};
-    MainWindow window{form, prompt};
+    MainWindow window{form, business, prompt, clock};
     window.openWindow();
     fillValidDeclaration(form.model());
     const QString server = url().describe();

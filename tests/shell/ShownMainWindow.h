@@ -19,7 +19,7 @@ struct ShownMainWindow
     ShownMainWindow()
     {
         addSampleDealer(dealers);
-        window.setupImports(registry, clock, u"甲汽车销售公司"_s, u"jdcxs_invoice_none"_s,
+        window.setupImports(registry, u"甲汽车销售公司"_s, u"jdcxs_invoice_none"_s,
                             dir.filePath(u"Enterprise.dbf"_s));
         window.openWindow();
         window.show();
@@ -32,5 +32,5 @@ struct ShownMainWindow
     IniSettingsStore settings{dir.filePath(u"settings"_s), nullptr};
     Registry registry{settings};
     MainForm form{1, business, dealers, prompt, clock};
-    MainWindow window{form, prompt};
+    MainWindow window{form, business, prompt, clock};
 };

@@ -36,7 +36,7 @@ private:
         MockUserPrompt prompt;
         MockClock clock{QDate(2007, 5, 1)};
         MainForm form{1, business, dealers, prompt, clock};
-        MainWindow window{form, prompt};
+        MainWindow window{form, business, prompt, clock};
 
         QLineEdit* line(const QString& name) { return window.panel()->lineEdit(name); }
         QComboBox* combo(const QString& name) { return window.panel()->comboBox(name); }

@@ -32,7 +32,7 @@ private:
         {
             addSampleDealer(dealers);
             window.setFileChooser(&files);
-            window.setupImports(registry, clock, u"甲汽车销售公司"_s, u"jdcxs_invoice_none"_s,
+            window.setupImports(registry, u"甲汽车销售公司"_s, u"jdcxs_invoice_none"_s,
                                 TestBackend::location(dir.filePath(u"Enterprise.dbf"_s)));
             window.openWindow();
         }
@@ -45,7 +45,7 @@ private:
         MockFileChooser files;
         MockClock clock{QDate(2007, 5, 1)};
         MainForm form{1, business, dealers, prompt, clock};
-        MainWindow window{form, prompt};
+        MainWindow window{form, business, prompt, clock};
 
         // One invoice of the backup file: 30 values separated by tabs.
         QString backupFile(const QString& vin)

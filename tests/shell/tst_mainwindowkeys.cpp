@@ -47,7 +47,7 @@ private:
         WidgetUserPrompt prompt;
         MockClock clock{QDate(2007, 5, 1)};
         MainForm form{1, business, dealers, prompt, clock};
-        MainWindow window{form, prompt};
+        MainWindow window{form, business, prompt, clock};
 
         QLineEdit* line(const QString& name) const { return window.panel()->lineEdit(name); }
         QColor background(const QString& name) const { return window.panel()->background(name); }

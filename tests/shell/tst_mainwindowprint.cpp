@@ -55,7 +55,7 @@ private:
         MockUserPrompt prompt;
         MockClock clock{QDate(2007, 5, 1)};
         MainForm form{1, business, dealers, prompt, clock};
-        MainWindow window{form, prompt};
+        MainWindow window{form, business, prompt, clock};
         RecordingPresenter presenter{&prompt};
         RecordingDesktop desktop;
 

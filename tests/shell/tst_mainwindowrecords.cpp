@@ -47,7 +47,7 @@ private:
         MockOwnerChooser owners;
         MockFileChooser files;
         MainForm form{1, business, dealers, prompt, clock};
-        MainWindow window{form, prompt};
+        MainWindow window{form, business, prompt, clock};
 
         QLineEdit* line(const QString& name) { return window.panel()->lineEdit(name); }
         void type(const QString& field, const QString& text)

@@ -50,10 +50,11 @@ bool isEnter(const QKeyEvent* key)
 }
 } // namespace
 
-MainWindow::MainWindow(MainForm& form, UserPrompt& prompt, QWidget* parent)
+MainWindow::MainWindow(MainForm& form, DBClass& business, UserPrompt& prompt, const Clock& clock,
+                       QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_form(form), m_prompt(prompt)
+      m_form(form), m_business(business), m_prompt(prompt), m_clock(clock)
 {
     setWindowTitle(u"Vardeck V2.0"_s);
     setMouseTracking(true);
@@ -298,14 +299,16 @@ PrintSequence& MainWindow::printSequence()
             m_ownPresenter = std::move(preview);
             m_presenter = m_ownPresenter.get();
         }
-        m_printer = std::make_unique<DeclarationPrinter>(m_form.model(), m_form.common(), m_form.prompt(),
-                                                         m_form.clock(), *m_presenter);
+        m_printer = std::make_unique<DeclarationPrinter>(m_form.model(), m_form.common(), m_prompt, m_clock,
+                                                         *m_presenter);
         m_printer->setReportCreatedHandler([this](ReportLabelSink* report) { m_form.setReport(report); });
-        m_printSequence = std::make_unique<PrintSequence>(m_form.model(), m_form.prompt(), m_form.records(),
-                                                          m_form.business(), *m_printer, *m_presenter);
-        if (!m_printSettings)
+        m_printSequence = std::make_unique<PrintSequence>(m_form.model(), m_prompt, m_form.records(),
+                                                          m_business, *m_printer, *m_presenter);
+        if (!m_settings) {
             m_printSettings = PlatformServices::createSettingsStore();
-        m_printSequence->setSettings(m_printSettings.get());
+            m_settings = m_printSettings.get();
+        }
+        m_printSequence->setSettings(m_settings);
         if (auto* own = dynamic_cast<PrintPreviewPresenter*>(m_presenter))
             own->setBothSidesSetting(&m_printSequence->bothSidesSetting());
     }
@@ -380,16 +383,15 @@ void MainWindow::openHelp()
         m_desktop->openFile(m_helpFile);
 }
 
-void MainWindow::setupImports(Registry& registry, const Clock& clock, const QString& dealerName,
-                              const QString& curDataSource, const StoreLocation& dealers)
+void MainWindow::setupImports(Registry& registry, const QString& dealerName, const QString& curDataSource,
+                              const StoreLocation& dealers)
 {
-    m_clock = &clock;
     m_dealers = dealers;
     DeclarationModel& model = m_form.model();
     auto reloadLists = [this] { m_form.records().reloadLists(); };
 
     // The poll is a child of the window, so it ends before the stores it writes.
-    m_poll = new InvoicePoll(m_form.business(), m_prompt, clock, m_form.dealerId(), dealerName, this);
+    m_poll = new InvoicePoll(m_business, m_prompt, m_clock, m_form.dealerId(), dealerName, this);
     m_poll->setDataSource(curDataSource);
     m_poll->setLogin(InvoiceLogin::fromRegistry(registry));
     connect(m_poll, &InvoicePoll::periodSet, this,
@@ -414,9 +416,10 @@ void MainWindow::setupImports(Registry& registry, const Clock& clock, const QStr
 
 void MainWindow::importBackupFile()
 {
-    if (!m_clock)
+    // Not before the imports are set up.
+    if (!m_poll)
         return;
-    BackupImport backup(m_form.business(), m_dealers, m_prompt, *m_clock);
+    BackupImport backup(m_business, m_dealers, m_prompt, m_clock);
     ImportProgress progress(this);
     backup.setProgress(progress.callback());
     backup.setListsReload([this] { m_form.records().reloadLists(); });

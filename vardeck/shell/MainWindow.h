@@ -10,6 +10,7 @@
 #include <memory>
 
 class Clock;
+class DBClass;
 class DataPanel;
 class DeclarationPanel;
 class InvoicePoll;
@@ -35,7 +36,10 @@ class MainWindow : public QWidget
     Q_OBJECT
 
 public:
-    MainWindow(MainForm& form, UserPrompt& prompt, QWidget* parent = nullptr);
+    // business: the store of the form's declarations, which the printing,
+    // the poll and the import also write; clock: the form's.
+    MainWindow(MainForm& form, DBClass& business, UserPrompt& prompt, const Clock& clock,
+               QWidget* parent = nullptr);
     ~MainWindow() override;
 
     DeclarationPanel* panel() const { return m_panel; }
@@ -64,6 +68,9 @@ public:
     PrintSequence& printSequence();
     // Replaces the preview window and print dialog (tests); before the first print.
     void setReportPresenter(ReportPresenter* presenter);
+    // Where the printing keeps its choices (both sides); without one, the
+    // window opens the platform's own on the first print.
+    void setSettings(SettingsStore* settings) { m_settings = settings; }
 
     // The help beside the program and the two web addresses, opened through the desktop.
     void setDesktop(DesktopShell* shell, const QString& helpFile, const QString& makerSite,
@@ -72,8 +79,8 @@ public:
 
     // The invoice imports: the automatic poll (Timer2) and its data panel, and
     // the backup-file import. The window works without them until this is called.
-    void setupImports(Registry& registry, const Clock& clock, const QString& dealerName,
-                      const QString& curDataSource, const StoreLocation& dealers);
+    void setupImports(Registry& registry, const QString& dealerName, const QString& curDataSource,
+                      const StoreLocation& dealers);
     InvoicePoll* invoicePoll() const { return m_poll; }
     // The open and save dialogs of the window's commands (tests pass their own).
     void setFileChooser(FileChooser* chooser);
@@ -104,7 +111,9 @@ private:
     bool windowKeyEvent(QWidget* widget, QKeyEvent* key);
 
     MainForm& m_form;
+    DBClass& m_business;
     UserPrompt& m_prompt;
+    const Clock& m_clock;
     DeclarationPanel* m_panel;
     QComboBox* m_query;
     QLabel* m_queryButton;
@@ -118,6 +127,7 @@ private:
     FileChooser* m_files = nullptr;
     // Printing: the preview window unless a test passed its own presenter;
     // the settings keep the two-sided answer.
+    SettingsStore* m_settings = nullptr;
     std::unique_ptr<SettingsStore> m_printSettings;
     std::unique_ptr<ReportPresenter> m_ownPresenter;
     ReportPresenter* m_presenter = nullptr;
@@ -135,7 +145,6 @@ private:
     // Imports.
     InvoicePoll* m_poll = nullptr;
     DataPanel* m_dataPanel = nullptr;
-    const Clock* m_clock = nullptr;
     StoreLocation m_dealers{QString()};
     // Whether the last press of Enter or Space went to this window: a release
     // whose press closed a message box is not the window's.

@@ -2,29 +2,11 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-QString& overrideUrl()
-{
-    static QString url;
-    return url;
-}
-} // namespace
-
 namespace StoreChoice {
 
 QString settingName()
 {
     return u"database"_s;
-}
-
-void setOverride(const QString& url)
-{
-    overrideUrl() = url.trimmed();
-}
-
-QString chosenUrl(const QString& setting)
-{
-    return resolve(overrideUrl(), qEnvironmentVariable("VARDECK_DATABASE"), setting);
 }
 
 QString resolve(const QString& option, const QString& environment, const QString& setting)

@@ -1,21 +1,11 @@
 #include "DataFolder.h"
 
-#include "PlatformServices.h"
-
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-QString& overrideFolder()
-{
-    static QString folder;
-    return folder;
-}
 
 QString absolute(const QString& folder)
 {
@@ -61,44 +51,19 @@ QString DataFolder::besideProgram(const QString& programFolder)
     return beside.isDir() && beside.isWritable() ? beside.filePath() : QString();
 }
 
-QString DataFolder::chosen()
+QString DataFolder::chosen(const QString& option, const QString& environment, const QString& setting)
 {
-    if (!overrideFolder().isEmpty())
-        return overrideFolder();
-    const QString fromEnvironment = qEnvironmentVariable("VARDECK_DATA_DIR");
-    if (!fromEnvironment.isEmpty())
-        return fromEnvironment;
-    const QString setting =
-        PlatformServices::createSettingsStore()
-            ->getString(SettingsStore::Hive::LocalMachine, SettingsStore::programKey(), settingName())
-            .trimmed();
-    if (setting.isEmpty())
+    if (!option.isEmpty())
+        return option;
+    if (!environment.isEmpty())
+        return environment;
+    const QString named = setting.trimmed();
+    if (named.isEmpty())
         return QString();
-    return QDir::isAbsolutePath(setting) ? setting : QDir::home().filePath(setting);
+    return QDir::isAbsolutePath(named) ? named : QDir::home().filePath(named);
 }
 
 QString DataFolder::settingName()
 {
     return u"dataFolder"_s;
-}
-
-QString DataFolder::path()
-{
-    return resolve(chosen(), QCoreApplication::applicationDirPath(),
-                   QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
-}
-
-QString DataFolder::bizDataFile()
-{
-    return path() + u"/BizData.dbf"_s;
-}
-
-QString DataFolder::dealerFile()
-{
-    return path() + u"/Enterprise.dbf"_s;
-}
-
-void DataFolder::setOverride(const QString& folder)
-{
-    overrideFolder() = folder;
 }
