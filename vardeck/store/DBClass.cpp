@@ -2,6 +2,9 @@
 
 #include "BizDataSchema.h"
 #include "JetDialect.h"
+#include "PostgresEngine.h"
+#include "SqliteEngine.h"
+#include "StoreEngine.h"
 #include "TaxValuesRow.h"
 
 #include <algorithm>
@@ -20,44 +23,24 @@ QString DBClass::DeleteRec(const QString& table, const QString& whereColumn, con
     return deleteRows(table, whereColumn, *value);
 }
 
-namespace {
-// LIKE stops reading a text at a NUL, and the index does not see past one
-// either; the few payloads that hold one (stored before values were checked
-// for it) are found through their own partial index and read whole.
-const QString behindANul = u"OR EXISTS (SELECT 1 FROM TaxValues WHERE instr(TaxValues, char(0)) > 0 "
-                           "AND instr(upper(TaxValues), upper(?)) > 0)"_s;
-} // namespace
-
 QString DBClass::payloadSearchStatement()
 {
-    // The index gives the payloads that hold the text's trigrams in a row,
-    // folding case more widely than LIKE does; the LIKE, with its wildcards
-    // escaped, keeps exactly what it finds. The LIKE is not asked of the
-    // index itself: SQLite 3.40 gives it a LIKE with an ESCAPE clause as a
-    // scan of every payload, and answers one without ESCAPE wrongly when the
-    // text has runs shorter than three characters but longer than three
-    // bytes (Chinese).
-    return u"SELECT EXISTS (SELECT 1 FROM TaxValuesText WHERE TaxValuesText MATCH ? "
-           "AND TaxValues LIKE ? ESCAPE '\\') "_s +
-           behindANul;
+    return SqliteEngine::payloadSearchStatement();
 }
 
 QString DBClass::serverPayloadSearchStatement()
 {
-    return u"SELECT EXISTS (SELECT 1 FROM TaxValues WHERE TaxValues ILIKE ? ESCAPE '\\')"_s;
+    return PostgresEngine::payloadSearchStatement();
 }
 
 QString DBClass::payloadSearchQuery(const QString& text)
 {
-    // One phrase: the text's trigrams one after the other.
-    return u'"' + QString(text).replace(u'"', u"\"\""_s) + u'"';
+    return SqliteEngine::payloadSearchQuery(text);
 }
 
 QString DBClass::likePattern(const QString& text)
 {
-    QString escaped = text;
-    escaped.replace(u'\\', u"\\\\"_s).replace(u'%', u"\\%"_s).replace(u'_', u"\\_"_s);
-    return u'%' + escaped + u'%';
+    return StoreEngine::likePattern(text);
 }
 
 namespace {
@@ -105,21 +88,12 @@ QStringList DBClass::vinWindows(const QString& payload)
 
 bool DBClass::PayloadContains(const QString& text, bool* ok)
 {
-    // An empty text is in every payload; bound as NULL it would be in none.
-    const QString whole = text.isNull() ? u""_s : text;
     std::optional<RecordSet> rs;
     if (const QString key = vinWindowKey(text); !key.isNull()) {
         rs = select(u"SELECT EXISTS (SELECT 1 FROM TaxValuesVin WHERE Win = ?)"_s, {key});
-    } else if (isServer()) {
-        // The server keeps no NUL in a text, and its trigram index serves ILIKE.
-        rs = select(serverPayloadSearchStatement(), {likePattern(text)});
-    } else if (text.toUcs4().size() >= 3) {
-        rs = select(payloadSearchStatement(), {payloadSearchQuery(text), likePattern(text), whole});
     } else {
-        // No trigram to look up: every payload is read.
-        rs = select(u"SELECT EXISTS (SELECT 1 FROM TaxValues WHERE TaxValues LIKE ? ESCAPE '\\') "_s +
-                        behindANul,
-                    {likePattern(text), whole});
+        const StoreEngine::Statement search = engine().payloadSearch(text);
+        rs = select(search.first, search.second);
     }
     if (ok)
         *ok = rs.has_value();
@@ -147,8 +121,8 @@ QString DBClass::refusal(const QString& table, const FieldTable& fields, int col
 
 std::optional<std::pair<QString, QVariantList>> DBClass::samePayloadQuery(const QString& payload)
 {
-    // The server has no window table yet: the payload is compared directly.
-    if (isServer())
+    // Where the window table does not narrow the comparison, the payload is compared directly.
+    if (!engine().narrowsByVinWindow())
         return std::pair{u"SELECT ID FROM TaxValues WHERE TaxValues = ? LIMIT 1"_s, QVariantList{payload}};
     bool ok = false;
     QString window = rarestWindow(payload, &ok);
@@ -242,8 +216,8 @@ bool DBClass::PayloadStored(const QString& payload, bool* ok)
     if (ok)
         *ok = false;
     bool asked = false;
-    const QString rarest = isServer() ? QString() : rarestWindow(payload, &asked);
-    if (isServer())
+    const QString rarest = engine().narrowsByVinWindow() ? rarestWindow(payload, &asked) : QString();
+    if (!engine().narrowsByVinWindow())
         asked = true;
     if (!asked)
         return false;
