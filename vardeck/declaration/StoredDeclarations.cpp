@@ -12,10 +12,6 @@
 #include "PlainText.h"
 #include "UserPrompt.h"
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -71,16 +67,9 @@ QString StoredDeclarations::payloadValue(const QByteArray& payload, int position
 
 bool StoredDeclarations::loadList(int limit, DeclarationList& into) const
 {
-    // Only the two columns the lists need; the (EID, ID) index gives the rows
-    // newest first without sorting. The payload comes as its stored bytes
-    // (the store's files hold UTF-8): of the whole text only two values are
+    // Of each payload's whole text only the two values the lists show are
     // turned into strings, which nearly halves a refresh of a long history.
-    const QString top = limit > 0 ? u"top "_s + QString::number(limit) + u' ' : QString();
-    // The server has no BLOB; its text arrives as a string, turned into UTF-8 below.
-    const QString payloadColumn = m_business.isServer() ? u"TaxValues"_s : u"CAST(TaxValues AS BLOB)"_s;
-    const std::optional<RecordSet> rs = m_business.SelectRec(
-        u"Select "_s + top + u"ID, "_s + payloadColumn + u" From TaxValues where EID=? order by ID desc"_s,
-        {m_dealerId});
+    const std::optional<RecordSet> rs = m_business.declarationList(m_dealerId, limit);
     if (!rs)
         return false;
     DeclarationList list;
@@ -99,11 +88,8 @@ bool StoredDeclarations::loadList(int limit, DeclarationList& into) const
 
 void StoredDeclarations::releaseReadRows()
 {
-#ifdef __GLIBC__
-    // The rows read for the full list are freed by now; without this the
-    // allocator keeps their pages and the program stays that much larger.
-    malloc_trim(0);
-#endif
+    // The rows read for the full list are freed by now.
+    DBClass::releaseFreedMemory();
 }
 
 bool StoredDeclarations::LoadRecentList()
@@ -178,14 +164,8 @@ void StoredDeclarations::followOwnWrite(qint64 id, const QString& payload)
 
 std::optional<qint64> StoredDeclarations::storeVersion()
 {
-    // The server keeps no such count: there the lists are read again each time.
-    if (m_business.isServer())
-        return std::nullopt;
-    const std::optional<RecordSet> rs =
-        m_business.SelectRec(u"Select data_version From pragma_data_version"_s);
-    if (!rs || rs->atEnd())
-        return std::nullopt;
-    return rs->value(0).toLongLong();
+    // A store that keeps no such count has its lists read again each time.
+    return m_business.changeCount();
 }
 
 bool StoredDeclarations::reloadIfStoreChanged()

@@ -9,6 +9,10 @@
 
 #include <algorithm>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 using namespace Qt::Literals::StringLiterals;
 
 DBClass::DBClass(const StoreLocation& location) : RecordStore(location, BizDataSchema::migrations(), true) {}
@@ -98,6 +102,22 @@ bool DBClass::PayloadContains(const QString& text, bool* ok)
     if (ok)
         *ok = rs.has_value();
     return rs && rs->value(0).toLongLong() != 0;
+}
+
+std::optional<RecordSet> DBClass::declarationList(qint64 dealerId, int limit)
+{
+    // The (EID, ID) index gives the rows newest first without sorting.
+    const QString top = limit > 0 ? u"top "_s + QString::number(limit) + u' ' : QString();
+    return SelectRec(u"Select "_s + top + u"ID, "_s + engine().bytesOf(u"TaxValues"_s) +
+                         u" From TaxValues where EID=? order by ID desc"_s,
+                     {dealerId});
+}
+
+void DBClass::releaseFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 QString DBClass::payloadShapeError()

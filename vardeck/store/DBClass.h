@@ -40,6 +40,15 @@ public:
     // '%text%' with \, % and _ escaped by a backslash.
     static QString likePattern(const QString& text);
 
+    // dealerId's declarations, newest first, at most limit of them (all when
+    // limit is 0): their ID and their payload as its stored UTF-8 bytes,
+    // which spares turning the whole text into a string. No value when the
+    // query failed; GetErrInfo tells why.
+    std::optional<RecordSet> declarationList(qint64 dealerId, int limit);
+    // Gives the memory of rows read and freed since back to the system;
+    // after a long list the allocator would otherwise keep its pages.
+    static void releaseFreedMemory();
+
     // A payload holds exactly this many values, joined by line feeds; the
     // store refuses to write any other into TaxValues.
     static constexpr int PayloadValues = 29;
