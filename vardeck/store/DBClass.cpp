@@ -139,26 +139,34 @@ QString DBClass::refusal(const QString& table, const FieldTable& fields, int col
     return {};
 }
 
-std::optional<std::pair<QString, QVariantList>> DBClass::samePayloadQuery(const QString& payload)
+std::optional<std::pair<QString, QVariantList>> DBClass::samePayloadQuery(const QString& payload,
+                                                                          bool* noneHeld)
 {
-    // Where the window table does not narrow the comparison, the payload is compared directly.
-    if (!engine().narrowsByVinWindow())
-        return std::pair{u"SELECT ID FROM TaxValues WHERE TaxValues = ? LIMIT 1"_s, QVariantList{payload}};
-    bool ok = false;
-    QString window = rarestWindow(payload, &ok);
-    if (!ok)
-        return std::nullopt;
-    // No row held one of its windows a moment ago; under the write lock any
-    // window still answers exactly.
-    if (!window.isNull() && window.isEmpty())
-        window = vinWindows(payload).constFirst();
-    if (window.isNull())
-        return std::pair{u"SELECT ID FROM TaxValues WHERE TaxValues = ? LIMIT 1"_s, QVariantList{payload}};
-    // Every row holding the payload holds each of its windows; the rarest
-    // names the fewest rows to compare.
-    return std::pair{u"SELECT ID FROM TaxValues WHERE TaxValues = ? AND ID IN "
-                     "(SELECT ID FROM TaxValuesVin WHERE Win = ?) LIMIT 1"_s,
-                     QVariantList{payload, window}};
+    QString window;
+    if (engine().narrowsByVinWindow()) {
+        bool ok = false;
+        window = rarestWindow(payload, &ok);
+        if (!ok)
+            return std::nullopt;
+        // No row held one of its windows a moment ago; under a write lock
+        // taken since, any window still answers exactly.
+        if (!window.isNull() && window.isEmpty()) {
+            if (noneHeld)
+                *noneHeld = true;
+            window = vinWindows(payload).constFirst();
+        }
+    }
+    // Compared as stored, letter case and all: a declaration that differs in
+    // a letter's case only is another declaration.
+    QString sql = u"SELECT ID FROM TaxValues WHERE TaxValues = ?"_s;
+    QVariantList params{payload};
+    if (!window.isNull()) {
+        // Every row holding the payload holds each of its windows; the rarest
+        // names the fewest rows to compare.
+        sql += u" AND ID IN (SELECT ID FROM TaxValuesVin WHERE Win = ?)"_s;
+        params.append(window);
+    }
+    return std::pair{sql + u" LIMIT 1"_s, params};
 }
 
 DBClass::StoreOutcome DBClass::addDeclaration(const QString& payload, const QDate& day, qint64 dealerId,
@@ -235,27 +243,14 @@ bool DBClass::PayloadStored(const QString& payload, bool* ok)
 {
     if (ok)
         *ok = false;
-    bool asked = false;
-    const QString rarest = engine().narrowsByVinWindow() ? rarestWindow(payload, &asked) : QString();
-    if (!engine().narrowsByVinWindow())
-        asked = true;
-    if (!asked)
+    bool noneHeld = false;
+    const auto same = samePayloadQuery(payload, &noneHeld);
+    if (!same)
         return false;
-    std::optional<RecordSet> rs;
-    if (rarest.isNull()) {
-        // No run long enough: every payload is compared.
-        rs = select(u"SELECT EXISTS (SELECT 1 FROM TaxValues WHERE TaxValues = ?)"_s, {payload});
-    } else if (rarest.isEmpty()) {
-        // A window no row holds.
-        if (ok)
-            *ok = true;
-        return false;
-    } else {
-        rs = select(u"SELECT EXISTS (SELECT 1 FROM TaxValues WHERE TaxValues = ? AND ID IN "
-                    "(SELECT ID FROM TaxValuesVin WHERE Win = ?))"_s,
-                    {payload, rarest});
-    }
+    // Outside a write lock a window no row holds answers at once.
+    const std::optional<RecordSet> rs =
+        noneHeld ? std::optional<RecordSet>(RecordSet()) : select(same->first, same->second);
     if (ok)
         *ok = rs.has_value();
-    return rs && rs->value(0).toLongLong() != 0;
+    return rs && !rs->atEnd();
 }

@@ -76,6 +76,10 @@ private:
     // some window is held by no row, null when the payload has no window.
     // ok is false when the store could not be asked.
     QString rarestWindow(const QString& payload, bool* ok);
-    // The statement and values that find a stored row holding exactly payload.
-    std::optional<std::pair<QString, QVariantList>> samePayloadQuery(const QString& payload);
+    // The statement and values that find a stored row holding exactly
+    // payload: the one test of the duplicate check, the add and the change.
+    // noneHeld is set when no row held one of the payload's windows as the
+    // statement was made. No value when the store could not be asked.
+    std::optional<std::pair<QString, QVariantList>> samePayloadQuery(const QString& payload,
+                                                                     bool* noneHeld = nullptr);
 };
