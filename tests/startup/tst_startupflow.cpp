@@ -105,8 +105,8 @@ private slots:
         QVERIFY(f.opened.isEmpty());
         QVERIFY(!f.flow.notice());
         QVERIFY(f.flow.choiceWindow() && f.flow.choiceWindow()->isVisible());
-        // A server store is backed up by the server, never by the daily copy.
-        QCOMPARE(f.flow.dailyBackup() != nullptr, url.isEmpty());
+        // Both stores have their daily copy: a server's is its archive.
+        QVERIFY(f.flow.dailyBackup());
 
         // The way out of a first run: the dealer editor.
         emit f.flow.choiceWindow()->dealerEditorRequested();

@@ -63,6 +63,8 @@ private slots:
     void windowsOfAwkwardPayloads();
     void exactPayload_data();
     void exactPayload();
+    void duplicateOnlyWhenExactlyTheSame_data();
+    void duplicateOnlyWhenExactlyTheSame();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -511,6 +513,51 @@ void TestPayloadSearch::exactPayload()
     // The payload itself decides, as an equality over the whole table would.
     const auto rs = m_db->SelectRec(u"Select count(*) From TaxValues Where TaxValues = ?"_s, {asked});
     QCOMPARE(rs->value(0).toLongLong() > 0, found);
+}
+
+void TestPayloadSearch::duplicateOnlyWhenExactlyTheSame_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("offered");
+    QTest::addColumn<bool>("duplicate");
+
+    const QString a = u"20070501\nLSVAB4187E2012345\nLi Si\n512345678901234567"_s;
+    const QString noRun = u"20070501\nLi Si\n13%"_s;
+    QTest::newRow("the same") << a << a << true;
+    QTest::newRow("VIN in lower case") << a << QString(a).replace(u"LSVAB"_s, u"lsvab"_s) << false;
+    QTest::newRow("buyer in upper case") << a << QString(a).replace(u"Li Si"_s, u"LI SI"_s) << false;
+    QTest::newRow("no run of 17, the same") << noRun << noRun << true;
+    QTest::newRow("no run of 17, buyer in lower case")
+        << noRun << QString(noRun).replace(u"Li Si"_s, u"li si"_s) << false;
+}
+
+void TestPayloadSearch::duplicateOnlyWhenExactlyTheSame()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, offered);
+    QFETCH(bool, duplicate);
+
+    // The check before a save, the add and the change ask the store the same question.
+    qint64 first = 0;
+    QCOMPARE(m_db->addDeclaration(whole(stored), QDate(2007, 5, 1), 1, &first),
+             DBClass::StoreOutcome::Stored);
+    bool ok = false;
+    QCOMPARE(m_db->PayloadStored(whole(offered), &ok), duplicate);
+    QVERIFY(ok);
+    const DBClass::StoreOutcome expected =
+        duplicate ? DBClass::StoreOutcome::Duplicate : DBClass::StoreOutcome::Stored;
+    qint64 other = 0;
+    QCOMPARE(m_db->addDeclaration(whole(u"20070502\nsomething else"_s), QDate(2007, 5, 2), 1, &other),
+             DBClass::StoreOutcome::Stored);
+    QCOMPARE(m_db->modifyDeclaration(other, whole(offered), QDate(2007, 5, 3)), expected);
+    qint64 added = 0;
+    // Stored by now, by the first add or by the change.
+    QCOMPARE(m_db->addDeclaration(whole(offered), QDate(2007, 5, 3), 2, &added),
+             DBClass::StoreOutcome::Duplicate);
+    const auto rs =
+        m_db->SelectRec(u"Select count(*) From TaxValues Where TaxValues = ?"_s, {whole(offered)});
+    QVERIFY2(rs, qPrintable(m_db->GetErrInfo()));
+    QCOMPARE(rs->value(0).toLongLong(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestPayloadSearch)

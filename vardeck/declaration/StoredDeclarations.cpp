@@ -12,10 +12,6 @@
 #include "PlainText.h"
 #include "UserPrompt.h"
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -92,20 +88,12 @@ QString StoredDeclarations::payloadValue(const QByteArray& payload, int position
 bool StoredDeclarations::readList(DBClass& business, const ListQuery& query,
                                   const std::function<void(const ListedRow&)>& visit)
 {
-    // Only the columns asked for; the (EID, ID) index gives one dealer's rows
-    // newest first without sorting. The payload comes as its stored bytes
-    // (the store's files hold UTF-8): of the whole text only two values are
-    // turned into strings, which nearly halves a refresh of a long history.
-    // The bytes also keep an old file's payload whole past a NUL.
-    const QString top = query.limit > 0 ? u"top "_s + QString::number(query.limit) + u' ' : QString();
-    // The server has no BLOB; its text arrives as a string, turned into UTF-8 below.
-    const QString payloadColumn = business.isServer() ? u"TaxValues"_s : u"CAST(TaxValues AS BLOB)"_s;
-    const QString more = query.withDealerAndDate ? u", EID, FillDate"_s : QString();
-    const QString where = query.dealerId ? u" where EID=?"_s : QString();
+    // Only the columns asked for. The payload comes as its stored bytes (the
+    // store's files hold UTF-8): of the whole text only two values are turned
+    // into strings, which nearly halves a refresh of a long history. The bytes
+    // also keep an old file's payload whole past a NUL.
     const std::optional<RecordSet> rs =
-        business.SelectRec(u"Select "_s + top + u"ID, "_s + payloadColumn + more + u" From TaxValues"_s +
-                               where + u" order by ID desc"_s,
-                           query.dealerId ? QVariantList{*query.dealerId} : QVariantList{});
+        business.declarationList(query.dealerId, query.limit, query.withDealerAndDate);
     if (!rs)
         return false;
     ListedRow listed;
@@ -152,11 +140,8 @@ bool StoredDeclarations::loadList(int limit, DeclarationList& into) const
 
 void StoredDeclarations::releaseReadRows()
 {
-#ifdef __GLIBC__
-    // The rows read for the full list are freed by now; without this the
-    // allocator keeps their pages and the program stays that much larger.
-    malloc_trim(0);
-#endif
+    // The rows read for the full list are freed by now.
+    DBClass::releaseFreedMemory();
 }
 
 bool StoredDeclarations::LoadRecentList()
@@ -231,14 +216,8 @@ void StoredDeclarations::followOwnWrite(qint64 id, const QString& payload)
 
 std::optional<qint64> StoredDeclarations::storeVersion()
 {
-    // The server keeps no such count: there the lists are read again each time.
-    if (m_business.isServer())
-        return std::nullopt;
-    const std::optional<RecordSet> rs =
-        m_business.SelectRec(u"Select data_version From pragma_data_version"_s);
-    if (!rs || rs->atEnd())
-        return std::nullopt;
-    return rs->value(0).toLongLong();
+    // A store that keeps no such count has its lists read again each time.
+    return m_business.changeCount();
 }
 
 bool StoredDeclarations::reloadIfStoreChanged()

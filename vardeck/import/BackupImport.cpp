@@ -20,10 +20,10 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-// Only a file store fills a disk of this machine.
-bool fullDisk(const DBClass& business, const QString& error)
+// Only a store held in a file fills a disk of this machine.
+bool fullDisk(const RecordStore& store, const QString& error)
 {
-    return !business.isServer() && DiskSpace::isFull(business.databaseFile(), error);
+    return !store.localFile().isEmpty() && DiskSpace::isFull(store.localFile(), error);
 }
 } // namespace
 
@@ -53,14 +53,7 @@ QString BackupImport::changedFileText()
 bool BackupImport::matchDealer(EDBClass& dealers, const QString& number, Dealer* match)
 {
     *match = Dealer();
-    // instr, unlike LIKE, reads the number past a NUL: "\0…" would match
-    // every dealer. The server has strpos, and keeps no NUL in a text. The
-    // first by key: the server keeps no order of its own.
-    const QString statement =
-        dealers.isServer()
-            ? u"select * from Enterprise where strpos(upper(TaxerNo), upper(?)) > 0 order by ID"_s
-            : u"select * from Enterprise where instr(upper(TaxerNo), upper(?)) > 0 order by ID"_s;
-    const std::optional<RecordSet> rs = dealers.SelectRec(statement, {number.isNull() ? u""_s : number});
+    const std::optional<RecordSet> rs = dealers.dealersWithTaxerNumber(number);
     if (!rs || rs->atEnd())
         return false;
     match->id = rs->value(u"ID"_s).toLongLong();
@@ -211,12 +204,11 @@ BackupImport::Result BackupImport::importFile(const QString& path)
     EDBClass dealers(m_dealers);
     if (!dealers.isConnected()) {
         // A server that cannot be reached or refuses the login says so itself.
-        if (m_dealers.isServer())
+        if (dealers.connectionMayComeBack())
             m_prompt.error(dealers.connectionError());
         else
-            m_prompt.error(DiskSpace::isFull(m_dealers.file(), dealers.connectionError())
-                               ? DiskSpace::fullText()
-                               : dealerDatabaseErrorText());
+            m_prompt.error(fullDisk(dealers, dealers.connectionError()) ? DiskSpace::fullText()
+                                                                        : dealerDatabaseErrorText());
         return result;
     }
     if (!m_business.isConnected()) {

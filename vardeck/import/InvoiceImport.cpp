@@ -144,7 +144,7 @@ InvoiceImport::Outcome InvoiceImport::store(const ImportedInvoiceList& invoices,
         const QString failedText = storeError.isEmpty() || !m_business.connectionError().isEmpty()
                                        ? storeFailedText()
                                        : storeFailedText() + u"\r\n"_s + storeError;
-        if (m_business.isServer()) {
+        if (m_business.connectionMayComeBack()) {
             // A server that went away is named, so the clerk knows what to
             // fix; once, not at every poll while it stays away.
             const QString cause = m_business.connectionError();
@@ -154,7 +154,7 @@ InvoiceImport::Outcome InvoiceImport::store(const ImportedInvoiceList& invoices,
                 m_prompt.error(storeFailedText() + u"\r\n"_s + cause);
             m_serverAwayTold = !cause.isEmpty();
         } else {
-            m_prompt.error(DiskSpace::isFull(m_business.databaseFile(), m_business.GetErrInfo())
+            m_prompt.error(DiskSpace::isFull(m_business.localFile(), m_business.GetErrInfo())
                                ? DiskSpace::fullText()
                                : failedText);
         }

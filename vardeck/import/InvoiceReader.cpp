@@ -15,20 +15,16 @@ InvoiceReader::~InvoiceReader() = default;
 ImportedInvoiceList InvoiceReader::possiblyNew(const ImportedInvoiceList& invoices,
                                                const StoreLocation& business, int* declared)
 {
-    const bool elsewhere = !m_business || m_business->databaseFile() != business.describe() ||
-                           m_business->isServer() != business.isServer();
-    // A server store connects again by itself; a file that failed is opened anew.
-    if (elsewhere || (!m_business->isServer() && !m_business->isConnected())) {
+    const bool elsewhere = !m_business || !m_business->location().sameStore(business);
+    // A store that connects again by itself is kept; one that failed for good is opened anew.
+    if (elsewhere || (!m_business->connectionMayComeBack() && !m_business->isConnected())) {
         m_business = std::make_unique<DBClass>(business);
         m_dataVersion = -1;
     }
-    // The version changes whenever another connection, the window's
-    // included, has committed a change. The server keeps no such count:
-    // there every run asks the store about every VIN.
-    std::optional<RecordSet> version;
-    if (!m_business->isServer())
-        version = m_business->SelectRec(u"PRAGMA data_version"_s);
-    const qint64 current = version && !version->atEnd() ? version->value(0).toLongLong() : -2;
+    // The count changes whenever another connection, the window's
+    // included, has committed a change. Where the store keeps no such
+    // count every run asks it about every VIN.
+    const qint64 current = m_business->changeCount().value_or(-2);
     if (current < 0 || current != m_dataVersion)
         m_declared.clear();
     m_dataVersion = current;
@@ -67,7 +63,7 @@ void InvoiceReader::read(quint64 run, const QString& dataSource, const QString& 
     const QString error = invoices ? QString() : connection.lastError();
     connection.release();
     int declared = 0;
-    if (invoices && (business.isServer() || !business.file().isEmpty()))
+    if (invoices && !business.isEmpty())
         invoices = possiblyNew(*invoices, business, &declared);
     emit finished(run, invoices.has_value(), invoices.value_or(ImportedInvoiceList()), declared, error);
 }

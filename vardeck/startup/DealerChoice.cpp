@@ -27,7 +27,7 @@ DealerChoice::Next DealerChoice::choose(const std::optional<Item>& selected, Cur
 {
     // A server that cannot be reached is no empty or damaged store: its message says so.
     if (!selected) {
-        if (m_dealers.isServer() && !m_dealers.isConnected())
+        if (m_dealers.connectionMayComeBack() && !m_dealers.isConnected())
             m_prompt.error(m_dealers.connectionError());
         else
             m_prompt.warning(u"当前没有企业，请先初始化您的企业信息！"_s);
@@ -35,7 +35,7 @@ DealerChoice::Next DealerChoice::choose(const std::optional<Item>& selected, Cur
     }
     std::optional<RecordSet> rs =
         m_dealers.SelectRec(u"Select * From Enterprise Where id = "_s + QString::number(selected->id));
-    if (!rs && m_dealers.isServer()) {
+    if (!rs && m_dealers.connectionMayComeBack()) {
         m_prompt.error(m_dealers.GetErrInfo());
         return Next::Stay;
     }

@@ -2,9 +2,16 @@
 
 #include "BizDataSchema.h"
 #include "JetDialect.h"
+#include "PostgresEngine.h"
+#include "SqliteEngine.h"
+#include "StoreEngine.h"
 #include "TaxValuesRow.h"
 
 #include <algorithm>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -20,44 +27,24 @@ QString DBClass::DeleteRec(const QString& table, const QString& whereColumn, con
     return deleteRows(table, whereColumn, *value);
 }
 
-namespace {
-// LIKE stops reading a text at a NUL, and the index does not see past one
-// either; the few payloads that hold one (stored before values were checked
-// for it) are found through their own partial index and read whole.
-const QString behindANul = u"OR EXISTS (SELECT 1 FROM TaxValues WHERE instr(TaxValues, char(0)) > 0 "
-                           "AND instr(upper(TaxValues), upper(?)) > 0)"_s;
-} // namespace
-
 QString DBClass::payloadSearchStatement()
 {
-    // The index gives the payloads that hold the text's trigrams in a row,
-    // folding case more widely than LIKE does; the LIKE, with its wildcards
-    // escaped, keeps exactly what it finds. The LIKE is not asked of the
-    // index itself: SQLite 3.40 gives it a LIKE with an ESCAPE clause as a
-    // scan of every payload, and answers one without ESCAPE wrongly when the
-    // text has runs shorter than three characters but longer than three
-    // bytes (Chinese).
-    return u"SELECT EXISTS (SELECT 1 FROM TaxValuesText WHERE TaxValuesText MATCH ? "
-           "AND TaxValues LIKE ? ESCAPE '\\') "_s +
-           behindANul;
+    return SqliteEngine::payloadSearchStatement();
 }
 
 QString DBClass::serverPayloadSearchStatement()
 {
-    return u"SELECT EXISTS (SELECT 1 FROM TaxValues WHERE TaxValues ILIKE ? ESCAPE '\\')"_s;
+    return PostgresEngine::payloadSearchStatement();
 }
 
 QString DBClass::payloadSearchQuery(const QString& text)
 {
-    // One phrase: the text's trigrams one after the other.
-    return u'"' + QString(text).replace(u'"', u"\"\""_s) + u'"';
+    return SqliteEngine::payloadSearchQuery(text);
 }
 
 QString DBClass::likePattern(const QString& text)
 {
-    QString escaped = text;
-    escaped.replace(u'\\', u"\\\\"_s).replace(u'%', u"\\%"_s).replace(u'_', u"\\_"_s);
-    return u'%' + escaped + u'%';
+    return StoreEngine::likePattern(text);
 }
 
 namespace {
@@ -105,25 +92,35 @@ QStringList DBClass::vinWindows(const QString& payload)
 
 bool DBClass::PayloadContains(const QString& text, bool* ok)
 {
-    // An empty text is in every payload; bound as NULL it would be in none.
-    const QString whole = text.isNull() ? u""_s : text;
     std::optional<RecordSet> rs;
     if (const QString key = vinWindowKey(text); !key.isNull()) {
         rs = select(u"SELECT EXISTS (SELECT 1 FROM TaxValuesVin WHERE Win = ?)"_s, {key});
-    } else if (isServer()) {
-        // The server keeps no NUL in a text, and its trigram index serves ILIKE.
-        rs = select(serverPayloadSearchStatement(), {likePattern(text)});
-    } else if (text.toUcs4().size() >= 3) {
-        rs = select(payloadSearchStatement(), {payloadSearchQuery(text), likePattern(text), whole});
     } else {
-        // No trigram to look up: every payload is read.
-        rs = select(u"SELECT EXISTS (SELECT 1 FROM TaxValues WHERE TaxValues LIKE ? ESCAPE '\\') "_s +
-                        behindANul,
-                    {likePattern(text), whole});
+        const StoreEngine::Statement search = engine().payloadSearch(text);
+        rs = select(search.first, search.second);
     }
     if (ok)
         *ok = rs.has_value();
     return rs && rs->value(0).toLongLong() != 0;
+}
+
+std::optional<RecordSet> DBClass::declarationList(std::optional<qint64> dealerId, int limit,
+                                                  bool withDealerAndDate)
+{
+    // The (EID, ID) index gives one dealer's rows newest first without sorting.
+    const QString top = limit > 0 ? u"top "_s + QString::number(limit) + u' ' : QString();
+    const QString more = withDealerAndDate ? u", EID, FillDate"_s : QString();
+    const QString where = dealerId ? u" where EID=?"_s : QString();
+    return SelectRec(u"Select "_s + top + u"ID, "_s + engine().bytesOf(u"TaxValues"_s) + more +
+                         u" From TaxValues"_s + where + u" order by ID desc"_s,
+                     dealerId ? QVariantList{*dealerId} : QVariantList{});
+}
+
+void DBClass::releaseFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 QString DBClass::payloadShapeError()
@@ -145,26 +142,34 @@ QString DBClass::refusal(const QString& table, const FieldTable& fields, int col
     return {};
 }
 
-std::optional<std::pair<QString, QVariantList>> DBClass::samePayloadQuery(const QString& payload)
+std::optional<std::pair<QString, QVariantList>> DBClass::samePayloadQuery(const QString& payload,
+                                                                          bool* noneHeld)
 {
-    // The server has no window table yet: the payload is compared directly.
-    if (isServer())
-        return std::pair{u"SELECT ID FROM TaxValues WHERE TaxValues = ? LIMIT 1"_s, QVariantList{payload}};
-    bool ok = false;
-    QString window = rarestWindow(payload, &ok);
-    if (!ok)
-        return std::nullopt;
-    // No row held one of its windows a moment ago; under the write lock any
-    // window still answers exactly.
-    if (!window.isNull() && window.isEmpty())
-        window = vinWindows(payload).constFirst();
-    if (window.isNull())
-        return std::pair{u"SELECT ID FROM TaxValues WHERE TaxValues = ? LIMIT 1"_s, QVariantList{payload}};
-    // Every row holding the payload holds each of its windows; the rarest
-    // names the fewest rows to compare.
-    return std::pair{u"SELECT ID FROM TaxValues WHERE TaxValues = ? AND ID IN "
-                     "(SELECT ID FROM TaxValuesVin WHERE Win = ?) LIMIT 1"_s,
-                     QVariantList{payload, window}};
+    QString window;
+    if (engine().narrowsByVinWindow()) {
+        bool ok = false;
+        window = rarestWindow(payload, &ok);
+        if (!ok)
+            return std::nullopt;
+        // No row held one of its windows a moment ago; under a write lock
+        // taken since, any window still answers exactly.
+        if (!window.isNull() && window.isEmpty()) {
+            if (noneHeld)
+                *noneHeld = true;
+            window = vinWindows(payload).constFirst();
+        }
+    }
+    // Compared as stored, letter case and all: a declaration that differs in
+    // a letter's case only is another declaration.
+    QString sql = u"SELECT ID FROM TaxValues WHERE TaxValues = ?"_s;
+    QVariantList params{payload};
+    if (!window.isNull()) {
+        // Every row holding the payload holds each of its windows; the rarest
+        // names the fewest rows to compare.
+        sql += u" AND ID IN (SELECT ID FROM TaxValuesVin WHERE Win = ?)"_s;
+        params.append(window);
+    }
+    return std::pair{sql + u" LIMIT 1"_s, params};
 }
 
 DBClass::StoreOutcome DBClass::addDeclaration(const QString& payload, const QDate& day, qint64 dealerId,
@@ -241,27 +246,14 @@ bool DBClass::PayloadStored(const QString& payload, bool* ok)
 {
     if (ok)
         *ok = false;
-    bool asked = false;
-    const QString rarest = isServer() ? QString() : rarestWindow(payload, &asked);
-    if (isServer())
-        asked = true;
-    if (!asked)
+    bool noneHeld = false;
+    const auto same = samePayloadQuery(payload, &noneHeld);
+    if (!same)
         return false;
-    std::optional<RecordSet> rs;
-    if (rarest.isNull()) {
-        // No run long enough: every payload is compared.
-        rs = select(u"SELECT EXISTS (SELECT 1 FROM TaxValues WHERE TaxValues = ?)"_s, {payload});
-    } else if (rarest.isEmpty()) {
-        // A window no row holds.
-        if (ok)
-            *ok = true;
-        return false;
-    } else {
-        rs = select(u"SELECT EXISTS (SELECT 1 FROM TaxValues WHERE TaxValues = ? AND ID IN "
-                    "(SELECT ID FROM TaxValuesVin WHERE Win = ?))"_s,
-                    {payload, rarest});
-    }
+    // Outside a write lock a window no row holds answers at once.
+    const std::optional<RecordSet> rs =
+        noneHeld ? std::optional<RecordSet>(RecordSet()) : select(same->first, same->second);
     if (ok)
         *ok = rs.has_value();
-    return rs && rs->value(0).toLongLong() != 0;
+    return rs && !rs->atEnd();
 }

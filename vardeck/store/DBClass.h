@@ -40,6 +40,17 @@ public:
     // '%text%' with \, % and _ escaped by a backslash.
     static QString likePattern(const QString& text);
 
+    // dealerId's declarations (every dealer's without one), newest first, at
+    // most limit of them (all when limit is 0): their ID and their payload as
+    // its stored UTF-8 bytes, which spares turning the whole text into a
+    // string; withDealerAndDate adds EID and FillDate. No value when the
+    // query failed; GetErrInfo tells why.
+    std::optional<RecordSet> declarationList(std::optional<qint64> dealerId, int limit,
+                                             bool withDealerAndDate = false);
+    // Gives the memory of rows read and freed since back to the system;
+    // after a long list the allocator would otherwise keep its pages.
+    static void releaseFreedMemory();
+
     // A payload holds exactly this many values, joined by line feeds; the
     // store refuses to write any other into TaxValues.
     static constexpr int PayloadValues = 29;
@@ -67,6 +78,10 @@ private:
     // some window is held by no row, null when the payload has no window.
     // ok is false when the store could not be asked.
     QString rarestWindow(const QString& payload, bool* ok);
-    // The statement and values that find a stored row holding exactly payload.
-    std::optional<std::pair<QString, QVariantList>> samePayloadQuery(const QString& payload);
+    // The statement and values that find a stored row holding exactly
+    // payload: the one test of the duplicate check, the add and the change.
+    // noneHeld is set when no row held one of the payload's windows as the
+    // statement was made. No value when the store could not be asked.
+    std::optional<std::pair<QString, QVariantList>> samePayloadQuery(const QString& payload,
+                                                                     bool* noneHeld = nullptr);
 };

@@ -2,6 +2,7 @@
 
 #include "DealerColumns.h"
 #include "DealerSchema.h"
+#include "StoreEngine.h"
 #include "UserPrompt.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -26,6 +27,14 @@ QString EDBClass::DeleteRec(const QString& table, const QString& whereColumn, qi
     if (!isConnected())
         return fail(connectionError());
     return deleteRows(table, whereColumn, key);
+}
+
+std::optional<RecordSet> EDBClass::dealersWithTaxerNumber(const QString& part)
+{
+    // The first by key: the server keeps no order of its own.
+    return SelectRec(u"select * from Enterprise where "_s +
+                         engine().containsCondition(u"upper(TaxerNo)"_s, u"upper(?)"_s) + u" order by ID"_s,
+                     {part.isNull() ? u""_s : part});
 }
 
 bool EDBClass::writeUnlessNamed(const QString& test, const QVariantList& params,

@@ -41,6 +41,12 @@ public:
                        qint64 dealerId);
     IniOutcome lastIniOutcome() const { return m_lastIniOutcome; }
 
+    // The dealers whose taxpayer number contains part, without regard to
+    // case, the first added first; read past a NUL in the number, so that
+    // "\0…" matches no dealer it would not match without it. No value when
+    // the query failed.
+    std::optional<RecordSet> dealersWithTaxerNumber(const QString& part);
+
     void setPrompt(UserPrompt* prompt) { m_prompt = prompt; }
 
     static QString duplicateNameText();

@@ -1,11 +1,10 @@
 #include "RecordStore.h"
 
 #include "ComboList.h"
-#include "DatabaseUrl.h"
 #include "JetDialect.h"
-#include "ServerConnection.h"
 #include "SqlErrorText.h"
 #include "StatementWatch.h"
+#include "StoreEngine.h"
 #include "StoreLocation.h"
 
 #include <QAtomicInt>
@@ -22,10 +21,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-// Busy writers in another program are waited for this long before a
-// statement gives up with "database is locked".
-constexpr int BusyTimeoutMs = StoreLockWaitSeconds * 1000;
 
 QString quoted(const QString& identifier)
 {
@@ -140,19 +135,13 @@ FieldClass classOfValueType(QMetaType type)
 
 QAtomicInt connectionCounter;
 
-// A text the engine would store as something else than was typed: half a
-// surrogate pair (SQLite turns it into bytes that read back as other
-// characters, swallowing the one after it), and on the server a NUL, which it
-// keeps in no text and which cuts the statement short on its way there.
-bool storable(const QString& sql, const QVariantList& params, bool server)
+// Whether the engine keeps the statement's texts as they were typed.
+bool storable(const StoreEngine& engine, const QString& sql, const QVariantList& params, bool write)
 {
-    const auto fits = [server](const QString& text) {
-        return text.isValidUtf16() && !(server && text.contains(QChar(0)));
-    };
-    if (!fits(sql))
+    if (!engine.storable(sql, write))
         return false;
     for (const QVariant& p : params) {
-        if (p.metaType().id() == QMetaType::QString && !fits(p.toString()))
+        if (p.metaType().id() == QMetaType::QString && !engine.storable(p.toString(), write))
             return false;
     }
     return true;
@@ -160,48 +149,17 @@ bool storable(const QString& sql, const QVariantList& params, bool server)
 
 } // namespace
 
-const RecordStore::Column* RecordStore::Table::column(const QString& wanted) const
-{
-    for (const Column& c : columns) {
-        if (c.name.compare(wanted, Qt::CaseInsensitive) == 0)
-            return &c;
-    }
-    return nullptr;
-}
-
 RecordStore::RecordStore(const StoreLocation& location, const QList<SchemaMigration>& migrations,
                          bool spareLastColumn)
-    : m_location(location), m_file(location.describe()), m_spareLastColumn(spareLastColumn),
-      m_server(location.isServer())
+    : m_engine(StoreEngine::forLocation(location, migrations)), m_location(location),
+      m_file(location.describe()), m_spareLastColumn(spareLastColumn)
 {
     if (!location.error().isEmpty()) {
         m_unconnectedText = location.error();
         return;
     }
-    if (m_server) {
-        m_reconnect = true;
-        reconnect();
-        return;
-    }
-    m_connectionName = u"vardeck-store-%1"_s.arg(connectionCounter.fetchAndAddRelaxed(1));
-    const QString& databaseFile = location.file();
-    m_db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_connectionName);
-    m_db.setDatabaseName(databaseFile);
-    m_db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=%1"_s.arg(BusyTimeoutMs));
-    if (!m_db.open()) {
-        m_unconnectedText = storeErrorText(m_db.lastError()) + u": "_s + databaseFile;
-        closeConnection();
-        return;
-    }
-    m_connected = true;
-    // WAL lets the three programs read while one writes. A file that cannot
-    // switch (read-only) keeps its journal; the statements below still tell.
-    QSqlQuery(u"PRAGMA journal_mode=WAL"_s, m_db).finish();
-    const QString error = migrate(migrations);
-    if (!error.isEmpty()) {
-        m_unconnectedText = error + u": "_s + databaseFile;
-        closeConnection();
-    }
+    m_reconnect = m_engine->reconnects();
+    connect();
 }
 
 RecordStore::~RecordStore()
@@ -223,6 +181,27 @@ bool RecordStore::isConnected()
     return m_connected || reconnect();
 }
 
+bool RecordStore::connectionMayComeBack() const
+{
+    return m_engine->reconnects();
+}
+
+QString RecordStore::localFile() const
+{
+    return m_engine->localFile();
+}
+
+std::optional<qint64> RecordStore::changeCount()
+{
+    const QString statement = m_engine->changeCountStatement();
+    if (statement.isEmpty())
+        return std::nullopt;
+    const std::optional<RecordSet> rs = select(statement, {});
+    if (!rs || rs->atEnd())
+        return std::nullopt;
+    return rs->value(0).toLongLong();
+}
+
 bool RecordStore::reconnect()
 {
     if (m_connected)
@@ -230,10 +209,15 @@ bool RecordStore::reconnect()
     if (!m_reconnect || m_transactionLost)
         return false;
     closeConnection(); // the lost one, if any
+    return connect();
+}
+
+bool RecordStore::connect()
+{
     const QString name = u"vardeck-store-%1"_s.arg(connectionCounter.fetchAndAddRelaxed(1));
-    const QString error = ServerConnection::open(m_location.server(), name);
+    const QString error = m_engine->open(name);
     if (!error.isEmpty()) {
-        m_unconnectedText = error; // not there, or the login refused
+        m_unconnectedText = error; // not there, the login refused, a damaged file
         return false;
     }
     m_connectionName = name;
@@ -246,36 +230,16 @@ bool RecordStore::reconnect()
 
 bool RecordStore::connectionLost(const QSqlError& error)
 {
-    if (!m_server || !m_connected)
+    if (!m_connected)
         return false;
-    // The driver closes the database once libpq finds the connection bad.
-    // Otherwise SQLSTATE class 08 is the connection's, and 57P01 to 57P03 a
-    // server shutting down or starting. The server gives every error of its
-    // own a code; one without is the client's, which may have lost the
-    // connection: asking something trivial tells (in a failed transaction
-    // that answers with its own code).
-    const auto gone = [](const QString& code) {
-        return code.startsWith(u"08"_s) || code == u"57P01"_s || code == u"57P02"_s || code == u"57P03"_s;
-    };
-    const QString code = error.nativeErrorCode();
-    bool lost = !m_db.isOpen() || gone(code) || m_unanswered;
-    if (!lost && code.isEmpty()) {
-        const std::optional<StatementWatch> watch = watched();
-        QSqlQuery probe(m_db);
-        if (!probe.exec(u"SELECT 1"_s)) {
-            const QString probeCode = probe.lastError().nativeErrorCode();
-            lost = !m_db.isOpen() || probeCode.isEmpty() || gone(probeCode);
-        }
-    }
-    if (!lost)
+    std::optional<QString> why = m_engine->lostConnection(m_db, error, &m_unanswered);
+    if (!why)
         return false;
     m_connected = false;
     m_lost = true;
     m_transactionLost = m_inTransaction;
     m_inTransaction = false;
-    m_unconnectedText = m_unanswered
-                            ? ServerConnection::noAnswerText(m_file, ServerConnection::NoAnswerSeconds)
-                            : ServerConnection::lostText(m_file);
+    m_unconnectedText = std::move(*why);
     return true;
 }
 
@@ -284,7 +248,7 @@ void RecordStore::closeConnection()
     m_connected = false;
     m_lost = false;
     m_prepared.clear();
-    m_tables.clear();
+    m_engine->forgetTables();
     m_failedStatement.reset();
     if (m_connectionName.isEmpty())
         return;
@@ -302,8 +266,7 @@ QString RecordStore::refusal(const QString&, const FieldTable&, int) const
 
 QString RecordStore::fail(const QString& text)
 {
-    if (m_server)
-        m_tables.clear();
+    m_engine->tablesMayHaveChanged();
     m_errInfo = text;
     return text;
 }
@@ -313,23 +276,23 @@ QString RecordStore::exec(const QString& sql, const QVariantList& params, int* r
     if (!isConnected())
         return fail(m_unconnectedText);
     // Refused instead of storing something else than was typed.
-    if (!storable(sql, params, m_server))
+    if (!storable(*m_engine, sql, params, true))
         return fail(invalidTextError());
-    if (m_server || params.isEmpty()) {
+    if (!m_engine->keepsPreparedWrites() || params.isEmpty()) {
         const std::optional<StatementWatch> watch = watched();
         QSqlQuery q(m_db);
         if (!run(q, sql, params)) {
             if (connectionLost(q.lastError()))
                 return fail(m_unconnectedText);
             const QString error = storeErrorText(q.lastError());
-            if (m_server)
+            if (m_engine->holdsFailedStatements())
                 m_failedStatement.emplace(std::move(q));
             return fail(error);
         }
         if (rowsAffected)
             *rowsAffected = q.numRowsAffected();
         if (rowId)
-            *rowId = m_server ? (q.next() ? q.value(0).toLongLong() : 0) : q.lastInsertId().toLongLong();
+            *rowId = m_engine->insertedKey(q);
         return {};
     }
     auto cached = m_prepared.find(sql);
@@ -349,7 +312,7 @@ QString RecordStore::exec(const QString& sql, const QVariantList& params, int* r
     if (ok && rowsAffected)
         *rowsAffected = q.numRowsAffected();
     if (ok && rowId)
-        *rowId = q.lastInsertId().toLongLong();
+        *rowId = m_engine->insertedKey(q);
     q.finish();
     return ok ? QString() : fail(error);
 }
@@ -358,8 +321,7 @@ std::optional<RecordSet> RecordStore::select(const QString& sql, const QVariantL
 {
     std::optional<RecordSet> rs = selectOnce(sql, params);
     // A query changes nothing: after a restart of the server it is asked again.
-    if (!rs && m_server && sql.trimmed().startsWith(u"select"_s, Qt::CaseInsensitive) &&
-        cutBetweenStatements())
+    if (!rs && sql.trimmed().startsWith(u"select"_s, Qt::CaseInsensitive) && cutBetweenStatements())
         rs = selectOnce(sql, params);
     return rs;
 }
@@ -370,7 +332,7 @@ std::optional<RecordSet> RecordStore::selectOnce(const QString& sql, const QVari
         fail(m_unconnectedText);
         return std::nullopt;
     }
-    if (m_server && !storable(sql, params, true)) {
+    if (!storable(*m_engine, sql, params, false)) {
         fail(invalidTextError());
         return std::nullopt;
     }
@@ -383,7 +345,7 @@ std::optional<RecordSet> RecordStore::selectOnce(const QString& sql, const QVari
             return std::nullopt;
         }
         fail(storeErrorText(q.lastError()));
-        if (m_server)
+        if (m_engine->holdsFailedStatements())
             m_failedStatement.emplace(std::move(q));
         return std::nullopt;
     }
@@ -438,105 +400,25 @@ std::optional<RecordStore::Table> RecordStore::tableInfo(const QString& table, Q
         *error = m_unconnectedText;
         return std::nullopt;
     }
-    if (m_server) {
-        // Kept while statements succeed: asking the server's catalogue costs
-        // more than a row's insert. A failed statement forgets it (another
-        // seat may have changed the table), as does a new connection.
-        const QString key = table.toLower();
-        if (const auto known = m_tables.constFind(key); known != m_tables.constEnd())
-            return known.value();
-        std::optional<Table> info = serverTableInfo(table, error);
-        if (!info && cutBetweenStatements()) {
-            if (!isConnected()) {
-                *error = m_unconnectedText;
-                return std::nullopt;
-            }
-            info = serverTableInfo(table, error);
+    std::optional<Table> info = readTable(table, error);
+    if (!info && cutBetweenStatements()) {
+        if (!isConnected()) {
+            *error = m_unconnectedText;
+            return std::nullopt;
         }
-        if (info)
-            m_tables.insert(key, *info);
-        return info;
+        info = readTable(table, error);
     }
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    // Another program may change the schema; its version tells.
-    if (!q.exec(u"PRAGMA schema_version"_s) || !q.next()) {
-        *error = storeErrorText(q.lastError());
-        return std::nullopt;
-    }
-    const qint64 schemaVersion = q.value(0).toLongLong();
-    q.finish();
-    if (schemaVersion != m_tablesSchemaVersion) {
-        m_tables.clear();
-        m_tablesSchemaVersion = schemaVersion;
-    }
-    const QString key = table.toLower();
-    if (const auto known = m_tables.constFind(key); known != m_tables.constEnd())
-        return known.value();
-    q.prepare(u"SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE"_s);
-    q.addBindValue(table);
-    if (!q.exec()) {
-        *error = storeErrorText(q.lastError());
-        return std::nullopt;
-    }
-    if (!q.next()) {
-        *error = u"no such table: "_s + table;
-        return std::nullopt;
-    }
-    Table info;
-    info.name = q.value(0).toString();
-    q.finish();
-    q.prepare(u"SELECT name, type, pk FROM pragma_table_info(?)"_s);
-    q.addBindValue(info.name);
-    if (!q.exec()) {
-        *error = storeErrorText(q.lastError());
-        return std::nullopt;
-    }
-    while (q.next()) {
-        const QString type = q.value(1).toString();
-        // Only an INTEGER PRIMARY KEY is the rowid itself.
-        const bool rowidAlias =
-            q.value(2).toInt() == 1 && type.compare(u"INTEGER"_s, Qt::CaseInsensitive) == 0;
-        info.columns.append({q.value(0).toString(), type, fieldClassOfDeclaredType(type), rowidAlias});
-    }
-    m_tables.insert(key, info);
     return info;
 }
 
-std::optional<RecordStore::Table> RecordStore::serverTableInfo(const QString& table, QString* error)
+std::optional<RecordStore::Table> RecordStore::readTable(const QString& table, QString* error)
 {
     const std::optional<StatementWatch> watch = watched();
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    // The tables are made with unquoted names, which the server keeps in
-    // lower case; the callers' spellings match them without regard to case.
-    q.prepare(
-        u"SELECT column_name, data_type, is_identity, table_name FROM information_schema.columns "
-        "WHERE table_schema = current_schema() AND lower(table_name) = lower(?) ORDER BY ordinal_position"_s);
-    q.addBindValue(table);
-    if (!q.exec()) {
-        *error = connectionLost(q.lastError()) ? m_unconnectedText : storeErrorText(q.lastError());
-        return std::nullopt;
-    }
-    Table info;
-    while (q.next()) {
-        info.name = q.value(3).toString();
-        QString type = q.value(1).toString();
-        if (type == u"USER-DEFINED"_s)
-            type = u"TEXT"_s; // citext, the dealer's name
-        info.columns.append(
-            {q.value(0).toString(), type, fieldClassOfDeclaredType(type), q.value(2).toString() == u"YES"_s});
-    }
-    if (info.columns.isEmpty()) {
-        *error = u"relation \"%1\" does not exist"_s.arg(table);
-        return std::nullopt;
-    }
+    QSqlError failure;
+    std::optional<Table> info = m_engine->table(m_db, table, error, &failure);
+    if (!info && failure.isValid() && connectionLost(failure))
+        *error = m_unconnectedText;
     return info;
-}
-
-QString RecordStore::dialect(const QString& jet) const
-{
-    return m_server ? JetDialect::toPostgres(jet) : JetDialect::toSqlite(jet);
 }
 
 namespace {
@@ -561,7 +443,7 @@ std::optional<RecordSet> RecordStore::SelectRec(const QString& query, const QVar
         fail(oneStatementOnly);
         return std::nullopt;
     }
-    return select(dialect(query), params);
+    return select(m_engine->dialect(query), params);
 }
 
 QString RecordStore::ExecNoQuery(const QString& statement)
@@ -573,15 +455,14 @@ QString RecordStore::ExecNoQuery(const QString& statement, const QVariantList& p
 {
     if (isConnected() && !JetDialect::isSingleStatement(statement))
         return fail(oneStatementOnly);
-    // A caller's batch takes the write lock at once, as on a file, so that
-    // its tests and writes do not interleave with another seat's; the server
-    // knows no BEGIN IMMEDIATE.
-    if (m_server && params.isEmpty() && isBeginImmediate(statement))
+    // A caller's batch takes the write lock at once, so that its tests and
+    // writes do not interleave with another program's, in whatever form the
+    // engine takes it.
+    if (params.isEmpty() && isBeginImmediate(statement))
         return beginImmediate();
     // A statement of the caller's own may change a table's columns.
-    if (m_server)
-        m_tables.clear();
-    return exec(dialect(statement), params);
+    m_engine->tablesMayHaveChanged();
+    return exec(m_engine->dialect(statement), params);
 }
 
 QString RecordStore::insertRow(const QString& table, const FieldTable& fields, int columns, qint64* rowId,
@@ -611,7 +492,7 @@ QString RecordStore::insertRow(const QString& table, const FieldTable& fields, i
     }
     QString sql = u"INSERT INTO "_s + quoted(info->name) + u" ("_s + names.join(u',') + u") VALUES ("_s +
                   marks.join(u',') + u')';
-    if (m_server && rowId) {
+    if (m_engine->returnsInsertedKey() && rowId) {
         const Column* key = returning.isEmpty() ? nullptr : info->column(returning);
         for (const Column& c : info->columns) {
             if (!key && c.rowidAlias)
@@ -663,7 +544,7 @@ QString RecordStore::InsertRecRID(const QString& table, const FieldTable& fields
     error = insertRow(table, fields, columns, &rowId, key->name);
     if (!error.isEmpty())
         return error;
-    if (m_server) {
+    if (m_engine->returnsInsertedKey()) {
         newKey = rowId; // the key column itself came back from the insert
         return {};
     }
@@ -789,10 +670,9 @@ void RecordStore::SetComboTextAndID(const QString& table, const QString& textCol
 
 std::optional<StatementWatch> RecordStore::watched()
 {
-    if (!m_server || !m_connected)
+    if (!m_connected)
         return std::nullopt;
-    return std::optional<StatementWatch>(
-        std::in_place, m_db, std::chrono::seconds(ServerConnection::NoAnswerSeconds), &m_unanswered);
+    return m_engine->watch(m_db, &m_unanswered);
 }
 
 RecordStore::GuardedWrite RecordStore::writeUnlessFound(const QString& test, const QVariantList& params,
@@ -822,24 +702,23 @@ RecordStore::GuardedWrite RecordStore::writeUnlessFound(const QString& test, con
 
 QString RecordStore::beginImmediate()
 {
-    if (!m_server) {
-        const QString error = exec(u"BEGIN IMMEDIATE"_s);
-        m_inTransaction = error.isEmpty();
-        return error;
-    }
-    QString error = exec(u"BEGIN"_s);
+    const QStringList statements = m_engine->beginWriteStatements();
+    QString error = exec(statements.constFirst());
     // Nothing was under way: a connection cut since the last statement is
     // found by the BEGIN, which runs again on a new one.
     if (!error.isEmpty() && cutBetweenStatements())
-        error = exec(u"BEGIN"_s);
+        error = exec(statements.constFirst());
     if (!error.isEmpty())
         return error;
     m_inTransaction = true;
-    // Any number the programs agree on; held until the transaction ends.
-    error = exec(u"SELECT pg_advisory_xact_lock(7661726465636101)"_s);
-    if (!error.isEmpty())
-        rollback();
-    return error;
+    for (qsizetype i = 1; i < statements.size(); ++i) {
+        error = exec(statements.at(i));
+        if (!error.isEmpty()) {
+            rollback();
+            return error;
+        }
+    }
+    return {};
 }
 
 QString RecordStore::commit()
@@ -864,60 +743,4 @@ void RecordStore::rollback()
     QSqlQuery q(m_db);
     q.exec(u"ROLLBACK"_s); // nothing to undo when the transaction never began
     m_failedStatement.reset();
-}
-
-int RecordStore::userVersion(QString* error)
-{
-    const std::optional<RecordSet> rs = select(u"PRAGMA user_version"_s, {});
-    if (!rs) {
-        *error = m_errInfo;
-        return -1;
-    }
-    return rs->value(0).toInt();
-}
-
-QString RecordStore::migrate(const QList<SchemaMigration>& migrations)
-{
-    if (migrations.isEmpty())
-        return {};
-    const int latest = migrations.last().version;
-    QString error;
-    // Most opens find the file up to date and need no write lock.
-    const int seen = userVersion(&error);
-    if (seen < 0)
-        return error;
-    if (seen >= latest)
-        return {};
-
-    error = beginImmediate();
-    if (!error.isEmpty())
-        return error;
-    // Another program may have migrated the file while this one waited.
-    const int current = userVersion(&error);
-    if (current < 0) {
-        rollback();
-        return error;
-    }
-    for (const SchemaMigration& step : migrations) {
-        if (step.version <= current)
-            continue;
-        for (const QString& statement : step.statements) {
-            error = exec(statement);
-            if (!error.isEmpty()) {
-                rollback();
-                return error;
-            }
-        }
-    }
-    if (current < latest) {
-        error = exec(u"PRAGMA user_version = %1"_s.arg(latest));
-        if (!error.isEmpty()) {
-            rollback();
-            return error;
-        }
-    }
-    error = commit();
-    if (!error.isEmpty())
-        rollback();
-    return error;
 }

@@ -4,6 +4,7 @@
 #include "RecordSet.h"
 #include "SchemaMigration.h"
 #include "StoreLocation.h"
+#include "StoreTable.h"
 
 #include <QHash>
 #include <QList>
@@ -20,9 +21,12 @@
 
 class ComboList;
 class StatementWatch;
+class StoreEngine;
 
-// What DBClass and EDBClass share: one SQLite connection for the instance's
-// life, the statements in the Jet dialect, values bound by the column's class.
+// What DBClass and EDBClass share: one connection for the instance's life,
+// the statements in the Jet dialect, values bound by the column's class. What
+// differs between an SQLite file and a PostgreSQL server is the engine's,
+// chosen from the location when the store is made.
 // Every operation answers with an error text, empty on success; the last error
 // stays in GetErrInfo. Without a connection (the open failed, or CloseDB ran)
 // every operation answers with an error text.
@@ -76,7 +80,18 @@ public:
     // Where the store is, to open another connection to it.
     const StoreLocation& location() const { return m_location; }
     // True on a PostgreSQL server; databaseFile() then names the server.
-    bool isServer() const { return m_server; }
+    bool isServer() const { return m_location.isServer(); }
+    // Whether a store without a connection may get one back by itself (a
+    // server that comes back); its connectionError then names what is away,
+    // not a damaged store.
+    bool connectionMayComeBack() const;
+    // The file on this machine that holds the store, whose disk it fills;
+    // empty when none does.
+    QString localFile() const;
+    // A number that changes whenever another connection has committed a
+    // change; none when the store keeps no such count or cannot be asked,
+    // and then every reader must take its data as changed.
+    std::optional<qint64> changeCount();
 
     // BEGIN IMMEDIATE (on the server: a transaction holding the store's one
     // write lock): for a read followed by a write that must not interleave
@@ -121,28 +136,18 @@ protected:
     // Keeps the text as the last error and gives it back.
     QString fail(const QString& text);
 
+    const StoreEngine& engine() const { return *m_engine; }
+
 private:
-    struct Column
-    {
-        QString name;
-        QString declaredType;
-        FieldClass fieldClass;
-        bool rowidAlias;
-    };
-    struct Table
-    {
-        QString name;
-        QList<Column> columns;
-        const Column* column(const QString& wanted) const;
-    };
+    using Column = StoreColumn;
+    using Table = StoreTable;
 
     std::optional<Table> tableInfo(const QString& table, QString* error);
-    std::optional<Table> serverTableInfo(const QString& table, QString* error);
-    QString dialect(const QString& jet) const;
+    std::optional<Table> readTable(const QString& table, QString* error);
     QString exec(const QString& sql, const QVariantList& params = {}, int* rowsAffected = nullptr,
                  qint64* rowId = nullptr);
-    QString migrate(const QList<SchemaMigration>& migrations);
-    int userVersion(QString* error);
+    // Makes a new connection through the engine.
+    bool connect();
     void closeConnection();
     // Whether a failed server statement failed because the connection is
     // gone; if so the store is marked unconnected with the message saying so.
@@ -153,16 +158,14 @@ private:
     // Not after a server that gave no answer: the step has waited its time.
     bool cutBetweenStatements() const { return m_lost && !m_transactionLost && !m_unanswered; }
     std::optional<RecordSet> selectOnce(const QString& sql, const QVariantList& params);
-    // On a server connection, a watch that cuts the connection when the
-    // server gives no answer in time; nothing on a file.
+    // A watch that cuts the connection when the engine's peer gives no
+    // answer in time; nothing where the engine needs none.
     std::optional<StatementWatch> watched();
 
+    std::unique_ptr<StoreEngine> m_engine;
     // Statements that write, prepared once: an insert into TaxValues compiles
     // its triggers' programs with it, which costs more than running it.
     std::map<QString, std::unique_ptr<QSqlQuery>> m_prepared;
-    // Tables as last read, valid while the schema version stays the same.
-    QHash<QString, Table> m_tables;
-    qint64 m_tablesSchemaVersion = -1;
 
     StoreLocation m_location;
     QString m_file;
@@ -172,8 +175,7 @@ private:
     QString m_unconnectedText;
     bool m_connected = false;
     bool m_spareLastColumn = false;
-    bool m_server = false; // PostgreSQL instead of an SQLite file
-    // A server store connects again after a lost connection, until CloseDB.
+    // A store whose engine reconnects does so after a lost connection, until CloseDB.
     bool m_reconnect = false;
     // The connection was lost; it is still registered until the next
     // operation replaces it (queries on it may still be alive).

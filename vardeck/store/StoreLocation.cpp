@@ -20,3 +20,8 @@ QString StoreLocation::describe() const
 {
     return m_server ? m_server->describe() : m_file;
 }
+
+bool StoreLocation::sameStore(const StoreLocation& other) const
+{
+    return isServer() == other.isServer() && describe() == other.describe();
+}

@@ -29,6 +29,10 @@ public:
     QString error() const { return m_error; }
     // The file, or user@host:port/dbname, for messages.
     QString describe() const;
+    // Whether both name the same file or the same server.
+    bool sameStore(const StoreLocation& other) const;
+    // Whether it names neither a file nor a server.
+    bool isEmpty() const { return !m_server && m_file.isEmpty(); }
 
 private:
     StoreLocation() = default;
