@@ -1,0 +1,117 @@
+#include "NameSearch.h"
+
+#include "RecordStore.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Value `position` of a payload in SQLite. The payload becomes a JSON array
+// of its values: json_quote writes a line feed as \n, which is cut into
+// "," between two values. A backslash of the text (written \\) is set
+// aside first as char(1), which json_quote never writes as itself, so that
+// a backslash followed by an n stays what it was.
+QString fileValue(const QString& payload, int position)
+{
+    return u"coalesce(json_extract('[' || replace(replace(replace(json_quote(%1), '\\\\', char(1)), '\\n', "
+           "'\",\"'), char(1), '\\\\') || ']', '$[%2]'), '')"_s.arg(payload)
+               .arg(position - 1);
+}
+
+QString fileInsert(const QString& row)
+{
+    return u"INSERT INTO TaxValuesNames (rowid, Name, EID, Vin) SELECT %1.ID, %2, %1.EID, %3 "
+           "WHERE instr(%1.TaxValues, char(10)) > 0;"_s.arg(
+               row, fileValue(row + u".TaxValues"_s, NameSearch::BuyerPosition),
+               fileValue(row + u".TaxValues"_s, NameSearch::VinPosition));
+}
+
+const QString fileDelete = u"DELETE FROM TaxValuesNames WHERE rowid = old.ID;"_s;
+
+// split_part is immutable, so the server indexes the name as an expression
+// of the payload itself: no second copy to keep in step.
+QString serverValue(int position)
+{
+    return u"split_part(TaxValues, chr(10), %1)"_s.arg(position);
+}
+
+// The trigram index finds three characters or more; for fewer, the names
+// alone are read.
+bool indexServes(const QString& text)
+{
+    return text.toUcs4().size() >= 3;
+}
+
+} // namespace
+
+QStringList NameSearch::fileSteps()
+{
+    // Its own copy of each name, its dealer and VIN, so that a search reads
+    // neither the payloads nor the declarations' table. Trigrams of the
+    // exact letters: the index then rules out other cases as well.
+    // Made again from the rows when a file comes by a second time.
+    return {
+        u"CREATE VIRTUAL TABLE IF NOT EXISTS TaxValuesNames USING fts5(Name, EID UNINDEXED, "
+        "Vin UNINDEXED, tokenize='trigram case_sensitive 1')"_s,
+        u"DROP TRIGGER IF EXISTS TaxValuesNames_insert"_s, u"DROP TRIGGER IF EXISTS TaxValuesNames_delete"_s,
+        u"DROP TRIGGER IF EXISTS TaxValuesNames_update"_s, u"DELETE FROM TaxValuesNames"_s,
+        u"CREATE TRIGGER TaxValuesNames_insert AFTER INSERT ON TaxValues BEGIN "_s + fileInsert(u"new"_s) +
+            u" END"_s,
+        u"CREATE TRIGGER TaxValuesNames_delete AFTER DELETE ON TaxValues BEGIN "_s + fileDelete + u" END"_s,
+        u"CREATE TRIGGER TaxValuesNames_update AFTER UPDATE OF ID, TaxValues, EID ON TaxValues BEGIN "_s +
+            fileDelete + u' ' + fileInsert(u"new"_s) + u" END"_s,
+        // The rows of a file made before.
+        u"INSERT INTO TaxValuesNames (rowid, Name, EID, Vin) SELECT ID, %1, EID, %2 FROM TaxValues "
+        "WHERE instr(TaxValues, char(10)) > 0"_s.arg(fileValue(u"TaxValues"_s, BuyerPosition),
+                                                     fileValue(u"TaxValues"_s, VinPosition))};
+}
+
+QStringList NameSearch::serverSteps()
+{
+    // As the payloads' own index: new names go straight into it.
+    return {u"CREATE INDEX IF NOT EXISTS TaxValues_BuyerTrigrams ON TaxValues USING gin (%1 gin_trgm_ops) "
+            "WITH (fastupdate = off)"_s.arg(serverValue(BuyerPosition))};
+}
+
+std::optional<QList<NameSearch::Line>> NameSearch::find(qint64 dealerId, const QString& text)
+{
+    // An empty text bound as NULL would be in no name.
+    const QString typed = text.isNull() ? u""_s : text;
+    QString sql;
+    QVariantList params;
+    if (m_store.isServer()) {
+        // ~~ is LIKE with a backslash escaping its wildcards, which the
+        // trigram index serves; strpos for the rest.
+        const QString name = serverValue(BuyerPosition);
+        sql = u"SELECT ID, "_s + name + u", "_s + serverValue(VinPosition) +
+              u" FROM TaxValues WHERE EID = ? "_s + u"AND strpos(TaxValues, chr(10)) > 0 AND "_s;
+        if (indexServes(typed)) {
+            QString escaped = typed;
+            escaped.replace(u'\\', u"\\\\"_s).replace(u'%', u"\\%"_s).replace(u'_', u"\\_"_s);
+            sql += name + u" ~~ ?"_s;
+            params = {dealerId, QString(u'%' + escaped + u'%')};
+        } else {
+            sql += u"strpos("_s + name + u", ?) > 0"_s;
+            params = {dealerId, typed};
+        }
+        sql += u" ORDER BY ID DESC"_s;
+    } else {
+        sql = u"SELECT rowid, Name, Vin FROM TaxValuesNames WHERE "_s;
+        if (indexServes(typed)) {
+            // One phrase: the text's trigrams one after the other.
+            sql += u"TaxValuesNames MATCH ? AND "_s;
+            params.append(QString(u'"' + QString(typed).replace(u'"', u"\"\""_s) + u'"'));
+        }
+        sql += u"EID = ? AND instr(Name, ?) > 0 ORDER BY rowid DESC"_s;
+        params.append(dealerId);
+        params.append(typed);
+    }
+    const std::optional<RecordSet> rs = m_store.SelectRec(sql, params);
+    if (!rs)
+        return std::nullopt;
+    QList<Line> lines;
+    lines.reserve(rs->recordCount());
+    for (RecordSet row = *rs; !row.atEnd(); row.moveNext())
+        lines.append({row.value(0).toLongLong(), row.value(1).toString(), row.value(2).toString()});
+    return lines;
+}
