@@ -219,8 +219,8 @@ void TestNameSearch::olderStoreUpgrades()
         TestBackend::onServer()
             ? QStringList{u"DROP INDEX TaxValues_BuyerTrigrams"_s, u"UPDATE vardeck_schema SET version = 4"_s}
             : QStringList{u"DROP TRIGGER TaxValuesNames_insert"_s, u"DROP TRIGGER TaxValuesNames_delete"_s,
-                          u"DROP TRIGGER TaxValuesNames_update"_s, u"DROP TABLE TaxValuesNames"_s,
-                          u"PRAGMA user_version = 6"_s};
+                          u"DROP TRIGGER TaxValuesNames_update"_s, u"DROP TABLE TaxValuesNamesText"_s,
+                          u"DROP TABLE TaxValuesNames"_s,          u"PRAGMA user_version = 6"_s};
     for (const QString& sql : before)
         QCOMPARE(m_db->ExecNoQuery(sql), QString());
     QCOMPARE(m_db->ExecNoQuery(u"Delete From TaxValues Where EID = ?"_s, {OtherDealer}), QString());

@@ -20,13 +20,17 @@ QString fileValue(const QString& payload, int position)
 
 QString fileInsert(const QString& row)
 {
-    return u"INSERT INTO TaxValuesNames (rowid, Name, EID, Vin) SELECT %1.ID, %2, %1.EID, %3 "
+    return u"INSERT INTO TaxValuesNames (ID, EID, Name, Vin) SELECT %1.ID, %1.EID, %2, %3 "
            "WHERE instr(%1.TaxValues, char(10)) > 0;"_s.arg(
                row, fileValue(row + u".TaxValues"_s, NameSearch::BuyerPosition),
                fileValue(row + u".TaxValues"_s, NameSearch::VinPosition));
 }
 
-const QString fileDelete = u"DELETE FROM TaxValuesNames WHERE rowid = old.ID;"_s;
+const QString fileDelete = u"DELETE FROM TaxValuesNames WHERE ID = old.ID;"_s;
+
+const QString indexInsert = u"INSERT INTO TaxValuesNamesText (rowid, Name) VALUES (new.ID, new.Name);"_s;
+const QString indexDelete =
+    u"INSERT INTO TaxValuesNamesText (TaxValuesNamesText, rowid, Name) VALUES ('delete', old.ID, old.Name);"_s;
 
 // split_part is immutable, so the server indexes the name as an expression
 // of the payload itself: no second copy to keep in step.
@@ -46,22 +50,36 @@ bool indexServes(const QString& text)
 
 QStringList NameSearch::fileSteps()
 {
-    // Its own copy of each name, its dealer and VIN, so that a search reads
-    // neither the payloads nor the declarations' table. Trigrams of the
-    // exact letters: the index then rules out other cases as well.
-    // Made again from the rows when a file comes by a second time.
+    // Each declaration's name with its dealer and VIN in a small table of
+    // their own, so that a search reads no payload: a text of one or two
+    // characters is looked for in these rows alone, which takes a fraction of
+    // reading the payloads (and of reading the names through the full-text
+    // table). The trigram index over the names is case-sensitive: it rules
+    // out another letter case before a row is read.
+    // A file whose version was set back meanwhile is given them afresh.
+    const QString indexTable =
+        u"CREATE VIRTUAL TABLE TaxValuesNamesText USING fts5(Name, content='TaxValuesNames', "
+        "content_rowid='ID', tokenize='trigram case_sensitive 1')"_s;
     return {
-        u"CREATE VIRTUAL TABLE IF NOT EXISTS TaxValuesNames USING fts5(Name, EID UNINDEXED, "
-        "Vin UNINDEXED, tokenize='trigram case_sensitive 1')"_s,
         u"DROP TRIGGER IF EXISTS TaxValuesNames_insert"_s, u"DROP TRIGGER IF EXISTS TaxValuesNames_delete"_s,
-        u"DROP TRIGGER IF EXISTS TaxValuesNames_update"_s, u"DELETE FROM TaxValuesNames"_s,
+        u"DROP TRIGGER IF EXISTS TaxValuesNames_update"_s, u"DROP TABLE IF EXISTS TaxValuesNamesText"_s,
+        u"DROP TABLE IF EXISTS TaxValuesNames"_s,
+        u"CREATE TABLE TaxValuesNames (ID INTEGER PRIMARY KEY, EID INTEGER, Name TEXT NOT NULL, "
+        "Vin TEXT NOT NULL)"_s,
+        indexTable,
+        u"CREATE TRIGGER TaxValuesNamesText_insert AFTER INSERT ON TaxValuesNames BEGIN "_s + indexInsert +
+            u" END"_s,
+        u"CREATE TRIGGER TaxValuesNamesText_delete AFTER DELETE ON TaxValuesNames BEGIN "_s + indexDelete +
+            u" END"_s,
+        u"CREATE TRIGGER TaxValuesNamesText_update AFTER UPDATE ON TaxValuesNames BEGIN "_s + indexDelete +
+            u' ' + indexInsert + u" END"_s,
         u"CREATE TRIGGER TaxValuesNames_insert AFTER INSERT ON TaxValues BEGIN "_s + fileInsert(u"new"_s) +
             u" END"_s,
         u"CREATE TRIGGER TaxValuesNames_delete AFTER DELETE ON TaxValues BEGIN "_s + fileDelete + u" END"_s,
         u"CREATE TRIGGER TaxValuesNames_update AFTER UPDATE OF ID, TaxValues, EID ON TaxValues BEGIN "_s +
             fileDelete + u' ' + fileInsert(u"new"_s) + u" END"_s,
         // The rows of a file made before.
-        u"INSERT INTO TaxValuesNames (rowid, Name, EID, Vin) SELECT ID, %1, EID, %2 FROM TaxValues "
+        u"INSERT INTO TaxValuesNames (ID, EID, Name, Vin) SELECT ID, EID, %1, %2 FROM TaxValues "
         "WHERE instr(TaxValues, char(10)) > 0"_s.arg(fileValue(u"TaxValues"_s, BuyerPosition),
                                                      fileValue(u"TaxValues"_s, VinPosition))};
 }
@@ -96,15 +114,17 @@ std::optional<QList<NameSearch::Line>> NameSearch::find(qint64 dealerId, const Q
         }
         sql += u" ORDER BY ID DESC"_s;
     } else {
-        sql = u"SELECT rowid, Name, Vin FROM TaxValuesNames WHERE "_s;
         if (indexServes(typed)) {
             // One phrase: the text's trigrams one after the other.
-            sql += u"TaxValuesNames MATCH ? AND "_s;
-            params.append(QString(u'"' + QString(typed).replace(u'"', u"\"\""_s) + u'"'));
+            sql = u"SELECT n.ID, n.Name, n.Vin FROM TaxValuesNamesText AS t JOIN TaxValuesNames AS n "
+                  "ON n.ID = t.rowid WHERE TaxValuesNamesText MATCH ? AND n.EID = ? AND instr(n.Name, ?) > 0 "
+                  "ORDER BY n.ID DESC"_s;
+            params = {QString(u'"' + QString(typed).replace(u'"', u"\"\""_s) + u'"'), dealerId, typed};
+        } else {
+            sql = u"SELECT ID, Name, Vin FROM TaxValuesNames WHERE EID = ? AND instr(Name, ?) > 0 "
+                  "ORDER BY ID DESC"_s;
+            params = {dealerId, typed};
         }
-        sql += u"EID = ? AND instr(Name, ?) > 0 ORDER BY rowid DESC"_s;
-        params.append(dealerId);
-        params.append(typed);
     }
     const std::optional<RecordSet> rs = m_store.SelectRec(sql, params);
     if (!rs)
