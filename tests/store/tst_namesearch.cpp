@@ -45,6 +45,8 @@ const QStringList names = {
     u"Zhang san"_s,
     u"北京市海淀区中关村大街一号某某汽车销售服务有限公司第二分公司"_s,
     u""_s,
+    u"abc_def"_s,
+    u"abcxdef"_s,
 };
 
 // What the window's list finds for the same text: the names that contain
@@ -139,6 +141,9 @@ void TestNameSearch::findsAsTheListDoes_data()
     QTest::newRow("percent alone") << u"%"_s;
     QTest::newRow("underscore is no wildcard") << u"车_贸"_s;
     QTest::newRow("underscore alone") << u"_"_s;
+    QTest::newRow("percent after three digits") << u"100%"_s;
+    QTest::newRow("underscore after three letters") << u"abc_d"_s;
+    QTest::newRow("three letters") << u"def"_s;
     QTest::newRow("backslash and n") << u"\\new"_s;
     QTest::newRow("backslash alone") << u"\\"_s;
     QTest::newRow("single quote") << u"Li's"_s;
@@ -217,7 +222,9 @@ void TestNameSearch::olderStoreUpgrades()
     // stored without one.
     const QStringList before =
         TestBackend::onServer()
-            ? QStringList{u"DROP INDEX TaxValues_BuyerTrigrams"_s, u"UPDATE vardeck_schema SET version = 4"_s}
+            ? QStringList{u"DROP TRIGGER TaxValuesNames_keep ON TaxValues"_s,
+                          u"DROP FUNCTION taxvalues_names_keep()"_s, u"DROP TABLE TaxValuesNames"_s,
+                          u"UPDATE vardeck_schema SET version = 4"_s}
             : QStringList{u"DROP TRIGGER TaxValuesNames_insert"_s, u"DROP TRIGGER TaxValuesNames_delete"_s,
                           u"DROP TRIGGER TaxValuesNames_update"_s, u"DROP TABLE TaxValuesNamesText"_s,
                           u"DROP TABLE TaxValuesNames"_s,          u"PRAGMA user_version = 6"_s};

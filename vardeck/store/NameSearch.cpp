@@ -32,18 +32,35 @@ const QString indexInsert = u"INSERT INTO TaxValuesNamesText (rowid, Name) VALUE
 const QString indexDelete =
     u"INSERT INTO TaxValuesNamesText (TaxValuesNamesText, rowid, Name) VALUES ('delete', old.ID, old.Name);"_s;
 
-// split_part is immutable, so the server indexes the name as an expression
-// of the payload itself: no second copy to keep in step.
-QString serverValue(int position)
+QString serverValue(const QString& payload, int position)
 {
-    return u"split_part(TaxValues, chr(10), %1)"_s.arg(position);
+    return u"split_part(%1, chr(10), %2)"_s.arg(payload).arg(position);
 }
 
-// The trigram index finds three characters or more; for fewer, the names
-// alone are read.
+// The trigram index finds three characters or more.
 bool indexServes(const QString& text)
 {
     return text.toUcs4().size() >= 3;
+}
+
+bool isAsciiLetterOrDigit(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+// The server's trigrams are of the letters and digits its locale knows:
+// under the C locale no Chinese character is one. Three ASCII letters and
+// digits in a row give a trigram under any locale; for any other text the
+// names are read.
+bool serverIndexServes(const QString& text)
+{
+    int run = 0;
+    for (const QChar c : text) {
+        run = isAsciiLetterOrDigit(c) ? run + 1 : 0;
+        if (run == 3)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -86,9 +103,29 @@ QStringList NameSearch::fileSteps()
 
 QStringList NameSearch::serverSteps()
 {
-    // As the payloads' own index: new names go straight into it.
-    return {u"CREATE INDEX IF NOT EXISTS TaxValues_BuyerTrigrams ON TaxValues USING gin (%1 gin_trgm_ops) "
-            "WITH (fastupdate = off)"_s.arg(serverValue(BuyerPosition))};
+    // As on the files: the names in a small table of their own, kept by a
+    // trigger whoever writes, with a trigram index that takes new names
+    // straight in.
+    const QString name = serverValue(u"NEW.TaxValues"_s, BuyerPosition);
+    const QString vin = serverValue(u"NEW.TaxValues"_s, VinPosition);
+    // A server whose version was set back meanwhile is given them afresh.
+    return {u"DROP TRIGGER IF EXISTS TaxValuesNames_keep ON TaxValues"_s,
+            u"DROP TABLE IF EXISTS TaxValuesNames"_s,
+            u"CREATE TABLE TaxValuesNames (ID integer PRIMARY KEY, EID integer, Name text NOT NULL, "
+            "Vin text NOT NULL)"_s,
+            u"CREATE INDEX TaxValuesNames_Trigrams ON TaxValuesNames USING gin (Name gin_trgm_ops) "
+            "WITH (fastupdate = off)"_s,
+            u"CREATE OR REPLACE FUNCTION taxvalues_names_keep() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+            "IF TG_OP <> 'INSERT' THEN DELETE FROM TaxValuesNames WHERE ID = OLD.ID; END IF; "
+            "IF TG_OP <> 'DELETE' AND strpos(NEW.TaxValues, chr(10)) > 0 THEN "
+            "INSERT INTO TaxValuesNames (ID, EID, Name, Vin) VALUES (NEW.ID, NEW.EID, %1, %2); END IF; "
+            "RETURN NULL; END $$"_s.arg(name, vin),
+            u"CREATE TRIGGER TaxValuesNames_keep AFTER INSERT OR DELETE OR UPDATE OF ID, TaxValues, EID "
+            "ON TaxValues FOR EACH ROW EXECUTE FUNCTION taxvalues_names_keep()"_s,
+            // The rows of a server made before.
+            u"INSERT INTO TaxValuesNames (ID, EID, Name, Vin) SELECT ID, EID, %1, %2 FROM TaxValues "
+            "WHERE strpos(TaxValues, chr(10)) > 0"_s.arg(serverValue(u"TaxValues"_s, BuyerPosition),
+                                                         serverValue(u"TaxValues"_s, VinPosition))};
 }
 
 std::optional<QList<NameSearch::Line>> NameSearch::find(qint64 dealerId, const QString& text)
@@ -98,18 +135,15 @@ std::optional<QList<NameSearch::Line>> NameSearch::find(qint64 dealerId, const Q
     QString sql;
     QVariantList params;
     if (m_store.isServer()) {
-        // ~~ is LIKE with a backslash escaping its wildcards, which the
-        // trigram index serves; strpos for the rest.
-        const QString name = serverValue(BuyerPosition);
-        sql = u"SELECT ID, "_s + name + u", "_s + serverValue(VinPosition) +
-              u" FROM TaxValues WHERE EID = ? "_s + u"AND strpos(TaxValues, chr(10)) > 0 AND "_s;
-        if (indexServes(typed)) {
+        sql = u"SELECT ID, Name, Vin FROM TaxValuesNames WHERE EID = ? AND "_s;
+        if (serverIndexServes(typed)) {
+            // ~~ is LIKE with a backslash escaping its wildcards.
             QString escaped = typed;
             escaped.replace(u'\\', u"\\\\"_s).replace(u'%', u"\\%"_s).replace(u'_', u"\\_"_s);
-            sql += name + u" ~~ ?"_s;
+            sql += u"Name ~~ ?"_s;
             params = {dealerId, QString(u'%' + escaped + u'%')};
         } else {
-            sql += u"strpos("_s + name + u", ?) > 0"_s;
+            sql += u"strpos(Name, ?) > 0"_s;
             params = {dealerId, typed};
         }
         sql += u" ORDER BY ID DESC"_s;
