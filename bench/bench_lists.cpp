@@ -9,6 +9,7 @@
 #include "EDBClass.h"
 #include "InputCheck.h"
 #include "MainForm.h"
+#include "NameSearch.h"
 #include "StoredDeclarations.h"
 #include "UserPrompt.h"
 
@@ -230,5 +231,33 @@ int main(int argc, char* argv[])
     // The query button's search over the full list, before the selection opens.
     report(u"search of the full list for a name part"_s,
            runs(20, [&] { records.allDeclarations().search(u"王"_s); }));
+
+    // Name search at this size: the query button as it was (the full list
+    // read, then searched in memory) beside the store's own search.
+    const std::optional<RecordSet> middle =
+        business.SelectRec(u"Select TaxValues From TaxValues Where ID = ?"_s, {rows / 2});
+    const QString name =
+        middle ? StoredDeclarations::payloadValue(middle->text(u"TaxValues"_s).toUtf8(), 4) : QString();
+    NameSearch search(business);
+    for (const QString& text : {name, name.left(2), name.left(1), QString(u"不存在的人"_s)}) {
+        const qsizetype inMemory = records.allDeclarations().search(text).size();
+        const std::optional<QList<NameSearch::Line>> found = search.find(1, text);
+        if (!found || found->size() != inMemory) {
+            out << u"the name search is wrong for "_s << text << u": "_s << business.GetErrInfo() << Qt::endl;
+            return 1;
+        }
+        out << u"name search at "_s << rows << u" for «"_s << text << u"», "_s << inMemory << u" found:"_s
+            << Qt::endl;
+        report(u"  the full list read, then searched"_s, runs(5, [&] {
+                   records.LoadAllList();
+                   records.allDeclarations().search(text);
+               }));
+        report(u"  in the store"_s, runs(20, [&] { search.find(1, text); }));
+    }
+    records.queryBox().setText(name);
+    report(u"query button (store search, no chooser) at %1"_s.arg(rows), runs(20, [&] {
+               records.queryBox().setCurrentIndex(-1);
+               records.QueryRecord();
+           }));
     return 0;
 }

@@ -17,6 +17,7 @@
 #include "DBClass.h"
 #include "EDBClass.h"
 #include "MainForm.h"
+#include "NameSearch.h"
 #include "PgTestServer.h"
 #include "StoreLocation.h"
 #include "StoredDeclarations.h"
@@ -390,6 +391,25 @@ void measure(Engine& e, Column& c, qint64 rows, int backupLines, const QString& 
                     form.Open();
                     records.allDeclarations();
                 })));
+            // A stored buyer's name, and its first character (many found):
+            // the full list read and searched, as the query button did,
+            // beside the store's own search.
+            const QString name = payload(rows / 2).section(u'\n', 3, 3);
+            NameSearch search(business);
+            for (const QString& text : {name, name.left(1)}) {
+                const qsizetype expected = records.allDeclarations().search(text).size();
+                const std::optional<QList<NameSearch::Line>> found = search.find(1, text);
+                if (!found || found->size() != expected)
+                    fail(u"name search"_s, business.GetErrInfo());
+                const QString what = u"name search at %1, %2 character(s), %3 found: "_s.arg(rows)
+                                         .arg(text.size())
+                                         .arg(expected);
+                put(c, what + u"list read and searched"_s, ms(medianMs(3, [&] {
+                        records.LoadAllList();
+                        records.allDeclarations().search(text);
+                    })));
+                put(c, what + u"in the store"_s, ms(medianMs(20, [&] { search.find(1, text); })));
+            }
         }
     }
 

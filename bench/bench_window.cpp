@@ -11,6 +11,7 @@
 #include "EDBClass.h"
 #include "MainForm.h"
 #include "MainWindow.h"
+#include "StoredDeclarations.h"
 #include "UserPrompt.h"
 
 #include <QApplication>
@@ -135,6 +136,15 @@ int runCase(const QString& which, const QString& folder)
         form.records().allDeclarations();
         settle();
     }
+    // After a search by a buyer's name through the query button, which the
+    // store answers (the selection of the found lines left out).
+    if (which == u"named"_s) {
+        StoredDeclarations& records = form.records();
+        records.setOwnerChooser(nullptr);
+        records.queryBox().setText(u"张三1234"_s);
+        records.QueryRecord();
+        settle();
+    }
     std::printf("%.1f %.1f\n", ms, residentMb());
     return 0;
 }
@@ -175,6 +185,7 @@ int main(int argc, char* argv[])
     const auto empty = measure(u"window"_s, emptyFolder.path());
     const auto full = measure(u"window"_s, fullFolder.path());
     const auto searched = measure(u"searched"_s, fullFolder.path());
+    const auto named = measure(u"named"_s, fullFolder.path());
     std::printf("resident memory, bare Qt window (baseline):   %6.1f MB\n", bare.second);
     std::printf(
         "main window, empty store:   opening %6.1f ms, memory %6.1f MB (%+.1f MB over the bare window)\n",
@@ -187,5 +198,8 @@ int main(int argc, char* argv[])
     std::printf(
         "  after the first search of the full list:  memory %6.1f MB (%+.1f MB over the bare window)\n",
         searched.second, searched.second - bare.second);
+    std::printf(
+        "  after a name search by the query button:  memory %6.1f MB (%+.1f MB over the bare window)\n",
+        named.second, named.second - bare.second);
     return 0;
 }

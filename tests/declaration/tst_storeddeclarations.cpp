@@ -461,6 +461,67 @@ private slots:
         QCOMPARE(f.model().text(u"cjhm"_s), sampleVin(1));
     }
 
+    void queryButtonSearchesTheWholeHistory_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QList<int>>("found"); // indexes into the stored names, newest first
+
+        QTest::newRow("empty box lists every one")
+            << QString() << QList<int>{10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
+        QTest::newRow("one character") << u"五"_s << QList<int>{1, 0};
+        QTest::newRow("two characters") << u"车主"_s << QList<int>{10, 9, 8, 7, 6, 5};
+        QTest::newRow("three characters") << u"王小五"_s << QList<int>{0};
+        QTest::newRow("case matters") << u"lei"_s << QList<int>{};
+        QTest::newRow("exact case") << u"I LEI"_s << QList<int>{2};
+        QTest::newRow("percent and underscore as typed") << u"0%_公"_s << QList<int>{3};
+        QTest::newRow("a wildcard matches only itself") << u"%"_s << QList<int>{3};
+        QTest::newRow("backslash") << u":\\NEW"_s << QList<int>{4};
+        QTest::newRow("another dealer's buyer") << u"王五其他"_s << QList<int>{};
+        QTest::newRow("in no name") << u"李四"_s << QList<int>{};
+    }
+
+    // The query button finds also what the recent list no longer holds, by
+    // the same rule, and only the dealer's own declarations.
+    void queryButtonSearchesTheWholeHistory()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QList<int>, found);
+        const QStringList names = {u"王小五"_s,  u"王五"_s,  u"LI LEI"_s, u"100%_公司"_s,
+                                   u"C:\\NEW"_s, u"车主5"_s, u"车主6"_s,  u"车主7"_s,
+                                   u"车主8"_s,   u"车主9"_s, u"车主10"_s};
+        RecordsFixture f;
+        QList<qint64> ids;
+        for (int i = 0; i < names.size(); ++i)
+            ids.append(f.addDeclaration(names.at(i), sampleVin(i)));
+        QStringList otherDealer(DBClass::PayloadValues);
+        otherDealer[3] = u"王五其他"_s;
+        otherDealer[10] = sampleVin(99);
+        QVERIFY(f.storeRow(otherDealer.join(u'\n'), 2) > 0);
+        f.form.records().RefreshLists();
+        f.form.records().NewDeclaration();
+        f.prompt.clear();
+        if (!found.isEmpty())
+            f.owners.setNextChoice(ids.at(found.first()));
+
+        f.form.records().queryBox().setText(typed);
+        f.form.records().QueryRecord();
+        if (found.isEmpty()) {
+            QCOMPARE(f.prompt.texts(), QStringList{u"没有找到包含此信息的记录！"_s});
+            QVERIFY(f.owners.shown.isEmpty());
+            QCOMPARE(f.model().curRecId(), 0);
+            return;
+        }
+        QVERIFY(f.prompt.shown.isEmpty());
+        QCOMPARE(f.owners.shown.size(), 1);
+        QStringList expected;
+        for (int i : found)
+            expected.append(names.at(i) + u'\t' + sampleVin(i));
+        QCOMPARE(lineTexts(f.owners.shown.first()), expected);
+        QCOMPARE(f.owners.shown.first().first().id, ids.at(found.first()));
+        QCOMPARE(f.model().curRecId(), ids.at(found.first()));
+        QCOMPARE(f.model().text(u"ghdw"_s), names.at(found.first()));
+    }
+
     void searchIsAnExactSubstringOfTheBuyerName_data()
     {
         QTest::addColumn<QString>("typed");

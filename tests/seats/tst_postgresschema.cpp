@@ -97,7 +97,7 @@ void TestPostgresSchema::firstUseMakesTheTables()
         QString error;
         QCOMPARE(PostgresSchema::version(db, &error), 0);
         QCOMPARE(PostgresSchema::prepare(db), QString());
-        QCOMPARE(tablesOf(db), u"enterprise,taxvalues,taxvaluesvin,vardeck_schema"_s);
+        QCOMPARE(tablesOf(db), u"enterprise,taxvalues,taxvaluesnames,taxvaluesvin,vardeck_schema"_s);
         QCOMPARE(PostgresSchema::version(db, &error), PostgresSchema::migrations().last().version);
 
         const QStringList taxColumns = column(
@@ -175,7 +175,7 @@ void TestPostgresSchema::seatsStartingTogetherMakeItOnce()
         QVERIFY2(e.isEmpty(), qPrintable(e));
     {
         QSqlDatabase db = connect(u"together"_s, u"together"_s);
-        QCOMPARE(tablesOf(db), u"enterprise,taxvalues,taxvaluesvin,vardeck_schema"_s);
+        QCOMPARE(tablesOf(db), u"enterprise,taxvalues,taxvaluesnames,taxvaluesvin,vardeck_schema"_s);
         QCOMPARE(column(db, u"SELECT count(*) FROM vardeck_schema"_s), QStringList{u"1"_s});
     }
     drop(u"together"_s);

@@ -133,7 +133,7 @@ void TestBizDataSchema::versionFourFileMigrates()
 
     DBClass db(file());
     QVERIFY2(db.isConnected(), qPrintable(db.connectionError()));
-    QCOMPARE(db.SelectRec(u"PRAGMA user_version"_s)->value(0).toInt(), 6);
+    QCOMPARE(db.SelectRec(u"PRAGMA user_version"_s)->value(0).toInt(), 7);
     {
         QSqlDatabase raw = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"raw"_s);
         raw.setDatabaseName(file());

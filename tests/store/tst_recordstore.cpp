@@ -160,7 +160,7 @@ void TestRecordStore::newFileHasTablesAndColumnClasses()
     } else {
         rs = db.SelectRec(u"PRAGMA user_version"_s);
         QVERIFY(rs);
-        QCOMPARE(rs->value(0).toInt(), 6);
+        QCOMPARE(rs->value(0).toInt(), 7);
         rs = db.SelectRec(u"Select name From sqlite_master Where type='index' And tbl_name='TaxValues'"_s);
         QVERIFY(rs && !rs->atEnd());
         rs = db.SelectRec(u"PRAGMA journal_mode"_s);
@@ -737,7 +737,7 @@ void TestRecordStore::olderFileIsMigrated()
 
     DBClass db(path());
     QVERIFY2(db.isConnected(), qPrintable(db.GetErrInfo()));
-    QCOMPARE(db.SelectRec(u"PRAGMA user_version"_s)->value(0).toInt(), 6);
+    QCOMPARE(db.SelectRec(u"PRAGMA user_version"_s)->value(0).toInt(), 7);
     QVERIFY(db.PayloadContains(u"AB4187E"_s));
     QVERIFY(db.PayloadContains(u"AY000777"_s)); // behind a NUL
     QVERIFY(db.PayloadContains(u"3a21k8d"_s));
@@ -802,7 +802,7 @@ void TestRecordStore::fileWithoutVinWindowsIsMigrated()
         QSqlDatabase::removeDatabase(u"raw"_s);
         return;
     }
-    QCOMPARE(db.SelectRec(u"PRAGMA user_version"_s)->value(0).toInt(), 6);
+    QCOMPARE(db.SelectRec(u"PRAGMA user_version"_s)->value(0).toInt(), 7);
     // The rows already stored have their windows, and new ones follow.
     QVERIFY(db.PayloadContains(vin.toLower()));
     QVERIFY(db.PayloadContains(u"LFV3A21K8D3000001"_s));

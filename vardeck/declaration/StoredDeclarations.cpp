@@ -8,6 +8,7 @@
 #include "FieldTable.h"
 #include "FormBinding.h"
 #include "InputCheck.h"
+#include "NameSearch.h"
 #include "OwnerChooser.h"
 #include "PlainText.h"
 #include "UserPrompt.h"
@@ -239,7 +240,11 @@ bool StoredDeclarations::chooseRecord(const DeclarationList& list)
         m_model.setCurRecId(m_queryBox.currentId());
         return true;
     }
-    const QList<OwnerChooser::Line> lines = list.search(m_queryBox.text());
+    return chooseAmong(list.search(m_queryBox.text()));
+}
+
+bool StoredDeclarations::chooseAmong(const QList<OwnerChooser::Line>& lines)
+{
     if (lines.isEmpty()) {
         m_prompt.warning(u"没有找到包含此信息的记录！"_s);
         return false;
@@ -312,12 +317,23 @@ void StoredDeclarations::QueryRecord()
             m_queryBox.setCurrentIndex(-1);
         return;
     }
-    if (!m_allLoaded && !LoadAllList()) {
-        reportStoreError();
-        return;
+    if (m_queryBox.currentIndex() >= 0) {
+        m_model.setCurRecId(m_queryBox.currentId());
+    } else {
+        // The store finds the lines: the full list is not read for a search.
+        const std::optional<QList<NameSearch::Line>> found =
+            NameSearch(m_business).find(m_dealerId, m_queryBox.text());
+        if (!found) {
+            reportStoreError();
+            return;
+        }
+        QList<OwnerChooser::Line> lines;
+        lines.reserve(found->size());
+        for (const NameSearch::Line& line : *found)
+            lines.append({QString(line.name + u'\t' + line.vin), line.id});
+        if (!chooseAmong(lines))
+            return;
     }
-    if (!chooseRecord(m_allDeclarations))
-        return;
     const std::optional<QString> payload = readCurrentPayload();
     if (!payload)
         return;

@@ -31,8 +31,9 @@ public:
     QueryBox& queryBox() { return m_queryBox; }
     const QueryBox& queryBox() const { return m_queryBox; }
     // The full list, read from the store the first time it is wanted after
-    // the store changed: the window shows only the recent list, and a long
-    // history costs its reading time and memory only when searched.
+    // the store changed: the window shows only the recent list and the query
+    // button asks the store for the matching lines, so a long history costs
+    // its reading time and memory only when the whole of it is wanted.
     const DeclarationList& allDeclarations() const;
 
     // None: a search that finds declarations ends as if closed without a choice.
@@ -132,6 +133,9 @@ private:
     // Sets CurRecID from the selected item, or from the search over the list
     // pair; false when the search found nothing.
     bool chooseRecord(const DeclarationList& list);
+    // Sets CurRecID from the clerk's choice among the found lines; false
+    // (the clerk told) when there are none.
+    bool chooseAmong(const QList<OwnerChooser::Line>& lines);
     // Reads CurRecID's row and spreads it over the fields.
     bool showCurrentRecord();
     // The stored payload of CurRecID; no value when the row is gone or the

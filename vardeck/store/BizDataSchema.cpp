@@ -1,5 +1,7 @@
 #include "BizDataSchema.h"
 
+#include "NameSearch.h"
+
 #include <QStringList>
 
 using namespace Qt::Literals::StringLiterals;
@@ -165,5 +167,8 @@ QList<SchemaMigration> BizDataSchema::migrations()
                         u"DROP TRIGGER IF EXISTS TaxValuesVin_delete"_s,
                         u"DROP TRIGGER IF EXISTS TaxValuesVin_update"_s} +
                 linearVinTriggers()},
+        // Finding a declaration by its buyer's name read every payload of
+        // the dealer; the names get an index of their own.
+        {7, NameSearch::fileSteps()},
     };
 }

@@ -2,6 +2,7 @@
 
 #include "BizDataSchema.h"
 #include "DealerColumns.h"
+#include "NameSearch.h"
 #include "SqlErrorText.h"
 
 #include <QSqlDatabase>
@@ -91,6 +92,9 @@ QList<SchemaMigration> PostgresSchema::migrations()
           "regexp_matches(payload, '[0-9ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz]{17,}', 'g') AS "
           "run, "
           "convert_to(run[1], 'UTF8') AS b, generate_series(1, length(b) - 16) AS i $$"_s}},
+        // Finding a declaration by its buyer's name read every payload of
+        // the dealer; the names get an index of their own.
+        {5, NameSearch::serverSteps()},
     };
 }
 
