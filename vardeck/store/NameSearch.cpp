@@ -1,6 +1,7 @@
 #include "NameSearch.h"
 
 #include "RecordStore.h"
+#include "StoreEngine.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -128,38 +129,41 @@ QStringList NameSearch::serverSteps()
                                                          serverValue(u"TaxValues"_s, VinPosition))};
 }
 
+std::pair<QString, QVariantList> NameSearch::fileStatement(qint64 dealerId, const QString& typed)
+{
+    if (indexServes(typed)) {
+        // One phrase: the text's trigrams one after the other.
+        return {u"SELECT n.ID, n.Name, n.Vin FROM TaxValuesNamesText AS t JOIN TaxValuesNames AS n "
+                "ON n.ID = t.rowid WHERE TaxValuesNamesText MATCH ? AND n.EID = ? AND instr(n.Name, ?) > 0 "
+                "ORDER BY n.ID DESC"_s,
+                {QString(u'"' + QString(typed).replace(u'"', u"\"\""_s) + u'"'), dealerId, typed}};
+    }
+    return {u"SELECT ID, Name, Vin FROM TaxValuesNames WHERE EID = ? AND instr(Name, ?) > 0 "
+            "ORDER BY ID DESC"_s,
+            {dealerId, typed}};
+}
+
+std::pair<QString, QVariantList> NameSearch::serverStatement(qint64 dealerId, const QString& typed)
+{
+    QString sql = u"SELECT ID, Name, Vin FROM TaxValuesNames WHERE EID = ? AND "_s;
+    QVariantList params;
+    if (serverIndexServes(typed)) {
+        // ~~ is LIKE with a backslash escaping its wildcards.
+        QString escaped = typed;
+        escaped.replace(u'\\', u"\\\\"_s).replace(u'%', u"\\%"_s).replace(u'_', u"\\_"_s);
+        sql += u"Name ~~ ?"_s;
+        params = {dealerId, QString(u'%' + escaped + u'%')};
+    } else {
+        sql += u"strpos(Name, ?) > 0"_s;
+        params = {dealerId, typed};
+    }
+    return {sql + u" ORDER BY ID DESC"_s, params};
+}
+
 std::optional<QList<NameSearch::Line>> NameSearch::find(qint64 dealerId, const QString& text)
 {
     // An empty text bound as NULL would be in no name.
-    const QString typed = text.isNull() ? u""_s : text;
-    QString sql;
-    QVariantList params;
-    if (m_store.isServer()) {
-        sql = u"SELECT ID, Name, Vin FROM TaxValuesNames WHERE EID = ? AND "_s;
-        if (serverIndexServes(typed)) {
-            // ~~ is LIKE with a backslash escaping its wildcards.
-            QString escaped = typed;
-            escaped.replace(u'\\', u"\\\\"_s).replace(u'%', u"\\%"_s).replace(u'_', u"\\_"_s);
-            sql += u"Name ~~ ?"_s;
-            params = {dealerId, QString(u'%' + escaped + u'%')};
-        } else {
-            sql += u"strpos(Name, ?) > 0"_s;
-            params = {dealerId, typed};
-        }
-        sql += u" ORDER BY ID DESC"_s;
-    } else {
-        if (indexServes(typed)) {
-            // One phrase: the text's trigrams one after the other.
-            sql = u"SELECT n.ID, n.Name, n.Vin FROM TaxValuesNamesText AS t JOIN TaxValuesNames AS n "
-                  "ON n.ID = t.rowid WHERE TaxValuesNamesText MATCH ? AND n.EID = ? AND instr(n.Name, ?) > 0 "
-                  "ORDER BY n.ID DESC"_s;
-            params = {QString(u'"' + QString(typed).replace(u'"', u"\"\""_s) + u'"'), dealerId, typed};
-        } else {
-            sql = u"SELECT ID, Name, Vin FROM TaxValuesNames WHERE EID = ? AND instr(Name, ?) > 0 "
-                  "ORDER BY ID DESC"_s;
-            params = {dealerId, typed};
-        }
-    }
+    const auto [sql, params] = m_store.engine().nameSearch(dealerId, text.isNull() ? u""_s : text);
     const std::optional<RecordSet> rs = m_store.SelectRec(sql, params);
     if (!rs)
         return std::nullopt;

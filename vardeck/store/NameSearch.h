@@ -3,8 +3,10 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <optional>
+#include <utility>
 
 class RecordStore;
 
@@ -38,6 +40,9 @@ public:
     // an older store along: the file's and the server's.
     static QStringList fileSteps();
     static QStringList serverSteps();
+    // The statements that find them, for each engine.
+    static std::pair<QString, QVariantList> fileStatement(qint64 dealerId, const QString& typed);
+    static std::pair<QString, QVariantList> serverStatement(qint64 dealerId, const QString& typed);
 
 private:
     RecordStore& m_store;

@@ -1,6 +1,7 @@
 #include "PostgresEngine.h"
 
 #include "JetDialect.h"
+#include "NameSearch.h"
 #include "ServerConnection.h"
 #include "SqlErrorText.h"
 #include "StoreLocation.h"
@@ -132,4 +133,9 @@ StoreEngine::Statement PostgresEngine::payloadSearch(const QString& text) const
 {
     // The server keeps no NUL in a text, and its trigram index serves ILIKE.
     return {payloadSearchStatement(), {likePattern(text)}};
+}
+
+StoreEngine::Statement PostgresEngine::nameSearch(qint64 dealerId, const QString& typed) const
+{
+    return NameSearch::serverStatement(dealerId, typed);
 }

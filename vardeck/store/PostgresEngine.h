@@ -40,6 +40,7 @@ public:
     QString containsCondition(const QString& haystack, const QString& needle) const override;
     QString bytesOf(const QString& column) const override { return column; }
     Statement payloadSearch(const QString& text) const override;
+    Statement nameSearch(qint64 dealerId, const QString& typed) const override;
     bool narrowsByVinWindow() const override { return false; }
 
     // One ILIKE, which the trigram index serves, bound to likePattern(text).

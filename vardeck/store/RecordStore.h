@@ -137,6 +137,8 @@ protected:
     QString fail(const QString& text);
 
     const StoreEngine& engine() const { return *m_engine; }
+    // Asks the engine for its statement.
+    friend class NameSearch;
 
 private:
     using Column = StoreColumn;

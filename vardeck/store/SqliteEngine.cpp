@@ -1,6 +1,7 @@
 #include "SqliteEngine.h"
 
 #include "JetDialect.h"
+#include "NameSearch.h"
 #include "SqlErrorText.h"
 #include "StoreLocation.h"
 
@@ -238,4 +239,9 @@ StoreEngine::Statement SqliteEngine::payloadSearch(const QString& text) const
     // No trigram to look up: every payload is read.
     return {u"SELECT EXISTS (SELECT 1 FROM TaxValues WHERE TaxValues LIKE ? ESCAPE '\\') "_s + behindANul,
             {likePattern(text), whole}};
+}
+
+StoreEngine::Statement SqliteEngine::nameSearch(qint64 dealerId, const QString& typed) const
+{
+    return NameSearch::fileStatement(dealerId, typed);
 }

@@ -43,6 +43,7 @@ public:
     QString containsCondition(const QString& haystack, const QString& needle) const override;
     QString bytesOf(const QString& column) const override;
     Statement payloadSearch(const QString& text) const override;
+    Statement nameSearch(qint64 dealerId, const QString& typed) const override;
     bool narrowsByVinWindow() const override { return true; }
 
     // The search for texts of three characters or more: the index query

@@ -92,6 +92,8 @@ public:
     virtual QString bytesOf(const QString& column) const = 0;
     // The statement that tells whether any payload contains text (no VIN window).
     virtual Statement payloadSearch(const QString& text) const = 0;
+    // The statement that finds dealerId's declarations whose buyer name contains typed.
+    virtual Statement nameSearch(qint64 dealerId, const QString& typed) const = 0;
     // Whether the VIN window table narrows the exact comparison of payloads.
     virtual bool narrowsByVinWindow() const = 0;
 
