@@ -108,8 +108,8 @@ int CommandDispatcher::run(const QStringList& arguments, SettingsStore& settings
     CliContext context(out, err, usageLine(command->name), settings, chosen);
     // Root's own data folder holds no clerk's data: a backup of it, or an
     // import into it, would succeed and help nobody.
-    if (::geteuid() == 0 && !chosen.dataFolderNamed() &&
-        DataFolder::besideProgram(QCoreApplication::applicationDirPath()).isEmpty() && !chosen.isServer())
+    if (::geteuid() == 0 && !chosen.storeNamed() &&
+        DataFolder::besideProgram(QCoreApplication::applicationDirPath()).isEmpty())
         return context.refuse(rootNeedsDataText());
     const int status = command->handler(context, args.mid(1));
     out.flush();

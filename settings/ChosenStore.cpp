@@ -47,10 +47,12 @@ QString ChosenStore::dealerFile() const
 
 StoreLocation ChosenStore::business() const
 {
-    return StoreLocation::choose(isServer() ? QString() : bizDataFile(), m_url);
+    // A server's URL is the whole location: no data folder is made for it.
+    return m_url.isEmpty() ? StoreLocation(bizDataFile()) : StoreLocation::choose(QString(), m_url);
 }
 
 StoreLocation ChosenStore::dealers() const
 {
-    return StoreLocation::choose(isServer() ? QString() : dealerFile(), m_url);
+    // A server's URL is the whole location: no data folder is made for it.
+    return m_url.isEmpty() ? StoreLocation(dealerFile()) : StoreLocation::choose(QString(), m_url);
 }

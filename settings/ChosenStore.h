@@ -32,11 +32,12 @@ public:
 
     // The chosen URL; empty for the files.
     QString url() const { return m_url; }
-    bool isServer() const { return !m_url.isEmpty(); }
 
     // True when the command line, the environment or a setting names the
     // data folder (rather than the program's place or the desktop's folder).
     bool dataFolderNamed() const { return !m_namedFolder.isEmpty(); }
+    // True when they name where the store is: a server, or the data folder.
+    bool storeNamed() const { return !m_url.isEmpty() || dataFolderNamed(); }
     // The data folder, created when missing; on a server store too, for
     // migrate, which always reads the files.
     QString dataFolder() const;

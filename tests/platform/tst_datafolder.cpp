@@ -269,7 +269,6 @@ void TestDataFolder::storeLocations()
         ChosenStore::resolve(*PlatformServices::createSettingsStore(), {folder, option});
 
     QCOMPARE(chosen.url(), url);
-    QCOMPARE(chosen.isServer(), !url.isEmpty());
     for (const StoreLocation& location : {chosen.business(), chosen.dealers()}) {
         QCOMPARE(location.isServer(), !url.isEmpty());
         QVERIFY(location.error().isEmpty());
@@ -297,7 +296,7 @@ void TestDataFolder::resolvedOnce()
     qputenv("VARDECK_DATABASE", "postgresql://clerk@store.example/vardeck");
     QCOMPARE(chosen.dataFolder(), first);
     QCOMPARE(chosen.business().file(), first + u"/BizData.dbf"_s);
-    QVERIFY(!chosen.isServer());
+    QVERIFY(!chosen.business().isServer());
     QCOMPARE(ChosenStore::resolve(*PlatformServices::createSettingsStore()).dataFolder(),
              m_dir->filePath(u"second"_s));
 }
