@@ -30,8 +30,9 @@ StoredDeclarations::StoredDeclarations(DBClass& business, qint64 dealerId, Decla
                                        InputCheck& check, const FormBinding& binding, UserPrompt& prompt,
                                        const Clock& clock)
     : m_business(business), m_dealerId(dealerId), m_model(model), m_check(check), m_binding(binding),
-      m_prompt(prompt), m_clock(clock)
+      m_prompt(prompt), m_clock(clock), m_changes(business)
 {
+    QObject::connect(&m_changes, &StoreChanges::changed, &m_queryBox, [this] { reloadIfStoreChanged(); });
     // Clearing the form leaves the query box without a selection.
     QObject::connect(&m_model, &DeclarationModel::queryCleared, &m_queryBox,
                      [this] { m_queryBox.setCurrentIndex(-1); });
@@ -178,14 +179,7 @@ void StoredDeclarations::followOwnWrite(qint64 id, const QString& payload)
 
 std::optional<qint64> StoredDeclarations::storeVersion()
 {
-    // The server keeps no such count: there the lists are read again each time.
-    if (m_business.isServer())
-        return std::nullopt;
-    const std::optional<RecordSet> rs =
-        m_business.SelectRec(u"Select data_version From pragma_data_version"_s);
-    if (!rs || rs->atEnd())
-        return std::nullopt;
-    return rs->value(0).toLongLong();
+    return m_changes.version();
 }
 
 bool StoredDeclarations::reloadIfStoreChanged()

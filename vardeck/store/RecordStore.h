@@ -122,6 +122,9 @@ protected:
     QString fail(const QString& text);
 
 private:
+    // Listens for changes on the connection as it is now.
+    friend class StoreChanges;
+
     struct Column
     {
         QString name;
