@@ -19,6 +19,7 @@
 #include "EDBClass.h"
 #include "MainForm.h"
 #include "PgTestServer.h"
+#include "StoreChanges.h"
 #include "StoreLocation.h"
 #include "StoredDeclarations.h"
 #include "UserPrompt.h"
@@ -260,6 +261,13 @@ QString reloadAfterOthersCommit(Engine& e, StoredDeclarations& records, qint64 r
     const bool told = other.isServer();
     QList<double> waits;
     for (int k = 0; k < 9; ++k) {
+        // Commits a moment apart, as seats make them: one that follows the
+        // last notice closely is told with the next ones, after a pause.
+        {
+            QEventLoop pause;
+            QTimer::singleShot(StoreChanges::GatherMs * 2, &pause, &QEventLoop::quit);
+            pause.exec();
+        }
         QEventLoop loop;
         QTimer limit;
         limit.setSingleShot(true);
