@@ -1,7 +1,8 @@
 // The store's figures at 100,000 declarations on a PostgreSQL server, beside
 // the same work on the SQLite files in the same run: inserts, the duplicate
 // tests (a VIN anywhere in any payload, the exact payload) beside a plain scan
-// of every payload, the window's lists, and a backup import of 10,000 lines.
+// of every payload, the window's lists and how soon they follow another
+// seat's commit, and a backup import of 10,000 lines.
 // The stored payloads are one dealer's: every VIN begins with the same ten
 // characters and only the serials differ.
 //
@@ -19,6 +20,7 @@
 #include "MainForm.h"
 #include "NameSearch.h"
 #include "PgTestServer.h"
+#include "StoreChanges.h"
 #include "StoreLocation.h"
 #include "StoredDeclarations.h"
 #include "UserPrompt.h"
@@ -28,12 +30,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -250,6 +254,46 @@ bool scanFinds(DBClass& db, const QString& text)
     return rs->value(0).toLongLong() != 0;
 }
 
+// From the moment another seat's commit returns to the window's lists read
+// again: told by the server at once; the files are read at the next tick.
+QString reloadAfterOthersCommit(Engine& e, StoredDeclarations& records, qint64 rows)
+{
+    DBClass other(e.business);
+    const bool told = other.isServer();
+    QList<double> waits;
+    for (int k = 0; k < 9; ++k) {
+        // Commits a moment apart, as seats make them: one that follows the
+        // last notice closely is told with the next ones, after a pause.
+        {
+            QEventLoop pause;
+            QTimer::singleShot(StoreChanges::GatherMs * 2, &pause, &QEventLoop::quit);
+            pause.exec();
+        }
+        QEventLoop loop;
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+        QObject::connect(&records.queryBox(), &QueryBox::itemsChanged, &loop, &QEventLoop::quit);
+        if (other.addDeclaration(payload(rows + 1000 + k), QDate(2007, 5, 1), 1, nullptr) !=
+            DBClass::StoreOutcome::Stored)
+            fail(u"another seat's commit"_s, other.GetErrInfo());
+        QElapsedTimer w;
+        w.start();
+        if (told) {
+            limit.start(10000);
+            loop.exec();
+            if (!limit.isActive())
+                fail(u"list reload"_s, u"no notice within 10 s"_s);
+        } else if (!records.reloadIfStoreChanged()) {
+            fail(u"list reload"_s, u"the tick found no change"_s);
+        }
+        waits.append(w.nsecsElapsed() / 1e6);
+    }
+    std::sort(waits.begin(), waits.end());
+    const QString reload = ms(waits.at(waits.size() / 2));
+    return told ? reload : u"the next tick, up to 8 s, then "_s + reload;
+}
+
 void measure(Engine& e, Column& c, qint64 rows, int backupLines, const QString& dealerFile,
              const QString& backupFile)
 {
@@ -411,6 +455,9 @@ void measure(Engine& e, Column& c, qint64 rows, int backupLines, const QString& 
                 put(c, what + u"in the store"_s, ms(medianMs(20, [&] { search.find(1, text); })));
             }
         }
+        put(c, u"window: the lists' tick, nothing changed"_s,
+            ms(medianMs(20, [&] { records.reloadIfStoreChanged(); })));
+        put(c, u"list reload after another seat's commit"_s, reloadAfterOthersCommit(e, records, rows));
     }
 
     // The backup file's lines, none stored yet.

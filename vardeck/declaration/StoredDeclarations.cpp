@@ -27,8 +27,9 @@ StoredDeclarations::StoredDeclarations(DBClass& business, qint64 dealerId, Decla
                                        InputCheck& check, const FormBinding& binding, UserPrompt& prompt,
                                        const Clock& clock)
     : m_business(business), m_dealerId(dealerId), m_model(model), m_check(check), m_binding(binding),
-      m_prompt(prompt), m_clock(clock)
+      m_prompt(prompt), m_clock(clock), m_changes(business)
 {
+    QObject::connect(&m_changes, &StoreChanges::changed, &m_queryBox, [this] { reloadIfStoreChanged(); });
     // Clearing the form leaves the query box without a selection.
     QObject::connect(&m_model, &DeclarationModel::queryCleared, &m_queryBox,
                      [this] { m_queryBox.setCurrentIndex(-1); });
@@ -217,8 +218,7 @@ void StoredDeclarations::followOwnWrite(qint64 id, const QString& payload)
 
 std::optional<qint64> StoredDeclarations::storeVersion()
 {
-    // A store that keeps no such count has its lists read again each time.
-    return m_business.changeCount();
+    return m_changes.version();
 }
 
 bool StoredDeclarations::reloadIfStoreChanged()

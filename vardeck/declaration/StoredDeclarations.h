@@ -2,6 +2,7 @@
 
 #include "DeclarationList.h"
 #include "QueryBox.h"
+#include "StoreChanges.h"
 
 #include <QString>
 
@@ -50,7 +51,8 @@ public:
     // Both lists again when another connection (vardeck-cli, Selvane, a
     // second Vardeck, another seat) has changed the store since the last
     // reload; true when they were reloaded. This window's own writes reload
-    // the lists as they happen.
+    // the lists as they happen. A store that tells of such changes by itself
+    // has them reloaded soon after, without being asked.
     bool reloadIfStoreChanged();
 
     // Whether some stored row, of any dealer, holds exactly the window's
@@ -154,8 +156,8 @@ private:
     QString deleteQuestion(qint64 id);
     // Every record command first hides the two print choices.
     void hidePrintChoices();
-    // SQLite's data_version of this connection: it changes when another
-    // connection commits. No value when the store could not be asked.
+    // Moves when another connection has changed the declarations. No value
+    // when the store could not be asked.
     std::optional<qint64> storeVersion();
 
     DBClass& m_business;
@@ -171,4 +173,5 @@ private:
     mutable bool m_allLoaded = false;
     OwnerChooser* m_ownerChooser = nullptr;
     std::optional<qint64> m_loadedVersion;
+    StoreChanges m_changes;
 };

@@ -36,6 +36,8 @@ public:
     void forgetTables() override { m_tables.clear(); }
 
     QString changeCountStatement() const override { return {}; }
+    // The declarations table's triggers notify it.
+    QString changeChannel() const override { return QStringLiteral("taxvalues_changed"); }
 
     QString containsCondition(const QString& haystack, const QString& needle) const override;
     QString bytesOf(const QString& column) const override { return column; }

@@ -95,6 +95,30 @@ QList<SchemaMigration> PostgresSchema::migrations()
         // Finding a declaration by its buyer's name read every payload of
         // the dealer; the names get an index of their own.
         {5, NameSearch::serverSteps()},
+        // Every seat hears of a change to the declarations that another has
+        // committed, and reads its lists again. A statement that changed no
+        // row says nothing; the server folds a transaction's equal notices
+        // into one and sends it at the commit, so an import of thousands of
+        // lines sends one, and a write rolled back none. Made again over
+        // what a partly older store may hold.
+        {6,
+         {u"CREATE OR REPLACE FUNCTION taxvalues_changed() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+          "IF EXISTS (SELECT 1 FROM changed_rows) THEN PERFORM pg_notify('taxvalues_changed', ''); END IF; "
+          "RETURN NULL; END $$"_s,
+          u"CREATE OR REPLACE FUNCTION taxvalues_emptied() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+          "PERFORM pg_notify('taxvalues_changed', ''); RETURN NULL; END $$"_s,
+          u"DROP TRIGGER IF EXISTS TaxValues_inserted ON TaxValues"_s,
+          u"CREATE TRIGGER TaxValues_inserted AFTER INSERT ON TaxValues "
+          "REFERENCING NEW TABLE AS changed_rows FOR EACH STATEMENT EXECUTE FUNCTION taxvalues_changed()"_s,
+          u"DROP TRIGGER IF EXISTS TaxValues_updated ON TaxValues"_s,
+          u"CREATE TRIGGER TaxValues_updated AFTER UPDATE ON TaxValues "
+          "REFERENCING NEW TABLE AS changed_rows FOR EACH STATEMENT EXECUTE FUNCTION taxvalues_changed()"_s,
+          u"DROP TRIGGER IF EXISTS TaxValues_deleted ON TaxValues"_s,
+          u"CREATE TRIGGER TaxValues_deleted AFTER DELETE ON TaxValues "
+          "REFERENCING OLD TABLE AS changed_rows FOR EACH STATEMENT EXECUTE FUNCTION taxvalues_changed()"_s,
+          u"DROP TRIGGER IF EXISTS TaxValues_truncated ON TaxValues"_s,
+          u"CREATE TRIGGER TaxValues_truncated AFTER TRUNCATE ON TaxValues "
+          "FOR EACH STATEMENT EXECUTE FUNCTION taxvalues_emptied()"_s}},
     };
 }
 

@@ -141,6 +141,9 @@ protected:
     friend class NameSearch;
 
 private:
+    // Listens for changes on the connection as it is now.
+    friend class StoreChanges;
+
     using Column = StoreColumn;
     using Table = StoreTable;
 

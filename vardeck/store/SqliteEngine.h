@@ -39,6 +39,7 @@ public:
     void forgetTables() override;
 
     QString changeCountStatement() const override;
+    QString changeChannel() const override { return {}; }
 
     QString containsCondition(const QString& haystack, const QString& needle) const override;
     QString bytesOf(const QString& column) const override;

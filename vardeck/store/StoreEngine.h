@@ -84,6 +84,10 @@ public:
     // A statement whose one value changes whenever another connection has
     // committed a change; empty when the engine keeps no such count.
     virtual QString changeCountStatement() const = 0;
+    // The notification channel on which the engine tells every connection of
+    // another's committed change to the declarations; empty where it counts
+    // them itself (changeCountStatement).
+    virtual QString changeChannel() const = 0;
 
     // The condition that haystack contains needle (both SQL expressions),
     // read past a NUL where the engine keeps one.
