@@ -237,7 +237,7 @@ void TestNameSearch::olderStoreUpgrades()
     QVERIFY2(m_db->isConnected(), qPrintable(m_db->connectionError()));
     const QString version =
         TestBackend::onServer() ? u"Select max(version) From vardeck_schema"_s : u"PRAGMA user_version"_s;
-    QCOMPARE(m_db->SelectRec(version)->value(0).toInt(), TestBackend::onServer() ? 5 : 7);
+    QCOMPARE(m_db->SelectRec(version)->value(0).toInt(), TestBackend::onServer() ? 6 : 7);
     for (const QString& text : {u""_s, u"王"_s, u"\\new"_s, u"汽车_贸易"_s, u"第二分公司"_s}) {
         const std::optional<QList<NameSearch::Line>> lines = NameSearch(*m_db).find(Dealer, text);
         QVERIFY(lines);
