@@ -4,16 +4,16 @@
 // restore of the same declarations on a PostgreSQL server of its own.
 //   bench_backup [ROWS]      (100000 declarations)
 
-#include "BackupCheck.h"
-#include "DBClass.h"
-#include "DatabaseUrl.h"
-#include "EDBClass.h"
-#include "FieldTable.h"
-#include "PgTestServer.h"
-#include "ServerConnection.h"
-#include "StoreBackup.h"
-#include "StoreCopy.h"
-#include "StoreRestore.h"
+#include "backup/BackupCheck.h"
+#include "backup/StoreBackup.h"
+#include "backup/StoreRestore.h"
+#include "store/DBClass.h"
+#include "store/DatabaseUrl.h"
+#include "store/EDBClass.h"
+#include "store/FieldTable.h"
+#include "store/ServerConnection.h"
+#include "store/StoreCopy.h"
+#include "tests/seats/PgTestServer.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -7,22 +7,22 @@
 // file (50 MB unless given), which is read as a stream.
 //
 //   bench_import [stored] [invoices] [backup lines] [LIKE sample] [backup MB]
-#include "BackupFile.h"
-#include "BackupImport.h"
-#include "DBClass.h"
-#include "EDBClass.h"
-#include "FieldTable.h"
-#include "GbkCodec.h"
-#include "InvoiceConnection.h"
-#include "InvoiceImport.h"
-#include "InvoicePayload.h"
-#include "InvoicePoll.h"
-#include "StoreTransaction.h"
-#include "UserPrompt.h"
-#include "import/BackupLines.h"
-#include "import/InvoiceDatabase.h"
-#include "mock/MockClock.h"
-#include "platform/OdbcFixture.h"
+#include "import/BackupFile.h"
+#include "import/BackupImport.h"
+#include "import/InvoiceConnection.h"
+#include "import/InvoiceImport.h"
+#include "import/InvoicePayload.h"
+#include "import/InvoicePoll.h"
+#include "import/StoreTransaction.h"
+#include "platform/GbkCodec.h"
+#include "platform/UserPrompt.h"
+#include "store/DBClass.h"
+#include "store/EDBClass.h"
+#include "store/FieldTable.h"
+#include "tests/import/BackupLines.h"
+#include "tests/import/InvoiceDatabase.h"
+#include "tests/mock/MockClock.h"
+#include "tests/platform/OdbcFixture.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,15 +3,15 @@
 // opening, the duplicate check of a save and a search over the full list.
 //   bench_lists [ROWS] [FOLDER]      (100000 rows of one dealer, a temporary folder)
 
-#include "BenchText.h"
-#include "Clock.h"
-#include "DBClass.h"
-#include "EDBClass.h"
-#include "InputCheck.h"
-#include "MainForm.h"
-#include "NameSearch.h"
-#include "StoredDeclarations.h"
-#include "UserPrompt.h"
+#include "bench/BenchText.h"
+#include "declaration/InputCheck.h"
+#include "declaration/MainForm.h"
+#include "declaration/StoredDeclarations.h"
+#include "platform/Clock.h"
+#include "platform/UserPrompt.h"
+#include "store/DBClass.h"
+#include "store/EDBClass.h"
+#include "store/NameSearch.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,10 +4,10 @@
 // table's triggers walk every value, and the write lock is held meanwhile.
 //   bench_longvalue
 
-#include "DBClass.h"
-#include "DatabaseUrl.h"
-#include "PgTestServer.h"
-#include "StoreLocation.h"
+#include "store/DBClass.h"
+#include "store/DatabaseUrl.h"
+#include "store/StoreLocation.h"
+#include "tests/seats/PgTestServer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

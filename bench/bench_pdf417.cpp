@@ -1,11 +1,11 @@
 // Time to encode and draw the symbol of the longest declaration the field
 // limits allow (929 bytes of GBK, 85 rows of 10 columns at the recommended
 // error correction level 5).
-#include "BarcodeControl.h"
-#include "GbkCodec.h"
-#include "Pdf417Encoder.h"
-#include "Pdf417Layout.h"
-#include "Pdf417Painter.h"
+#include "platform/GbkCodec.h"
+#include "print/BarcodeControl.h"
+#include "print/Pdf417Encoder.h"
+#include "print/Pdf417Layout.h"
+#include "print/Pdf417Painter.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -2,16 +2,16 @@
 // limits allow, and to render the printed declaration to PDF.
 //
 //   bench_report [DIR]   also leaves front.pdf and back.pdf in DIR
-#include "BarcodeControl.h"
-#include "CjkFonts.h"
-#include "Clock.h"
-#include "DataReport1.h"
-#include "DeclarationFields.h"
-#include "DeclarationLayout.h"
-#include "GbkCodec.h"
-#include "Pdf417Painter.h"
-#include "ReportPdfWriter.h"
-#include "rptReport.h"
+#include "common/DeclarationFields.h"
+#include "platform/Clock.h"
+#include "platform/GbkCodec.h"
+#include "print/BarcodeControl.h"
+#include "print/CjkFonts.h"
+#include "print/DataReport1.h"
+#include "print/DeclarationLayout.h"
+#include "print/Pdf417Painter.h"
+#include "print/ReportPdfWriter.h"
+#include "print/rptReport.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -12,20 +12,20 @@
 // alone.
 //
 //   bench_server [stored] [backup lines]      (100000, 10000)
-#include "BackupImport.h"
-#include "BenchText.h"
-#include "Clock.h"
-#include "DBClass.h"
-#include "EDBClass.h"
-#include "MainForm.h"
-#include "NameSearch.h"
-#include "PgTestServer.h"
-#include "StoreChanges.h"
-#include "StoreLocation.h"
-#include "StoredDeclarations.h"
-#include "UserPrompt.h"
-#include "import/BackupLines.h"
-#include "mock/MockClock.h"
+#include "bench/BenchText.h"
+#include "declaration/MainForm.h"
+#include "declaration/StoredDeclarations.h"
+#include "import/BackupImport.h"
+#include "platform/Clock.h"
+#include "platform/UserPrompt.h"
+#include "store/DBClass.h"
+#include "store/EDBClass.h"
+#include "store/NameSearch.h"
+#include "store/StoreChanges.h"
+#include "store/StoreLocation.h"
+#include "tests/import/BackupLines.h"
+#include "tests/mock/MockClock.h"
+#include "tests/seats/PgTestServer.h"
 
 #include <QCoreApplication>
 #include <QDir>

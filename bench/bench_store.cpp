@@ -3,8 +3,8 @@
 // imports, with the trigram index and with a plain LIKE scan.
 //   bench_store [ROWS] [FOLDER]      (100000 rows, a temporary folder)
 
-#include "BenchText.h"
-#include "DBClass.h"
+#include "bench/BenchText.h"
+#include "store/DBClass.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -5,14 +5,14 @@
 // counted in another's.
 //   bench_window [ROWS]      (100000 rows of one dealer)
 
-#include "CjkFonts.h"
-#include "Clock.h"
-#include "DBClass.h"
-#include "EDBClass.h"
-#include "MainForm.h"
-#include "MainWindow.h"
-#include "StoredDeclarations.h"
-#include "UserPrompt.h"
+#include "declaration/MainForm.h"
+#include "declaration/StoredDeclarations.h"
+#include "platform/Clock.h"
+#include "platform/UserPrompt.h"
+#include "print/CjkFonts.h"
+#include "shell/MainWindow.h"
+#include "store/DBClass.h"
+#include "store/EDBClass.h"
 
 #include <QApplication>
 #include <QDir>

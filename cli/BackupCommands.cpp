@@ -1,10 +1,10 @@
-#include "BackupCommands.h"
+#include "cli/BackupCommands.h"
 
-#include "BackupSettings.h"
-#include "CliContext.h"
-#include "CommandDispatcher.h"
-#include "StoreBackup.h"
-#include "StoreCopy.h"
+#include "backup/BackupSettings.h"
+#include "backup/StoreBackup.h"
+#include "cli/CliContext.h"
+#include "cli/CommandDispatcher.h"
+#include "store/StoreCopy.h"
 
 #include <QDateTime>
 #include <QTextStream>

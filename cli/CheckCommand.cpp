@@ -1,8 +1,8 @@
-#include "CheckCommand.h"
+#include "cli/CheckCommand.h"
 
-#include "CliContext.h"
-#include "CommandDispatcher.h"
-#include "DeclarationSession.h"
+#include "cli/CliContext.h"
+#include "cli/CommandDispatcher.h"
+#include "cli/DeclarationSession.h"
 
 #include <QTextStream>
 

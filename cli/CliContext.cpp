@@ -1,7 +1,7 @@
-#include "CliContext.h"
+#include "cli/CliContext.h"
 
-#include "DBClass.h"
-#include "EDBClass.h"
+#include "store/DBClass.h"
+#include "store/EDBClass.h"
 
 #include <QTextStream>
 

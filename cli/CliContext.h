@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ChosenStore.h"
-#include "StoreLocation.h"
-#include "StreamPrompt.h"
+#include "cli/StreamPrompt.h"
+#include "settings/ChosenStore.h"
+#include "store/StoreLocation.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
-#include "CommandDispatcher.h"
+#include "cli/CommandDispatcher.h"
 
-#include "ChosenStore.h"
-#include "CliContext.h"
-#include "DataFolder.h"
-#include "StoreCopy.h"
+#include "cli/CliContext.h"
+#include "settings/ChosenStore.h"
+#include "settings/DataFolder.h"
+#include "store/StoreCopy.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

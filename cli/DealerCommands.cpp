@@ -1,9 +1,9 @@
-#include "DealerCommands.h"
+#include "cli/DealerCommands.h"
 
-#include "CliContext.h"
-#include "CommandDispatcher.h"
-#include "DealerEditor.h"
-#include "EDBClass.h"
+#include "cli/CliContext.h"
+#include "cli/CommandDispatcher.h"
+#include "selvane/DealerEditor.h"
+#include "store/EDBClass.h"
 
 #include <QTextStream>
 

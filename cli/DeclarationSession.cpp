@@ -1,8 +1,8 @@
-#include "DeclarationSession.h"
+#include "cli/DeclarationSession.h"
 
-#include "CliContext.h"
-#include "DeclarationTextFile.h"
-#include "RegularFile.h"
+#include "cli/CliContext.h"
+#include "declaration/DeclarationTextFile.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 #include <QStringDecoder>

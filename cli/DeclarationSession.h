@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Clock.h"
-#include "DBClass.h"
-#include "EDBClass.h"
-#include "MainForm.h"
+#include "declaration/MainForm.h"
+#include "platform/Clock.h"
+#include "store/DBClass.h"
+#include "store/EDBClass.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileChooser.h"
+#include "platform/FileChooser.h"
 
 // The file named on the command line, given to every dialog.
 class FixedFileChooser : public FileChooser

@@ -1,16 +1,16 @@
-#include "ImportCommands.h"
+#include "cli/ImportCommands.h"
 
-#include "BackupImport.h"
-#include "CliContext.h"
-#include "Clock.h"
-#include "CommandDispatcher.h"
-#include "DBClass.h"
-#include "EDBClass.h"
-#include "ImportSummary.h"
-#include "InvoiceConnection.h"
-#include "InvoiceImport.h"
-#include "InvoiceLogin.h"
-#include "Registry.h"
+#include "cli/CliContext.h"
+#include "cli/CommandDispatcher.h"
+#include "import/BackupImport.h"
+#include "import/ImportSummary.h"
+#include "import/InvoiceConnection.h"
+#include "import/InvoiceImport.h"
+#include "import/InvoiceLogin.h"
+#include "platform/Clock.h"
+#include "settings/Registry.h"
+#include "store/DBClass.h"
+#include "store/EDBClass.h"
 
 #include <QTextStream>
 

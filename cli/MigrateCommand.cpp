@@ -1,9 +1,9 @@
-#include "MigrateCommand.h"
+#include "cli/MigrateCommand.h"
 
-#include "CliContext.h"
-#include "CommandDispatcher.h"
-#include "DatabaseUrl.h"
-#include "StoreMigration.h"
+#include "cli/CliContext.h"
+#include "cli/CommandDispatcher.h"
+#include "store/DatabaseUrl.h"
+#include "store/StoreMigration.h"
 
 #include <QTextStream>
 

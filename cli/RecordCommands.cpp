@@ -1,12 +1,12 @@
-#include "RecordCommands.h"
+#include "cli/RecordCommands.h"
 
-#include "CliContext.h"
-#include "CommandDispatcher.h"
-#include "CommonClass.h"
-#include "DBClass.h"
-#include "DeclarationSession.h"
-#include "FixedFileChooser.h"
-#include "StoredDeclarations.h"
+#include "cli/CliContext.h"
+#include "cli/CommandDispatcher.h"
+#include "cli/DeclarationSession.h"
+#include "cli/FixedFileChooser.h"
+#include "common/CommonClass.h"
+#include "declaration/StoredDeclarations.h"
+#include "store/DBClass.h"
 
 #include <QTextStream>
 

@@ -1,4 +1,4 @@
-#include "StreamPrompt.h"
+#include "cli/StreamPrompt.h"
 
 #include <QTextStream>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UserPrompt.h"
+#include "platform/UserPrompt.h"
 
 class QTextStream;
 

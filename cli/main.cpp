@@ -1,12 +1,12 @@
-#include "BackupCommands.h"
-#include "CheckCommand.h"
-#include "CommandDispatcher.h"
-#include "DealerCommands.h"
-#include "ImportCommands.h"
-#include "MigrateCommand.h"
-#include "PlatformServices.h"
-#include "PrintCommands.h"
-#include "RecordCommands.h"
+#include "cli/BackupCommands.h"
+#include "cli/CheckCommand.h"
+#include "cli/CommandDispatcher.h"
+#include "cli/DealerCommands.h"
+#include "cli/ImportCommands.h"
+#include "cli/MigrateCommand.h"
+#include "cli/PrintCommands.h"
+#include "cli/RecordCommands.h"
+#include "platform/PlatformServices.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,6 +2,9 @@
 # warnings, the hardening and the strict Qt defines.
 add_library(project_options INTERFACE)
 target_compile_features(project_options INTERFACE cxx_std_17)
+# Includes name their folder: "platform/GbkCodec.h" from the top, "store/DBClass.h"
+# from vardeck/.
+target_include_directories(project_options INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/vardeck)
 target_compile_options(project_options INTERFACE
     $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -pedantic -Wold-style-cast -Wcast-qual
     -Woverloaded-virtual -Wnon-virtual-dtor -Wshadow -Wformat -Wformat-security>)

@@ -1,8 +1,8 @@
-#include "CommonClass.h"
+#include "common/CommonClass.h"
 
-#include "DeclarationFields.h"
-#include "MFindPartLoop.h"
-#include "TopLevelWindows.h"
+#include "common/DeclarationFields.h"
+#include "common/MFindPartLoop.h"
+#include "common/TopLevelWindows.h"
 
 #include <QStringList>
 

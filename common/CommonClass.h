@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FieldNameList.h"
+#include "common/FieldNameList.h"
 
 #include <QString>
 

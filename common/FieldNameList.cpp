@@ -1,6 +1,6 @@
-#include "FieldNameList.h"
+#include "common/FieldNameList.h"
 
-#include "DeclarationFields.h"
+#include "common/DeclarationFields.h"
 
 FieldNameList::FieldNameList() : m_names(DeclarationFields::names()) {}
 

@@ -1,4 +1,4 @@
-#include "MFindPartLoop.h"
+#include "common/MFindPartLoop.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TopLevelWindows.h"
+#include "common/TopLevelWindows.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "TopLevelWindows.h"
+#include "common/TopLevelWindows.h"
 
-#include "X11TopLevelWindows.h"
+#include "common/X11TopLevelWindows.h"
 
 // A Windows build adds its own implementation and picks it here.
 std::unique_ptr<TopLevelWindows> TopLevelWindows::createForPlatform()

@@ -1,4 +1,4 @@
-#include "X11TopLevelWindows.h"
+#include "common/X11TopLevelWindows.h"
 
 #include <QByteArray>
 

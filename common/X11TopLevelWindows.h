@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TopLevelWindows.h"
+#include "common/TopLevelWindows.h"
 
 // Top-level windows of the X server named by DISPLAY, through Xlib. Each call
 // opens its own short connection, so nothing goes stale between calls; with no

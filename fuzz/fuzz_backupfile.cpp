@@ -1,9 +1,9 @@
 // The backup file as the invoice software might leave it: any bytes, in GBK
 // or UTF-8, cut short or not, split into lines and values and mapped onto
 // declarations, both held whole and read as a stream.
-#include "BackupFile.h"
-#include "FuzzInput.h"
-#include "PlainText.h"
+#include "fuzz/FuzzInput.h"
+#include "import/BackupFile.h"
+#include "platform/PlainText.h"
 
 #include <QBuffer>
 #include <QStringList>

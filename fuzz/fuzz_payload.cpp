@@ -1,7 +1,7 @@
 // The payload decoder and the value lookups over any text: a stored row, a
 // scanned symbol or a hand-edited file.
-#include "CommonClass.h"
-#include "FuzzInput.h"
+#include "common/CommonClass.h"
+#include "fuzz/FuzzInput.h"
 
 #include <QStringList>
 

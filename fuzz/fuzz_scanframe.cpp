@@ -1,10 +1,10 @@
 // What a scanner hands over: GBK bytes of a framed payload. The scan's own
 // check reads the bytes; the bytes are decoded as the scan does it, and the
 // class's framing test runs on the text.
-#include "CommonClass.h"
-#include "FuzzInput.h"
-#include "GbkCodec.h"
-#include "SymbolScanner.h"
+#include "common/CommonClass.h"
+#include "fuzz/FuzzInput.h"
+#include "platform/GbkCodec.h"
+#include "print/SymbolScanner.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,6 +1,6 @@
 // Element lookups and the validity check over any document text.
-#include "CommonClass.h"
-#include "FuzzInput.h"
+#include "common/CommonClass.h"
+#include "fuzz/FuzzInput.h"
 
 #include <QStringList>
 

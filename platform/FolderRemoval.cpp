@@ -1,4 +1,4 @@
-#include "FolderRemoval.h"
+#include "platform/FolderRemoval.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "GbkCodec.h"
+#include "platform/GbkCodec.h"
 
 #include <cerrno>
 #include <iconv.h>

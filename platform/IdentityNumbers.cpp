@@ -1,4 +1,4 @@
-#include "IdentityNumbers.h"
+#include "platform/IdentityNumbers.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,8 +1,8 @@
-#include "IniSettingsStore.h"
+#include "platform/IniSettingsStore.h"
 
-#include "RegularFile.h"
-#include "SafeFileWriter.h"
-#include "UnixOdbcDataSources.h"
+#include "platform/RegularFile.h"
+#include "platform/SafeFileWriter.h"
+#include "platform/UnixOdbcDataSources.h"
 
 #include <QDir>
 #include <QFile>

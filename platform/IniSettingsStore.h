@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OdbcDataSources.h"
-#include "SettingsStore.h"
+#include "platform/OdbcDataSources.h"
+#include "platform/SettingsStore.h"
 
 #include <memory>
 

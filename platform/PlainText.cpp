@@ -1,4 +1,4 @@
-#include "PlainText.h"
+#include "platform/PlainText.h"
 
 using namespace Qt::Literals::StringLiterals;
 

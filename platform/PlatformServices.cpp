@@ -1,7 +1,7 @@
-#include "PlatformServices.h"
+#include "platform/PlatformServices.h"
 
-#include "IniSettingsStore.h"
-#include "UnixOdbcDataSources.h"
+#include "platform/IniSettingsStore.h"
+#include "platform/UnixOdbcDataSources.h"
 
 using namespace Qt::Literals::StringLiterals;
 

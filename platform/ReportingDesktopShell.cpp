@@ -1,4 +1,4 @@
-#include "ReportingDesktopShell.h"
+#include "platform/ReportingDesktopShell.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DesktopShell.h"
-#include "UserPrompt.h"
+#include "platform/DesktopShell.h"
+#include "platform/UserPrompt.h"
 
 // Opens through another shell and, when nothing could open the file or the
 // address (no launcher installed, no program for the type), says so with

@@ -1,4 +1,4 @@
-#include "UnixOdbcDataSources.h"
+#include "platform/UnixOdbcDataSources.h"
 
 #include <sql.h>
 #include <sqlext.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OdbcDataSources.h"
+#include "platform/OdbcDataSources.h"
 
 // The user data sources of unixODBC: the file named by ODBCINI, otherwise
 // ~/.odbc.ini of the account (unixODBC looks the home folder up itself and

@@ -8,6 +8,13 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 mapfile -t files < <(git ls-files '*.cpp' '*.h')
 if [ "${1:-}" = --check ]; then
+    # Includes name their folder ("store/DBClass.h"); only what the build
+    # generates (ui_*.h, TestConfig.h, *.moc) is named alone.
+    if bare=$(grep -nE '^\s*#\s*include\s+"[^/"]+"' "${files[@]}" | grep -vE '"(ui_[^"]*\.h|TestConfig\.h|[^"]*\.moc)"'); then
+        echo "includes that do not name their folder:" >&2
+        echo "$bare" >&2
+        exit 1
+    fi
     differ=()
     for f in "${files[@]}"; do
         clang-format --style=file "$f" | cmp -s - "$f" || differ+=("$f")

@@ -1,10 +1,10 @@
-#include "DealerEditor.h"
+#include "selvane/DealerEditor.h"
 
-#include "DeclarationFields.h"
-#include "GbkCodec.h"
-#include "IdentityNumbers.h"
-#include "PlainText.h"
-#include "UserPrompt.h"
+#include "common/DeclarationFields.h"
+#include "platform/GbkCodec.h"
+#include "platform/IdentityNumbers.h"
+#include "platform/PlainText.h"
+#include "platform/UserPrompt.h"
 
 #include <QRegularExpression>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DealerColumns.h"
-#include "EDBClass.h"
-#include "StoreLocation.h"
+#include "store/DealerColumns.h"
+#include "store/EDBClass.h"
+#include "store/StoreLocation.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "DealerWindow.h"
+#include "selvane/DealerWindow.h"
 
-#include "TypingLimit.h"
+#include "platform/widgets/TypingLimit.h"
 
 #include <QGroupBox>
 #include <QGuiApplication>

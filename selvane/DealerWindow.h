@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DealerEditor.h"
+#include "selvane/DealerEditor.h"
 
 #include <QList>
 #include <QWidget>

@@ -1,10 +1,10 @@
-#include "AppIdentity.h"
-#include "ChineseTranslation.h"
-#include "ChosenStore.h"
-#include "DealerWindow.h"
-#include "PlatformServices.h"
-#include "StoreCopy.h"
-#include "WidgetUserPrompt.h"
+#include "platform/PlatformServices.h"
+#include "platform/widgets/AppIdentity.h"
+#include "platform/widgets/ChineseTranslation.h"
+#include "platform/widgets/WidgetUserPrompt.h"
+#include "selvane/DealerWindow.h"
+#include "settings/ChosenStore.h"
+#include "store/StoreCopy.h"
 
 #include <QApplication>
 

@@ -1,8 +1,8 @@
-#include "ChosenStore.h"
+#include "settings/ChosenStore.h"
 
-#include "DataFolder.h"
-#include "SettingsStore.h"
-#include "StoreChoice.h"
+#include "platform/SettingsStore.h"
+#include "settings/DataFolder.h"
+#include "settings/StoreChoice.h"
 
 #include <QCoreApplication>
 #include <QStandardPaths>

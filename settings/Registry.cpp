@@ -1,6 +1,6 @@
-#include "Registry.h"
+#include "settings/Registry.h"
 
-#include "PlainText.h"
+#include "platform/PlainText.h"
 
 using namespace Qt::Literals::StringLiterals;
 

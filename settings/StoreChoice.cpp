@@ -1,4 +1,4 @@
-#include "StoreChoice.h"
+#include "settings/StoreChoice.h"
 
 using namespace Qt::Literals::StringLiterals;
 

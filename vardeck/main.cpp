@@ -1,17 +1,17 @@
 // Vardeck: prepares, stores and prints vehicle purchase tax declarations.
 
-#include "AppIdentity.h"
-#include "ChineseTranslation.h"
-#include "ChosenStore.h"
-#include "CjkFonts.h"
-#include "CommonClass.h"
-#include "MainSession.h"
-#include "PlatformServices.h"
-#include "QtDesktopShell.h"
-#include "Registry.h"
-#include "ReportingDesktopShell.h"
-#include "StartupFlow.h"
-#include "WidgetUserPrompt.h"
+#include "common/CommonClass.h"
+#include "platform/PlatformServices.h"
+#include "platform/ReportingDesktopShell.h"
+#include "platform/widgets/AppIdentity.h"
+#include "platform/widgets/ChineseTranslation.h"
+#include "platform/widgets/QtDesktopShell.h"
+#include "platform/widgets/WidgetUserPrompt.h"
+#include "print/CjkFonts.h"
+#include "settings/ChosenStore.h"
+#include "settings/Registry.h"
+#include "shell/MainSession.h"
+#include "startup/StartupFlow.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "AppIdentity.h"
+#include "platform/widgets/AppIdentity.h"
 
 #include <QApplication>
 #include <QFile>

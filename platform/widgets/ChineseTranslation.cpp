@@ -1,4 +1,4 @@
-#include "ChineseTranslation.h"
+#include "platform/widgets/ChineseTranslation.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -1,4 +1,4 @@
-#include "QtDesktopShell.h"
+#include "platform/widgets/QtDesktopShell.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>

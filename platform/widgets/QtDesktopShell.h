@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DesktopShell.h"
+#include "platform/DesktopShell.h"
 
 // The desktop's default handlers, through QDesktopServices.
 class QtDesktopShell : public DesktopShell

@@ -1,4 +1,4 @@
-#include "TypingLimit.h"
+#include "platform/widgets/TypingLimit.h"
 
 #include <QLineEdit>
 #include <QToolTip>

@@ -1,4 +1,4 @@
-#include "WidgetFileChooser.h"
+#include "platform/widgets/WidgetFileChooser.h"
 
 #include <QFileDialog>
 #include <QFileIconProvider>

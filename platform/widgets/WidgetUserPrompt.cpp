@@ -1,4 +1,4 @@
-#include "WidgetUserPrompt.h"
+#include "platform/widgets/WidgetUserPrompt.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "BackupManifest.h"
-#include "DBClass.h"
-#include "EDBClass.h"
-#include "FieldTable.h"
+#include "backup/BackupManifest.h"
+#include "store/DBClass.h"
+#include "store/EDBClass.h"
+#include "store/FieldTable.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,6 +1,6 @@
 // Restores a backup into a data folder and dies, as at a power cut, when the
 // restore reaches the stage named: restore_until DATA BACKUP STAGE.
-#include "StoreRestore.h"
+#include "backup/StoreRestore.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

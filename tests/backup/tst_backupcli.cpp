@@ -2,15 +2,15 @@
 // taken while other programs write restores to a sound store without a half
 // row; a full disk leaves the earlier backups as they were; the setting
 // backupKeep is followed; a restore is refused while a program writes.
-#include "BackupManifest.h"
-#include "BackupSettings.h"
-#include "CliRunner.h"
-#include "IniSettingsStore.h"
-#include "Registry.h"
-#include "StoreBackup.h"
-#include "StoreFixture.h"
-#include "StoreRestore.h"
-#include "robustness/StoreCheck.h"
+#include "backup/BackupManifest.h"
+#include "backup/BackupSettings.h"
+#include "backup/StoreBackup.h"
+#include "backup/StoreRestore.h"
+#include "platform/IniSettingsStore.h"
+#include "settings/Registry.h"
+#include "tests/CliRunner.h"
+#include "tests/backup/StoreFixture.h"
+#include "tests/robustness/StoreCheck.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 // Where the daily backup goes and how many a folder keeps, from the settings
 // under the program's key, with their defaults.
-#include "BackupSettings.h"
-#include "IniSettingsStore.h"
-#include "Registry.h"
+#include "backup/BackupSettings.h"
+#include "platform/IniSettingsStore.h"
+#include "settings/Registry.h"
 
 #include <QDir>
 #include <QTemporaryDir>

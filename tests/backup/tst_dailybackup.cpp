@@ -1,9 +1,9 @@
 // Vardeck's daily backup: the first start of a day takes one, later starts
 // that day do not; a failure is shown once, with its cause.
-#include "BackupRotation.h"
-#include "DailyBackup.h"
-#include "StoreFixture.h"
-#include "mock/MockUserPrompt.h"
+#include "backup/BackupRotation.h"
+#include "backup/DailyBackup.h"
+#include "tests/backup/StoreFixture.h"
+#include "tests/mock/MockUserPrompt.h"
 
 #include <QSignalSpy>
 #include <QTest>

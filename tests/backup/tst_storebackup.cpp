@@ -2,11 +2,11 @@
 // in a folder of its own; the rotation keeps the newest and never touches
 // anything that is not a finished backup; a failed backup leaves the earlier
 // ones as they were.
-#include "BackupManifest.h"
-#include "BackupRotation.h"
-#include "SqliteConnection.h"
-#include "StoreBackup.h"
-#include "StoreFixture.h"
+#include "backup/BackupManifest.h"
+#include "backup/BackupRotation.h"
+#include "backup/SqliteConnection.h"
+#include "backup/StoreBackup.h"
+#include "tests/backup/StoreFixture.h"
 
 #include <QLockFile>
 #include <QTest>

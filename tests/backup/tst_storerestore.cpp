@@ -1,11 +1,11 @@
 // A restore puts a checked backup back and keeps the files it replaces; it
 // refuses a backup that is incomplete or damaged and a store that a program
 // has open, and then leaves the store as it was.
-#include "BackupManifest.h"
-#include "SqliteConnection.h"
-#include "StoreBackup.h"
-#include "StoreFixture.h"
-#include "StoreRestore.h"
+#include "backup/BackupManifest.h"
+#include "backup/SqliteConnection.h"
+#include "backup/StoreBackup.h"
+#include "backup/StoreRestore.h"
+#include "tests/backup/StoreFixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

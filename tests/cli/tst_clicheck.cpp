@@ -1,6 +1,6 @@
-#include "CliRunner.h"
-#include "IdentityNumberOracle.h"
-#include "TestBackend.h"
+#include "tests/CliRunner.h"
+#include "tests/IdentityNumberOracle.h"
+#include "tests/seats/TestBackend.h"
 
 #include <QFile>
 #include <QTemporaryDir>

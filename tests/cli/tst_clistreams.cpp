@@ -1,8 +1,8 @@
 // vardeck-cli's own files and streams: an input that is not a regular file
 // (a pipe, a folder, a device) is refused before anything reads it, and
 // output that cannot be written is a failure, with its cause.
-#include "CliRunner.h"
-#include "RegularFile.h"
+#include "platform/RegularFile.h"
+#include "tests/CliRunner.h"
 
 #include <QDir>
 #include <QFile>

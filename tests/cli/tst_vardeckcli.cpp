@@ -1,10 +1,10 @@
-#include "CliRunner.h"
-#include "DBClass.h"
-#include "DatabaseUrl.h"
-#include "EDBClass.h"
-#include "ServerConnection.h"
-#include "TestBackend.h"
-#include "import/BackupLines.h"
+#include "store/DBClass.h"
+#include "store/DatabaseUrl.h"
+#include "store/EDBClass.h"
+#include "store/ServerConnection.h"
+#include "tests/CliRunner.h"
+#include "tests/import/BackupLines.h"
+#include "tests/seats/TestBackend.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "CommonClass.h"
 #include "TestConfig.h"
+#include "common/CommonClass.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "DeclarationFields.h"
+#include "common/DeclarationFields.h"
 
 #include <QSet>
 #include <QtTest>

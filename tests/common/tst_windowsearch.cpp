@@ -1,6 +1,6 @@
-#include "CommonClass.h"
-#include "MFindPartLoop.h"
-#include "X11TopLevelWindows.h"
+#include "common/CommonClass.h"
+#include "common/MFindPartLoop.h"
+#include "common/X11TopLevelWindows.h"
 
 #include <QHash>
 #include <QtTest>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DeclarationModel.h"
+#include "declaration/DeclarationModel.h"
 
 #include <QHash>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OwnerChooser.h"
+#include "declaration/OwnerChooser.h"
 
 // Records the lines each selection showed and answers with a preset choice:
 // an ID, or closing without a choice (the default).

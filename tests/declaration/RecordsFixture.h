@@ -1,13 +1,13 @@
 #pragma once
 
-#include "DBClass.h"
-#include "DeclarationFixture.h"
-#include "EDBClass.h"
-#include "InputCheck.h"
-#include "MainForm.h"
-#include "MockOwnerChooser.h"
-#include "mock/MockClock.h"
-#include "mock/MockUserPrompt.h"
+#include "declaration/InputCheck.h"
+#include "declaration/MainForm.h"
+#include "store/DBClass.h"
+#include "store/EDBClass.h"
+#include "tests/declaration/DeclarationFixture.h"
+#include "tests/declaration/MockOwnerChooser.h"
+#include "tests/mock/MockClock.h"
+#include "tests/mock/MockUserPrompt.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "CliRunner.h"
-#include "DBClass.h"
-#include "GbkCodec.h"
+#include "platform/GbkCodec.h"
+#include "store/DBClass.h"
+#include "tests/CliRunner.h"
 
 #include <QFile>
 #include <QTemporaryDir>

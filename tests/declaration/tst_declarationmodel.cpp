@@ -1,4 +1,4 @@
-#include "DeclarationFixture.h"
+#include "tests/declaration/DeclarationFixture.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "DeclarationFixture.h"
-#include "DeclarationPanel.h"
-#include "TypingLimit.h"
+#include "declaration/ui/DeclarationPanel.h"
+#include "platform/widgets/TypingLimit.h"
+#include "tests/declaration/DeclarationFixture.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,8 +1,8 @@
-#include "CommonClass.h"
-#include "DeclarationFields.h"
-#include "DeclarationFixture.h"
-#include "FormBinding.h"
-#include "ReportLabelSink.h"
+#include "common/CommonClass.h"
+#include "common/DeclarationFields.h"
+#include "declaration/FormBinding.h"
+#include "declaration/ReportLabelSink.h"
+#include "tests/declaration/DeclarationFixture.h"
 
 #include <QTest>
 

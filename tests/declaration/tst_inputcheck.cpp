@@ -1,8 +1,8 @@
-#include "DeclarationFixture.h"
-#include "IdentityNumberOracle.h"
-#include "IdentityNumbers.h"
-#include "InputCheck.h"
-#include "mock/MockUserPrompt.h"
+#include "declaration/InputCheck.h"
+#include "platform/IdentityNumbers.h"
+#include "tests/IdentityNumberOracle.h"
+#include "tests/declaration/DeclarationFixture.h"
+#include "tests/mock/MockUserPrompt.h"
 
 #include <QRandomGenerator>
 #include <QSignalSpy>

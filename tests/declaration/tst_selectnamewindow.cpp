@@ -1,6 +1,6 @@
-#include "SelectNameWindow.h"
-#include "WidgetOwnerChooser.h"
-#include "mock/MockUserPrompt.h"
+#include "declaration/ui/SelectNameWindow.h"
+#include "declaration/ui/WidgetOwnerChooser.h"
+#include "tests/mock/MockUserPrompt.h"
 
 #include <QApplication>
 #include <QHeaderView>

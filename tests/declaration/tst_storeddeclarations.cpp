@@ -1,7 +1,7 @@
-#include "CommonClass.h"
-#include "DeclarationFields.h"
-#include "RecordsFixture.h"
-#include "StoredDeclarations.h"
+#include "common/CommonClass.h"
+#include "common/DeclarationFields.h"
+#include "declaration/StoredDeclarations.h"
+#include "tests/declaration/RecordsFixture.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

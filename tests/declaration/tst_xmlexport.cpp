@@ -1,9 +1,9 @@
-#include "CommonClass.h"
-#include "DeclarationFields.h"
-#include "GbkCodec.h"
-#include "RecordsFixture.h"
-#include "XmlFileExport.h"
-#include "mock/MockFileChooser.h"
+#include "common/CommonClass.h"
+#include "common/DeclarationFields.h"
+#include "declaration/XmlFileExport.h"
+#include "platform/GbkCodec.h"
+#include "tests/declaration/RecordsFixture.h"
+#include "tests/mock/MockFileChooser.h"
 
 #include <QFile>
 #include <QTest>

@@ -1,13 +1,13 @@
-#include "ChineseTranslation.h"
-#include "CjkFonts.h"
-#include "DBClass.h"
-#include "DeclarationPanel.h"
-#include "EDBClass.h"
-#include "InputCheck.h"
-#include "MainForm.h"
-#include "MainWindow.h"
-#include "mock/MockClock.h"
-#include "mock/MockUserPrompt.h"
+#include "declaration/InputCheck.h"
+#include "declaration/MainForm.h"
+#include "declaration/ui/DeclarationPanel.h"
+#include "platform/widgets/ChineseTranslation.h"
+#include "print/CjkFonts.h"
+#include "shell/MainWindow.h"
+#include "store/DBClass.h"
+#include "store/EDBClass.h"
+#include "tests/mock/MockClock.h"
+#include "tests/mock/MockUserPrompt.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DBClass.h"
-#include "DatabaseUrl.h"
-#include "TestBackend.h"
+#include "store/DBClass.h"
+#include "store/DatabaseUrl.h"
+#include "tests/seats/TestBackend.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

@@ -1,7 +1,7 @@
-#include "BackupFile.h"
-#include "DeclarationFields.h"
-#include "GbkCodec.h"
-#include "import/BackupLines.h"
+#include "common/DeclarationFields.h"
+#include "import/BackupFile.h"
+#include "platform/GbkCodec.h"
+#include "tests/import/BackupLines.h"
 
 #include <QBuffer>
 #include <QTest>

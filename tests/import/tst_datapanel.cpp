@@ -1,8 +1,8 @@
-#include "DataPanel.h"
-#include "ImportProgress.h"
-#include "IniSettingsStore.h"
-#include "PictureButton.h"
-#include "Registry.h"
+#include "import/ui/DataPanel.h"
+#include "import/ui/ImportProgress.h"
+#include "pictures/PictureButton.h"
+#include "platform/IniSettingsStore.h"
+#include "settings/Registry.h"
 
 #include <QComboBox>
 #include <QDateEdit>

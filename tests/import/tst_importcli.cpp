@@ -1,12 +1,12 @@
-#include "BackupFile.h"
-#include "CliRunner.h"
-#include "DBClass.h"
-#include "GbkCodec.h"
-#include "IniSettingsStore.h"
-#include "Registry.h"
-#include "import/BackupLines.h"
-#include "import/InvoiceDatabase.h"
-#include "platform/OdbcFixture.h"
+#include "import/BackupFile.h"
+#include "platform/GbkCodec.h"
+#include "platform/IniSettingsStore.h"
+#include "settings/Registry.h"
+#include "store/DBClass.h"
+#include "tests/CliRunner.h"
+#include "tests/import/BackupLines.h"
+#include "tests/import/InvoiceDatabase.h"
+#include "tests/platform/OdbcFixture.h"
 
 #include <QDir>
 #include <QProcess>

@@ -1,7 +1,7 @@
-#include "DeclarationFields.h"
-#include "ImportText.h"
-#include "InvoiceImport.h"
-#include "InvoicePayload.h"
+#include "common/DeclarationFields.h"
+#include "import/ImportText.h"
+#include "import/InvoiceImport.h"
+#include "import/InvoicePayload.h"
 
 #include <QDate>
 #include <QTest>

@@ -1,7 +1,7 @@
-#include "ChosenStore.h"
-#include "DataFolder.h"
-#include "PlatformServices.h"
-#include "StoreChoice.h"
+#include "platform/PlatformServices.h"
+#include "settings/ChosenStore.h"
+#include "settings/DataFolder.h"
+#include "settings/StoreChoice.h"
 
 #include <QCoreApplication>
 #include <QDir>

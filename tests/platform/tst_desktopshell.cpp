@@ -1,7 +1,7 @@
-#include "AppIdentity.h"
-#include "QtDesktopShell.h"
-#include "ReportingDesktopShell.h"
-#include "mock/MockUserPrompt.h"
+#include "platform/ReportingDesktopShell.h"
+#include "platform/widgets/AppIdentity.h"
+#include "platform/widgets/QtDesktopShell.h"
+#include "tests/mock/MockUserPrompt.h"
 
 #include <QApplication>
 

@@ -1,5 +1,5 @@
-#include "ChineseTranslation.h"
-#include "WidgetFileChooser.h"
+#include "platform/widgets/ChineseTranslation.h"
+#include "platform/widgets/WidgetFileChooser.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>

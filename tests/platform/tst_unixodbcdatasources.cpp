@@ -1,5 +1,5 @@
-#include "OdbcFixture.h"
-#include "UnixOdbcDataSources.h"
+#include "platform/UnixOdbcDataSources.h"
+#include "tests/platform/OdbcFixture.h"
 
 #include <QTest>
 

@@ -1,19 +1,19 @@
 #pragma once
 
-#include "BarcodeControl.h"
-#include "DBClass.h"
-#include "DeclarationFields.h"
-#include "DeclarationPrinter.h"
-#include "DeclarationTextFile.h"
-#include "EDBClass.h"
-#include "GbkCodec.h"
-#include "MainForm.h"
-#include "RecordingPresenter.h"
-#include "TestBackend.h"
 #include "TestConfig.h"
-#include "declaration/DeclarationFixture.h"
-#include "mock/MockClock.h"
-#include "mock/MockUserPrompt.h"
+#include "common/DeclarationFields.h"
+#include "declaration/DeclarationTextFile.h"
+#include "declaration/MainForm.h"
+#include "platform/GbkCodec.h"
+#include "print/BarcodeControl.h"
+#include "print/DeclarationPrinter.h"
+#include "store/DBClass.h"
+#include "store/EDBClass.h"
+#include "tests/declaration/DeclarationFixture.h"
+#include "tests/mock/MockClock.h"
+#include "tests/mock/MockUserPrompt.h"
+#include "tests/print/RecordingPresenter.h"
+#include "tests/seats/TestBackend.h"
 
 #include <QDir>
 #include <QFile>

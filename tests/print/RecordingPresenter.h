@@ -1,9 +1,9 @@
 #pragma once
 
-#include "PrintableReport.h"
-#include "ReportPdfWriter.h"
-#include "ReportPresenter.h"
-#include "mock/MockUserPrompt.h"
+#include "print/PrintableReport.h"
+#include "print/ReportPdfWriter.h"
+#include "print/ReportPresenter.h"
+#include "tests/mock/MockUserPrompt.h"
 
 #include <QDir>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "ZxingReader.h"
+#include "tests/print/ZxingReader.h"
 
 #include <ZXing/ReadBarcode.h>
 

@@ -1,9 +1,9 @@
-#include "BarcodeControl.h"
-#include "DeclarationFields.h"
-#include "GbkCodec.h"
-#include "Pdf417Encoder.h"
-#include "SymbolFixtures.h"
-#include "ZxingReader.h"
+#include "common/DeclarationFields.h"
+#include "platform/GbkCodec.h"
+#include "print/BarcodeControl.h"
+#include "print/Pdf417Encoder.h"
+#include "tests/print/SymbolFixtures.h"
+#include "tests/print/ZxingReader.h"
 
 #include <QFile>
 #include <QtTest>

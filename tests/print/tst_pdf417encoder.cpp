@@ -1,9 +1,9 @@
-#include "Pdf417Encoder.h"
-#include "Pdf417ErrorCorrection.h"
-#include "Pdf417Painter.h"
-#include "Pdf417Patterns.h"
-#include "SymbolFixtures.h"
-#include "ZxingReader.h"
+#include "print/Pdf417Encoder.h"
+#include "print/Pdf417ErrorCorrection.h"
+#include "print/Pdf417Painter.h"
+#include "print/Pdf417Patterns.h"
+#include "tests/print/SymbolFixtures.h"
+#include "tests/print/ZxingReader.h"
 
 #include <QFile>
 #include <QtTest>

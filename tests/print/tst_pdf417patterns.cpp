@@ -1,7 +1,7 @@
-#include "Pdf417Encoder.h"
-#include "Pdf417Painter.h"
-#include "Pdf417Patterns.h"
-#include "ZxingReader.h"
+#include "print/Pdf417Encoder.h"
+#include "print/Pdf417Painter.h"
+#include "print/Pdf417Patterns.h"
+#include "tests/print/ZxingReader.h"
 
 #include <QSet>
 #include <QtTest>

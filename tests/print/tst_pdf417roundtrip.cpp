@@ -1,7 +1,7 @@
-#include "Pdf417Encoder.h"
-#include "Pdf417Painter.h"
-#include "SymbolFixtures.h"
-#include "ZxingReader.h"
+#include "print/Pdf417Encoder.h"
+#include "print/Pdf417Painter.h"
+#include "tests/print/SymbolFixtures.h"
+#include "tests/print/ZxingReader.h"
 
 #include <QFile>
 #include <QtTest>

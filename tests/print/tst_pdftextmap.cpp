@@ -1,7 +1,7 @@
 // The character maps of our PDF files name the ideographs the form prints,
 // not the radicals that share their glyphs.
-#include "CjkFonts.h"
-#include "PdfTextMap.h"
+#include "print/CjkFonts.h"
+#include "print/PdfTextMap.h"
 
 #include <QTest>
 

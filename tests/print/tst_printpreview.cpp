@@ -1,14 +1,14 @@
 // The preview window of the printed declaration: its title, and the action
 // that saves the report as a PDF file.
-#include "BothSidesSetting.h"
-#include "CjkFonts.h"
-#include "DataReport1.h"
-#include "PdfRaster.h"
-#include "PrintPreviewPresenter.h"
-#include "mock/MockClock.h"
-#include "mock/MockFileChooser.h"
-#include "mock/MockUserPrompt.h"
-#include "rptReport.h"
+#include "print/BothSidesSetting.h"
+#include "print/CjkFonts.h"
+#include "print/DataReport1.h"
+#include "print/rptReport.h"
+#include "print/ui/PrintPreviewPresenter.h"
+#include "tests/mock/MockClock.h"
+#include "tests/mock/MockFileChooser.h"
+#include "tests/mock/MockUserPrompt.h"
+#include "tests/print/PdfRaster.h"
 
 #include <QAction>
 #include <QApplication>

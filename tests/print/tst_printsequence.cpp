@@ -1,12 +1,12 @@
 // The print button, the two print choices and the two flags that govern
 // them, driven without the window.
-#include "BothSidesSetting.h"
-#include "CjkFonts.h"
-#include "IniSettingsStore.h"
-#include "PdfRaster.h"
-#include "PrintFixture.h"
-#include "PrintSequence.h"
-#include "SymbolScanner.h"
+#include "platform/IniSettingsStore.h"
+#include "print/BothSidesSetting.h"
+#include "print/CjkFonts.h"
+#include "print/PrintSequence.h"
+#include "print/SymbolScanner.h"
+#include "tests/print/PdfRaster.h"
+#include "tests/print/PrintFixture.h"
 
 #include <QTest>
 

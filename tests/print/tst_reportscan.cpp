@@ -1,16 +1,16 @@
 // The printed declaration read back as the tax office reads it: the front
 // page rendered to PDF, rasterised, the symbol decoded by an independent
 // reader; the bytes must be the GBK barcode text exactly.
-#include "BarcodeControl.h"
-#include "CjkFonts.h"
-#include "DeclarationLayout.h"
-#include "GbkCodec.h"
-#include "PdfRaster.h"
-#include "PrintDamage.h"
-#include "PrintFixture.h"
-#include "ReportPdfWriter.h"
-#include "ZxingReader.h"
-#include "rptReport.h"
+#include "platform/GbkCodec.h"
+#include "print/BarcodeControl.h"
+#include "print/CjkFonts.h"
+#include "print/DeclarationLayout.h"
+#include "print/ReportPdfWriter.h"
+#include "print/rptReport.h"
+#include "tests/print/PdfRaster.h"
+#include "tests/print/PrintDamage.h"
+#include "tests/print/PrintFixture.h"
+#include "tests/print/ZxingReader.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,15 +1,15 @@
 // The printed declaration and the instruction sheet: what goes into the data
 // labels, where things are drawn, and that every text stays in its box.
-#include "CjkFonts.h"
-#include "DataReport1.h"
-#include "DeclarationLayout.h"
-#include "InstructionLayout.h"
-#include "Pdf417Encoder.h"
-#include "PrintFixture.h"
-#include "RecordingPaintDevice.h"
-#include "ReportPdfWriter.h"
-#include "ReportText.h"
-#include "rptReport.h"
+#include "print/CjkFonts.h"
+#include "print/DataReport1.h"
+#include "print/DeclarationLayout.h"
+#include "print/InstructionLayout.h"
+#include "print/Pdf417Encoder.h"
+#include "print/ReportPdfWriter.h"
+#include "print/ReportText.h"
+#include "print/rptReport.h"
+#include "tests/print/PrintFixture.h"
+#include "tests/print/RecordingPaintDevice.h"
 
 #include <QFontInfo>
 #include <QPainter>

@@ -1,16 +1,16 @@
 // Reading a declaration back from a picture or a PDF page: finding the
 // symbol on a whole form, and the framing check on whatever was read.
-#include "BarcodeControl.h"
-#include "CjkFonts.h"
-#include "DataReport1.h"
-#include "GbkCodec.h"
-#include "Pdf417Encoder.h"
-#include "Pdf417Painter.h"
-#include "PdfRaster.h"
-#include "PrintFixture.h"
-#include "ReportPdfWriter.h"
-#include "SymbolScanner.h"
-#include "rptReport.h"
+#include "platform/GbkCodec.h"
+#include "print/BarcodeControl.h"
+#include "print/CjkFonts.h"
+#include "print/DataReport1.h"
+#include "print/Pdf417Encoder.h"
+#include "print/Pdf417Painter.h"
+#include "print/ReportPdfWriter.h"
+#include "print/SymbolScanner.h"
+#include "print/rptReport.h"
+#include "tests/print/PdfRaster.h"
+#include "tests/print/PrintFixture.h"
 
 #include <QBuffer>
 #include <QImageReader>

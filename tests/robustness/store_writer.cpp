@@ -15,17 +15,17 @@
 // dealer name are expected: they are counted ("duplicates N"), not failures.
 // edit-dealers changes the dealers PREFIX0 .. PREFIX<COUNT-1>, each ROUNDS
 // times, the address telling the round; "stored N" counts the changes.
-#include "BackupImport.h"
-#include "DBClass.h"
-#include "EDBClass.h"
-#include "InvoiceConnection.h"
-#include "InvoiceImport.h"
-#include "MainForm.h"
-#include "StoreLocation.h"
-#include "declaration/DeclarationFixture.h"
-#include "declaration/RecordsFixture.h"
-#include "mock/MockClock.h"
-#include "mock/MockUserPrompt.h"
+#include "declaration/MainForm.h"
+#include "import/BackupImport.h"
+#include "import/InvoiceConnection.h"
+#include "import/InvoiceImport.h"
+#include "store/DBClass.h"
+#include "store/EDBClass.h"
+#include "store/StoreLocation.h"
+#include "tests/declaration/DeclarationFixture.h"
+#include "tests/declaration/RecordsFixture.h"
+#include "tests/mock/MockClock.h"
+#include "tests/mock/MockUserPrompt.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -5,18 +5,18 @@
 // once; dealers edited while the poll imports lose no change and no
 // declaration; imports that wait out another's write lock store nothing twice.
 // Each runs on the files and on a PostgreSQL server.
-#include "DBClass.h"
-#include "EDBClass.h"
-#include "FieldTable.h"
-#include "Scale.h"
-#include "SqlErrorText.h"
-#include "StoreCheck.h"
-#include "TestBackend.h"
 #include "TestConfig.h"
-#include "declaration/RecordsFixture.h"
-#include "import/BackupLines.h"
-#include "import/InvoiceDatabase.h"
-#include "platform/OdbcFixture.h"
+#include "store/DBClass.h"
+#include "store/EDBClass.h"
+#include "store/FieldTable.h"
+#include "store/SqlErrorText.h"
+#include "tests/declaration/RecordsFixture.h"
+#include "tests/import/BackupLines.h"
+#include "tests/import/InvoiceDatabase.h"
+#include "tests/platform/OdbcFixture.h"
+#include "tests/robustness/Scale.h"
+#include "tests/robustness/StoreCheck.h"
+#include "tests/seats/TestBackend.h"
 
 #include <QDate>
 #include <QFile>

@@ -1,14 +1,14 @@
 // A writer killed part-way (kill -9) through a long backup-file import and
 // through a poll of the invoice database: the files stay sound, no row is
 // half there, and the next run stores the rest without storing any twice.
-#include "EDBClass.h"
-#include "GbkCodec.h"
-#include "Scale.h"
-#include "StoreCheck.h"
 #include "TestConfig.h"
-#include "import/BackupLines.h"
-#include "import/InvoiceDatabase.h"
-#include "platform/OdbcFixture.h"
+#include "platform/GbkCodec.h"
+#include "store/EDBClass.h"
+#include "tests/import/BackupLines.h"
+#include "tests/import/InvoiceDatabase.h"
+#include "tests/platform/OdbcFixture.h"
+#include "tests/robustness/Scale.h"
+#include "tests/robustness/StoreCheck.h"
 
 #include <QDate>
 #include <QProcess>

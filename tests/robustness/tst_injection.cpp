@@ -2,15 +2,15 @@
 // (add, modify, search, VIN) and the backup-file import. Each text is either
 // stored and read back exactly as given, or refused with a message; no other
 // row of either database changes.
-#include "BackupImport.h"
-#include "DealerEditor.h"
-#include "FormBinding.h"
-#include "GbkCodec.h"
-#include "HostileText.h"
-#include "PlainText.h"
-#include "StoreDigest.h"
-#include "declaration/RecordsFixture.h"
-#include "import/BackupLines.h"
+#include "declaration/FormBinding.h"
+#include "import/BackupImport.h"
+#include "platform/GbkCodec.h"
+#include "platform/PlainText.h"
+#include "selvane/DealerEditor.h"
+#include "tests/declaration/RecordsFixture.h"
+#include "tests/import/BackupLines.h"
+#include "tests/robustness/HostileText.h"
+#include "tests/robustness/StoreDigest.h"
 
 #include <QTest>
 

@@ -2,18 +2,18 @@
 // data source: as the seller's name that finds the dealer there and as the
 // invoice's values. Each declaration stores exactly what the invoice row
 // holds, or the run stores nothing and says so; no other row changes.
-#include "DBClass.h"
-#include "GbkCodec.h"
-#include "HostileText.h"
-#include "ImportText.h"
-#include "InvoiceConnection.h"
-#include "InvoiceImport.h"
-#include "InvoicePayload.h"
-#include "StoreDigest.h"
-#include "import/InvoiceDatabase.h"
-#include "mock/MockClock.h"
-#include "mock/MockUserPrompt.h"
-#include "platform/OdbcFixture.h"
+#include "import/ImportText.h"
+#include "import/InvoiceConnection.h"
+#include "import/InvoiceImport.h"
+#include "import/InvoicePayload.h"
+#include "platform/GbkCodec.h"
+#include "store/DBClass.h"
+#include "tests/import/InvoiceDatabase.h"
+#include "tests/mock/MockClock.h"
+#include "tests/mock/MockUserPrompt.h"
+#include "tests/platform/OdbcFixture.h"
+#include "tests/robustness/HostileText.h"
+#include "tests/robustness/StoreDigest.h"
 
 #include <QTemporaryDir>
 #include <QTest>

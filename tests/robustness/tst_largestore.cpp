@@ -1,7 +1,7 @@
 // A dealer with 40,000 stored declarations: adding, modifying and deleting,
 // both lists and the search still work on that history.
-#include "StoreCheck.h"
-#include "declaration/RecordsFixture.h"
+#include "tests/declaration/RecordsFixture.h"
+#include "tests/robustness/StoreCheck.h"
 
 #include <QElapsedTimer>
 #include <QTest>

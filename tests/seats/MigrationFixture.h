@@ -1,9 +1,9 @@
 #pragma once
 
-#include "DBClass.h"
-#include "DatabaseUrl.h"
-#include "EDBClass.h"
-#include "PgTestServer.h"
+#include "store/DBClass.h"
+#include "store/DatabaseUrl.h"
+#include "store/EDBClass.h"
+#include "tests/seats/PgTestServer.h"
 
 #include <QDate>
 #include <QSqlDatabase>

@@ -1,6 +1,6 @@
-#include "TestBackend.h"
+#include "tests/seats/TestBackend.h"
 
-#include "PgTestServer.h"
+#include "tests/seats/PgTestServer.h"
 
 #include <QAtomicInt>
 

@@ -1,6 +1,6 @@
-#include "DatabaseUrl.h"
-#include "PgTestServer.h"
-#include "StoreChoice.h"
+#include "settings/StoreChoice.h"
+#include "store/DatabaseUrl.h"
+#include "tests/seats/PgTestServer.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

@@ -1,6 +1,6 @@
-#include "DBClass.h"
-#include "DatabaseUrl.h"
-#include "PgTestServer.h"
+#include "store/DBClass.h"
+#include "store/DatabaseUrl.h"
+#include "tests/seats/PgTestServer.h"
 
 #include <QElapsedTimer>
 #include <QTest>

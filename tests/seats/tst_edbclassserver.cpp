@@ -1,9 +1,9 @@
-#include "ComboList.h"
-#include "DatabaseUrl.h"
-#include "EDBClass.h"
-#include "PgTestServer.h"
-#include "ServerConnection.h"
-#include "mock/MockUserPrompt.h"
+#include "store/ComboList.h"
+#include "store/DatabaseUrl.h"
+#include "store/EDBClass.h"
+#include "store/ServerConnection.h"
+#include "tests/mock/MockUserPrompt.h"
+#include "tests/seats/PgTestServer.h"
 
 #include <QTest>
 

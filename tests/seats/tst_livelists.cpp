@@ -1,13 +1,13 @@
-#include "DBClass.h"
-#include "DatabaseUrl.h"
-#include "DeclarationFields.h"
-#include "EDBClass.h"
-#include "MainForm.h"
-#include "PgTestServer.h"
-#include "StoreChanges.h"
-#include "mock/MockClock.h"
-#include "mock/MockUserPrompt.h"
-#include "shell/SampleDealer.h"
+#include "common/DeclarationFields.h"
+#include "declaration/MainForm.h"
+#include "store/DBClass.h"
+#include "store/DatabaseUrl.h"
+#include "store/EDBClass.h"
+#include "store/StoreChanges.h"
+#include "tests/mock/MockClock.h"
+#include "tests/mock/MockUserPrompt.h"
+#include "tests/seats/PgTestServer.h"
+#include "tests/shell/SampleDealer.h"
 
 #include <QSignalSpy>
 #include <QSqlDatabase>

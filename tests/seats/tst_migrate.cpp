@@ -1,6 +1,6 @@
-#include "CliRunner.h"
-#include "MigrationFixture.h"
-#include "ServerConnection.h"
+#include "store/ServerConnection.h"
+#include "tests/CliRunner.h"
+#include "tests/seats/MigrationFixture.h"
 
 using namespace Qt::Literals::StringLiterals;
 

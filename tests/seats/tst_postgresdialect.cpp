@@ -1,7 +1,7 @@
-#include "DatabaseUrl.h"
-#include "JetDialect.h"
-#include "PgTestServer.h"
-#include "PostgresSchema.h"
+#include "store/DatabaseUrl.h"
+#include "store/JetDialect.h"
+#include "store/PostgresSchema.h"
+#include "tests/seats/PgTestServer.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

@@ -1,6 +1,6 @@
-#include "DatabaseUrl.h"
-#include "PgTestServer.h"
-#include "PostgresSchema.h"
+#include "store/DatabaseUrl.h"
+#include "store/PostgresSchema.h"
+#include "tests/seats/PgTestServer.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

@@ -1,9 +1,9 @@
-#include "DatabaseUrl.h"
-#include "EDBClass.h"
-#include "PgTestServer.h"
-#include "PostgresSchema.h"
-#include "ServerConnection.h"
-#include "StatementWatch.h"
+#include "store/DatabaseUrl.h"
+#include "store/EDBClass.h"
+#include "store/PostgresSchema.h"
+#include "store/ServerConnection.h"
+#include "store/StatementWatch.h"
+#include "tests/seats/PgTestServer.h"
 
 #include <QElapsedTimer>
 #include <QSqlDatabase>

@@ -1,8 +1,8 @@
-#include "CliRunner.h"
-#include "PlatformServices.h"
-#include "Registry.h"
-#include "ServerConnection.h"
-#include "StoreChoice.h"
+#include "platform/PlatformServices.h"
+#include "settings/Registry.h"
+#include "settings/StoreChoice.h"
+#include "store/ServerConnection.h"
+#include "tests/CliRunner.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
-#include "MigrationFixture.h"
-#include "ServerConnection.h"
-#include "StoreMigration.h"
+#include "store/ServerConnection.h"
+#include "store/StoreMigration.h"
+#include "tests/seats/MigrationFixture.h"
 
 #include <chrono>
 #include <future>

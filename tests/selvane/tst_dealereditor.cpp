@@ -1,7 +1,7 @@
-#include "DealerEditor.h"
-#include "IdentityNumberOracle.h"
-#include "TestBackend.h"
-#include "mock/MockUserPrompt.h"
+#include "selvane/DealerEditor.h"
+#include "tests/IdentityNumberOracle.h"
+#include "tests/mock/MockUserPrompt.h"
+#include "tests/seats/TestBackend.h"
 
 #include <QTemporaryDir>
 #include <QTest>

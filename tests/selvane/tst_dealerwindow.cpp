@@ -1,6 +1,6 @@
-#include "DealerWindow.h"
-#include "TestBackend.h"
-#include "mock/MockUserPrompt.h"
+#include "selvane/DealerWindow.h"
+#include "tests/mock/MockUserPrompt.h"
+#include "tests/seats/TestBackend.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EDBClass.h"
-#include "declaration/DeclarationFixture.h"
+#include "store/EDBClass.h"
+#include "tests/declaration/DeclarationFixture.h"
 
 // Stores the dealer of sampleDealerRow() as 甲汽车销售公司; gives its ID.
 inline qint64 addSampleDealer(EDBClass& dealers)

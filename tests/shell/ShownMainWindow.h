@@ -1,14 +1,14 @@
 #pragma once
 
-#include "DBClass.h"
-#include "EDBClass.h"
-#include "IniSettingsStore.h"
-#include "MainForm.h"
-#include "MainWindow.h"
-#include "Registry.h"
-#include "SampleDealer.h"
-#include "mock/MockClock.h"
-#include "mock/MockUserPrompt.h"
+#include "declaration/MainForm.h"
+#include "platform/IniSettingsStore.h"
+#include "settings/Registry.h"
+#include "shell/MainWindow.h"
+#include "store/DBClass.h"
+#include "store/EDBClass.h"
+#include "tests/mock/MockClock.h"
+#include "tests/mock/MockUserPrompt.h"
+#include "tests/shell/SampleDealer.h"
 
 #include <QTemporaryDir>
 

@@ -1,11 +1,11 @@
-#include "ChosenStore.h"
-#include "EDBClass.h"
-#include "IniSettingsStore.h"
-#include "InvoicePoll.h"
-#include "MainSession.h"
-#include "Registry.h"
-#include "SampleDealer.h"
-#include "mock/MockUserPrompt.h"
+#include "import/InvoicePoll.h"
+#include "platform/IniSettingsStore.h"
+#include "settings/ChosenStore.h"
+#include "settings/Registry.h"
+#include "shell/MainSession.h"
+#include "store/EDBClass.h"
+#include "tests/mock/MockUserPrompt.h"
+#include "tests/shell/SampleDealer.h"
 
 #include <QFileInfo>
 #include <QLabel>

@@ -1,12 +1,12 @@
-#include "DBClass.h"
-#include "DeclarationPanel.h"
-#include "EDBClass.h"
-#include "MainForm.h"
-#include "MainWindow.h"
-#include "PictureButton.h"
-#include "SampleDealer.h"
-#include "mock/MockClock.h"
-#include "mock/MockUserPrompt.h"
+#include "declaration/MainForm.h"
+#include "declaration/ui/DeclarationPanel.h"
+#include "pictures/PictureButton.h"
+#include "shell/MainWindow.h"
+#include "store/DBClass.h"
+#include "store/EDBClass.h"
+#include "tests/mock/MockClock.h"
+#include "tests/mock/MockUserPrompt.h"
+#include "tests/shell/SampleDealer.h"
 
 #include <QComboBox>
 #include <QDateEdit>

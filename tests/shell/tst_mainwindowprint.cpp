@@ -1,13 +1,13 @@
-#include "DBClass.h"
-#include "DesktopShell.h"
-#include "EDBClass.h"
-#include "MainForm.h"
-#include "MainWindow.h"
-#include "PictureButton.h"
-#include "SampleDealer.h"
-#include "mock/MockClock.h"
-#include "mock/MockUserPrompt.h"
-#include "print/RecordingPresenter.h"
+#include "declaration/MainForm.h"
+#include "pictures/PictureButton.h"
+#include "platform/DesktopShell.h"
+#include "shell/MainWindow.h"
+#include "store/DBClass.h"
+#include "store/EDBClass.h"
+#include "tests/mock/MockClock.h"
+#include "tests/mock/MockUserPrompt.h"
+#include "tests/print/RecordingPresenter.h"
+#include "tests/shell/SampleDealer.h"
 
 #include <QLabel>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
-#include "ChineseTranslation.h"
-#include "WidgetUserPrompt.h"
+#include "platform/widgets/ChineseTranslation.h"
+#include "platform/widgets/WidgetUserPrompt.h"
 
 #include <QAbstractButton>
 #include <QApplication>

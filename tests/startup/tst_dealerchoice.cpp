@@ -1,8 +1,8 @@
-#include "DealerChoice.h"
-#include "EDBClass.h"
-#include "IniSettingsStore.h"
-#include "Registry.h"
-#include "mock/MockUserPrompt.h"
+#include "platform/IniSettingsStore.h"
+#include "settings/Registry.h"
+#include "startup/DealerChoice.h"
+#include "store/EDBClass.h"
+#include "tests/mock/MockUserPrompt.h"
 
 #include <QTemporaryDir>
 #include <QTest>

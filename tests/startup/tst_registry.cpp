@@ -1,6 +1,6 @@
-#include "IniSettingsStore.h"
-#include "Registry.h"
-#include "platform/OdbcFixture.h"
+#include "platform/IniSettingsStore.h"
+#include "settings/Registry.h"
+#include "tests/platform/OdbcFixture.h"
 
 #include <QTemporaryDir>
 #include <QTest>

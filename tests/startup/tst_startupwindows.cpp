@@ -1,11 +1,11 @@
-#include "DealerChoice.h"
-#include "DealerChoiceWindow.h"
-#include "EDBClass.h"
-#include "IniSettingsStore.h"
-#include "NoticeWindow.h"
-#include "PictureButton.h"
-#include "Registry.h"
-#include "mock/MockUserPrompt.h"
+#include "pictures/PictureButton.h"
+#include "platform/IniSettingsStore.h"
+#include "settings/Registry.h"
+#include "startup/DealerChoice.h"
+#include "startup/ui/DealerChoiceWindow.h"
+#include "startup/ui/NoticeWindow.h"
+#include "store/EDBClass.h"
+#include "tests/mock/MockUserPrompt.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,5 +1,5 @@
-#include "DBClass.h"
-#include "PlainSearch.h"
+#include "store/DBClass.h"
+#include "tests/store/PlainSearch.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
-#include "EDBClass.h"
-#include "TestBackend.h"
-#include "mock/MockUserPrompt.h"
+#include "store/EDBClass.h"
+#include "tests/mock/MockUserPrompt.h"
+#include "tests/seats/TestBackend.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "DBClass.h"
-#include "NameSearch.h"
-#include "TestBackend.h"
+#include "store/DBClass.h"
+#include "store/NameSearch.h"
+#include "tests/seats/TestBackend.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

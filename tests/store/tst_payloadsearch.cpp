@@ -1,6 +1,6 @@
-#include "DBClass.h"
-#include "PlainSearch.h"
-#include "TestBackend.h"
+#include "store/DBClass.h"
+#include "tests/seats/TestBackend.h"
+#include "tests/store/PlainSearch.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
-#include "ComboList.h"
-#include "DBClass.h"
-#include "PostgresSchema.h"
-#include "SqlErrorText.h"
-#include "TestBackend.h"
+#include "store/ComboList.h"
+#include "store/DBClass.h"
+#include "store/PostgresSchema.h"
+#include "store/SqlErrorText.h"
+#include "tests/seats/TestBackend.h"
 
 #include <QDate>
 #include <QFile>

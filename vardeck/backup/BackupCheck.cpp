@@ -1,7 +1,7 @@
-#include "BackupCheck.h"
+#include "backup/BackupCheck.h"
 
-#include "BackupRotation.h"
-#include "RegularFile.h"
+#include "backup/BackupRotation.h"
+#include "platform/RegularFile.h"
 
 #include <QDir>
 #include <QFileInfo>

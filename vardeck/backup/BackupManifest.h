@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SqliteConnection.h"
+#include "backup/SqliteConnection.h"
 
 #include <QDateTime>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
-#include "BackupRotation.h"
+#include "backup/BackupRotation.h"
 
-#include "BackupManifest.h"
-#include "FolderRemoval.h"
+#include "backup/BackupManifest.h"
+#include "platform/FolderRemoval.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>

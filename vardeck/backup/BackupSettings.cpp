@@ -1,7 +1,7 @@
-#include "BackupSettings.h"
+#include "backup/BackupSettings.h"
 
-#include "Registry.h"
-#include "SettingsStore.h"
+#include "platform/SettingsStore.h"
+#include "settings/Registry.h"
 
 #include <QDir>
 #include <QFileInfo>

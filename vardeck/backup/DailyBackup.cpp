@@ -1,9 +1,9 @@
-#include "DailyBackup.h"
+#include "backup/DailyBackup.h"
 
-#include "BackupRotation.h"
-#include "FileStoreCopy.h"
-#include "StoreBackup.h"
-#include "UserPrompt.h"
+#include "backup/BackupRotation.h"
+#include "backup/FileStoreCopy.h"
+#include "backup/StoreBackup.h"
+#include "platform/UserPrompt.h"
 
 #include <QThread>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StoreBackup.h"
+#include "backup/StoreBackup.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -1,8 +1,8 @@
-#include "FileStoreCopy.h"
+#include "backup/FileStoreCopy.h"
 
-#include "BackupCheck.h"
-#include "SqliteConnection.h"
-#include "StoreRestore.h"
+#include "backup/BackupCheck.h"
+#include "backup/SqliteConnection.h"
+#include "backup/StoreRestore.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StoreCopy.h"
+#include "store/StoreCopy.h"
 
 // The copy of a store kept in SQLite files: each file copied page by page in
 // one read transaction while other programs go on writing; a restore puts

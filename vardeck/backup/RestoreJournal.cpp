@@ -1,4 +1,4 @@
-#include "RestoreJournal.h"
+#include "backup/RestoreJournal.h"
 
 #include <QDir>
 #include <QFile>

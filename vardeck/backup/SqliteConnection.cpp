@@ -1,4 +1,4 @@
-#include "SqliteConnection.h"
+#include "backup/SqliteConnection.h"
 
 #include <QAtomicInt>
 #include <QSqlDriver>

@@ -1,8 +1,8 @@
-#include "StoreBackup.h"
+#include "backup/StoreBackup.h"
 
-#include "BackupCheck.h"
-#include "BackupRotation.h"
-#include "FileStoreCopy.h"
+#include "backup/BackupCheck.h"
+#include "backup/BackupRotation.h"
+#include "backup/FileStoreCopy.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "StoreRestore.h"
+#include "backup/StoreRestore.h"
 
-#include "BackupCheck.h"
-#include "BackupRotation.h"
-#include "FolderRemoval.h"
-#include "RestoreJournal.h"
-#include "SqliteConnection.h"
+#include "backup/BackupCheck.h"
+#include "backup/BackupRotation.h"
+#include "backup/RestoreJournal.h"
+#include "backup/SqliteConnection.h"
+#include "platform/FolderRemoval.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "DeclarationList.h"
+#include "declaration/DeclarationList.h"
 
 void DeclarationList::clear()
 {

@@ -1,6 +1,6 @@
-#include "DeclarationModel.h"
+#include "declaration/DeclarationModel.h"
 
-#include "DeclarationFields.h"
+#include "common/DeclarationFields.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,7 +1,7 @@
-#include "DeclarationTextFile.h"
+#include "declaration/DeclarationTextFile.h"
 
-#include "DeclarationFields.h"
-#include "DeclarationModel.h"
+#include "common/DeclarationFields.h"
+#include "declaration/DeclarationModel.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,11 +1,11 @@
-#include "FormBinding.h"
+#include "declaration/FormBinding.h"
 
-#include "CommonClass.h"
-#include "DeclarationFields.h"
-#include "DeclarationModel.h"
-#include "InputCheck.h"
-#include "PlainText.h"
-#include "ReportLabelSink.h"
+#include "common/CommonClass.h"
+#include "common/DeclarationFields.h"
+#include "declaration/DeclarationModel.h"
+#include "declaration/InputCheck.h"
+#include "declaration/ReportLabelSink.h"
+#include "platform/PlainText.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,12 +1,12 @@
-#include "InputCheck.h"
+#include "declaration/InputCheck.h"
 
-#include "DeclarationFields.h"
-#include "DeclarationModel.h"
-#include "FormBinding.h"
-#include "GbkCodec.h"
-#include "IdentityNumbers.h"
-#include "PlainText.h"
-#include "UserPrompt.h"
+#include "common/DeclarationFields.h"
+#include "declaration/DeclarationModel.h"
+#include "declaration/FormBinding.h"
+#include "platform/GbkCodec.h"
+#include "platform/IdentityNumbers.h"
+#include "platform/PlainText.h"
+#include "platform/UserPrompt.h"
 
 using namespace Qt::Literals::StringLiterals;
 

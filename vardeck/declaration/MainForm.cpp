@@ -1,9 +1,9 @@
-#include "MainForm.h"
+#include "declaration/MainForm.h"
 
-#include "Clock.h"
-#include "DBClass.h"
-#include "EDBClass.h"
-#include "PlainText.h"
+#include "platform/Clock.h"
+#include "platform/PlainText.h"
+#include "store/DBClass.h"
+#include "store/EDBClass.h"
 
 using namespace Qt::Literals::StringLiterals;
 

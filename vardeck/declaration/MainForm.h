@@ -1,11 +1,11 @@
 #pragma once
 
-#include "CommonClass.h"
-#include "DeclarationModel.h"
-#include "FormBinding.h"
-#include "InputCheck.h"
-#include "StoredDeclarations.h"
-#include "XmlFileExport.h"
+#include "common/CommonClass.h"
+#include "declaration/DeclarationModel.h"
+#include "declaration/FormBinding.h"
+#include "declaration/InputCheck.h"
+#include "declaration/StoredDeclarations.h"
+#include "declaration/XmlFileExport.h"
 
 #include <QString>
 

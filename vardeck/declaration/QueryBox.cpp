@@ -1,4 +1,4 @@
-#include "QueryBox.h"
+#include "declaration/QueryBox.h"
 
 QueryBox::QueryBox(QObject* parent) : QObject(parent) {}
 

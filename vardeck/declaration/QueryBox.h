@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DeclarationList.h"
+#include "declaration/DeclarationList.h"
 
 #include <QObject>
 #include <QString>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DeclarationList.h"
-#include "QueryBox.h"
-#include "StoreChanges.h"
+#include "declaration/DeclarationList.h"
+#include "declaration/QueryBox.h"
+#include "store/StoreChanges.h"
 
 #include <QString>
 

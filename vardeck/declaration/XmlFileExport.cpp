@@ -1,13 +1,13 @@
-#include "XmlFileExport.h"
+#include "declaration/XmlFileExport.h"
 
-#include "CommonClass.h"
-#include "FileChooser.h"
-#include "FormBinding.h"
-#include "GbkCodec.h"
-#include "InputCheck.h"
-#include "PlainText.h"
-#include "SafeFileWriter.h"
-#include "UserPrompt.h"
+#include "common/CommonClass.h"
+#include "declaration/FormBinding.h"
+#include "declaration/InputCheck.h"
+#include "platform/FileChooser.h"
+#include "platform/GbkCodec.h"
+#include "platform/PlainText.h"
+#include "platform/SafeFileWriter.h"
+#include "platform/UserPrompt.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,11 +1,11 @@
-#include "BackupFile.h"
+#include "import/BackupFile.h"
 
-#include "DeclarationFields.h"
-#include "GbkCodec.h"
-#include "ImportText.h"
-#include "JetDialect.h"
-#include "PlainText.h"
-#include "RegularFile.h"
+#include "common/DeclarationFields.h"
+#include "import/ImportText.h"
+#include "platform/GbkCodec.h"
+#include "platform/PlainText.h"
+#include "platform/RegularFile.h"
+#include "store/JetDialect.h"
 
 #include <QBuffer>
 #include <QDate>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BackupRecord.h"
-#include "ImportSummary.h"
+#include "import/BackupRecord.h"
+#include "import/ImportSummary.h"
 
 #include <QList>
 #include <QString>

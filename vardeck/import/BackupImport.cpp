@@ -1,16 +1,16 @@
-#include "BackupImport.h"
+#include "import/BackupImport.h"
 
-#include "BackupFile.h"
-#include "Clock.h"
-#include "DBClass.h"
-#include "DiskSpace.h"
-#include "EDBClass.h"
-#include "FieldTable.h"
-#include "FileChooser.h"
-#include "RegularFile.h"
-#include "StoreTransaction.h"
-#include "TaxValuesRow.h"
-#include "UserPrompt.h"
+#include "import/BackupFile.h"
+#include "import/DiskSpace.h"
+#include "import/StoreTransaction.h"
+#include "platform/Clock.h"
+#include "platform/FileChooser.h"
+#include "platform/RegularFile.h"
+#include "platform/UserPrompt.h"
+#include "store/DBClass.h"
+#include "store/EDBClass.h"
+#include "store/FieldTable.h"
+#include "store/TaxValuesRow.h"
 
 #include <QDateTime>
 #include <QFileInfo>

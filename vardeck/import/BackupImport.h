@@ -1,10 +1,10 @@
 #pragma once
 
-#include "StoreTransaction.h"
+#include "import/StoreTransaction.h"
 
-#include "BackupRecord.h"
-#include "ImportSummary.h"
-#include "StoreLocation.h"
+#include "import/BackupRecord.h"
+#include "import/ImportSummary.h"
+#include "store/StoreLocation.h"
 
 #include <QHash>
 #include <QSet>

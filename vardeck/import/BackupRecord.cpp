@@ -1,6 +1,6 @@
-#include "BackupRecord.h"
+#include "import/BackupRecord.h"
 
-#include "DeclarationFields.h"
+#include "common/DeclarationFields.h"
 
 using namespace Qt::Literals::StringLiterals;
 

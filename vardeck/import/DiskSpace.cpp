@@ -1,4 +1,4 @@
-#include "DiskSpace.h"
+#include "import/DiskSpace.h"
 
 #include <QFileInfo>
 #include <QStorageInfo>

@@ -1,6 +1,6 @@
-#include "ImportSummary.h"
+#include "import/ImportSummary.h"
 
-#include "BackupFile.h"
+#include "import/BackupFile.h"
 
 #include <algorithm>
 

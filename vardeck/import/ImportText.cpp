@@ -1,8 +1,8 @@
-#include "ImportText.h"
+#include "import/ImportText.h"
 
-#include "DeclarationFields.h"
-#include "GbkCodec.h"
-#include "PlainText.h"
+#include "common/DeclarationFields.h"
+#include "platform/GbkCodec.h"
+#include "platform/PlainText.h"
 
 #include <algorithm>
 

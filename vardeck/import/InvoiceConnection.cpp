@@ -1,7 +1,7 @@
-#include "InvoiceConnection.h"
+#include "import/InvoiceConnection.h"
 
-#include "InvoicePayload.h"
-#include "SqlErrorText.h"
+#include "import/InvoicePayload.h"
+#include "store/SqlErrorText.h"
 
 #include <QAtomicInt>
 #include <QSqlError>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ImportedInvoice.h"
-#include "InvoiceLogin.h"
+#include "import/ImportedInvoice.h"
+#include "import/InvoiceLogin.h"
 
 #include <QDate>
 #include <QSqlDatabase>

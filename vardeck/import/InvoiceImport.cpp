@@ -1,15 +1,15 @@
-#include "InvoiceImport.h"
+#include "import/InvoiceImport.h"
 
-#include "Clock.h"
-#include "DBClass.h"
-#include "DeclarationFields.h"
-#include "DiskSpace.h"
-#include "FieldTable.h"
-#include "ImportText.h"
-#include "InvoiceConnection.h"
-#include "StoreTransaction.h"
-#include "TaxValuesRow.h"
-#include "UserPrompt.h"
+#include "common/DeclarationFields.h"
+#include "import/DiskSpace.h"
+#include "import/ImportText.h"
+#include "import/InvoiceConnection.h"
+#include "import/StoreTransaction.h"
+#include "platform/Clock.h"
+#include "platform/UserPrompt.h"
+#include "store/DBClass.h"
+#include "store/FieldTable.h"
+#include "store/TaxValuesRow.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "StoreTransaction.h"
+#include "import/StoreTransaction.h"
 
-#include "ImportSummary.h"
-#include "ImportedInvoice.h"
-#include "InvoiceLogin.h"
+#include "import/ImportSummary.h"
+#include "import/ImportedInvoice.h"
+#include "import/InvoiceLogin.h"
 
 #include <QDate>
 #include <QSet>

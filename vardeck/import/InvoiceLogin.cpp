@@ -1,6 +1,6 @@
-#include "InvoiceLogin.h"
+#include "import/InvoiceLogin.h"
 
-#include "Registry.h"
+#include "settings/Registry.h"
 
 InvoiceLogin InvoiceLogin::fromRegistry(const Registry& registry)
 {

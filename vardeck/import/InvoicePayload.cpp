@@ -1,8 +1,8 @@
-#include "InvoicePayload.h"
+#include "import/InvoicePayload.h"
 
-#include "DeclarationFields.h"
-#include "ImportText.h"
-#include "JetDialect.h"
+#include "common/DeclarationFields.h"
+#include "import/ImportText.h"
+#include "store/JetDialect.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ImportedInvoice.h"
+#include "import/ImportedInvoice.h"
 
 #include <QString>
 #include <QStringList>

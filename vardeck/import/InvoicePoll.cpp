@@ -1,9 +1,9 @@
-#include "InvoicePoll.h"
+#include "import/InvoicePoll.h"
 
-#include "Clock.h"
-#include "DBClass.h"
-#include "InvoiceReader.h"
-#include "UserPrompt.h"
+#include "import/InvoiceReader.h"
+#include "platform/Clock.h"
+#include "platform/UserPrompt.h"
+#include "store/DBClass.h"
 
 #include <QThread>
 

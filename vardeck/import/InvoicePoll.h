@@ -1,8 +1,8 @@
 #pragma once
 
-#include "InvoiceImport.h"
-#include "InvoiceLogin.h"
-#include "StoreLocation.h"
+#include "import/InvoiceImport.h"
+#include "import/InvoiceLogin.h"
+#include "store/StoreLocation.h"
 
 #include <QDate>
 #include <QObject>

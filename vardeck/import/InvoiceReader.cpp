@@ -1,7 +1,7 @@
-#include "InvoiceReader.h"
+#include "import/InvoiceReader.h"
 
-#include "DBClass.h"
-#include "InvoiceConnection.h"
+#include "import/InvoiceConnection.h"
+#include "store/DBClass.h"
 
 using namespace Qt::Literals::StringLiterals;
 

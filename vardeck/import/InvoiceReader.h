@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ImportedInvoice.h"
-#include "StoreLocation.h"
+#include "import/ImportedInvoice.h"
+#include "store/StoreLocation.h"
 
 #include <QDate>
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "StoreTransaction.h"
+#include "import/StoreTransaction.h"
 
-#include "DBClass.h"
+#include "store/DBClass.h"
 
 #include <QElapsedTimer>
 

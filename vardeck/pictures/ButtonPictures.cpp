@@ -1,4 +1,4 @@
-#include "ButtonPictures.h"
+#include "pictures/ButtonPictures.h"
 
 #include <QLinearGradient>
 #include <QPainter>

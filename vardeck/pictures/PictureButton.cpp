@@ -1,4 +1,4 @@
-#include "PictureButton.h"
+#include "pictures/PictureButton.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

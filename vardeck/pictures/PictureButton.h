@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ButtonPictures.h"
+#include "pictures/ButtonPictures.h"
 
 #include <QWidget>
 

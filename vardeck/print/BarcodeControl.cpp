@@ -1,8 +1,8 @@
-#include "BarcodeControl.h"
+#include "print/BarcodeControl.h"
 
-#include "GbkCodec.h"
-#include "Pdf417Encoder.h"
-#include "Pdf417Painter.h"
+#include "platform/GbkCodec.h"
+#include "print/Pdf417Encoder.h"
+#include "print/Pdf417Painter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Pdf417Symbol.h"
+#include "print/Pdf417Symbol.h"
 
 #include <QImage>
 #include <QString>

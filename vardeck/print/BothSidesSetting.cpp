@@ -1,6 +1,6 @@
-#include "BothSidesSetting.h"
+#include "print/BothSidesSetting.h"
 
-#include "SettingsStore.h"
+#include "platform/SettingsStore.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "CjkFonts.h"
+#include "print/CjkFonts.h"
 
 #include <QFont>
 #include <QFontDatabase>

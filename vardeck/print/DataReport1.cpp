@@ -1,7 +1,7 @@
-#include "DataReport1.h"
+#include "print/DataReport1.h"
 
-#include "InstructionLayout.h"
-#include "ReportPainter.h"
+#include "print/InstructionLayout.h"
+#include "print/ReportPainter.h"
 
 DataReport1::DataReport1() : m_page(InstructionLayout::page()) {}
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PrintableReport.h"
-#include "ReportPage.h"
+#include "print/PrintableReport.h"
+#include "print/ReportPage.h"
 
 // The instruction sheet, printed on the back of the declaration before its
 // front. It holds no values.

@@ -1,6 +1,6 @@
-#include "DeclarationLayout.h"
+#include "print/DeclarationLayout.h"
 
-#include "CjkFonts.h"
+#include "print/CjkFonts.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReportPage.h"
+#include "print/ReportPage.h"
 
 // The front of the declaration: the official form "车 辆 购 置 税 纳 税 申
 // 报 表" with its fixed texts and ruling, a data label for every field of the

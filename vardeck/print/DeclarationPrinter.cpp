@@ -1,8 +1,8 @@
-#include "DeclarationPrinter.h"
+#include "print/DeclarationPrinter.h"
 
-#include "ReportPresenter.h"
-#include "UserPrompt.h"
-#include "rptReport.h"
+#include "platform/UserPrompt.h"
+#include "print/ReportPresenter.h"
+#include "print/rptReport.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "BarcodeControl.h"
-#include "BarcodePicture.h"
-#include "FormBinding.h"
-#include "InputCheck.h"
+#include "declaration/FormBinding.h"
+#include "declaration/InputCheck.h"
+#include "print/BarcodeControl.h"
+#include "print/BarcodePicture.h"
 
 #include <QString>
 

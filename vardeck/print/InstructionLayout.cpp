@@ -1,4 +1,4 @@
-#include "InstructionLayout.h"
+#include "print/InstructionLayout.h"
 
 #include <QStringList>
 

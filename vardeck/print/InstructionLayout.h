@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReportPage.h"
+#include "print/ReportPage.h"
 
 // The back of the declaration: the official filling instructions of the
 // form, and the box in which the tax office takes a rubbing of the chassis

@@ -1,6 +1,6 @@
-#include "Pdf417Encoder.h"
+#include "print/Pdf417Encoder.h"
 
-#include "Pdf417ErrorCorrection.h"
+#include "print/Pdf417ErrorCorrection.h"
 
 #include <algorithm>
 

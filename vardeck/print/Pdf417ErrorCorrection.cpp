@@ -1,4 +1,4 @@
-#include "Pdf417ErrorCorrection.h"
+#include "print/Pdf417ErrorCorrection.h"
 
 #include <array>
 

@@ -1,8 +1,8 @@
-#include "Pdf417Layout.h"
+#include "print/Pdf417Layout.h"
 
-#include "Pdf417Encoder.h"
-#include "Pdf417ErrorCorrection.h"
-#include "Pdf417Symbol.h"
+#include "print/Pdf417Encoder.h"
+#include "print/Pdf417ErrorCorrection.h"
+#include "print/Pdf417Symbol.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "Pdf417Painter.h"
+#include "print/Pdf417Painter.h"
 
-#include "Pdf417Symbol.h"
+#include "print/Pdf417Symbol.h"
 
 #include <QPaintEngine>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "Pdf417Patterns.h"
+#include "print/Pdf417Patterns.h"
 
 #include <array>
 

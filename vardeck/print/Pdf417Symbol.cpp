@@ -1,6 +1,6 @@
-#include "Pdf417Symbol.h"
+#include "print/Pdf417Symbol.h"
 
-#include "Pdf417Patterns.h"
+#include "print/Pdf417Patterns.h"
 
 Pdf417Symbol::Pdf417Symbol(int rows, int columns, int errorCorrectionLevel, const QList<int>& codewords)
 {

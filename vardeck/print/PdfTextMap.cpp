@@ -1,6 +1,6 @@
-#include "PdfTextMap.h"
+#include "print/PdfTextMap.h"
 
-#include "CjkFonts.h"
+#include "print/CjkFonts.h"
 
 #include <QFont>
 #include <QRawFont>

@@ -1,13 +1,13 @@
-#include "PrintSequence.h"
+#include "print/PrintSequence.h"
 
-#include "DBClass.h"
-#include "DataReport1.h"
-#include "DeclarationModel.h"
-#include "DeclarationPrinter.h"
-#include "ReportPresenter.h"
-#include "StoredDeclarations.h"
-#include "UserPrompt.h"
-#include "rptReport.h"
+#include "declaration/DeclarationModel.h"
+#include "declaration/StoredDeclarations.h"
+#include "platform/UserPrompt.h"
+#include "print/DataReport1.h"
+#include "print/DeclarationPrinter.h"
+#include "print/ReportPresenter.h"
+#include "print/rptReport.h"
+#include "store/DBClass.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BothSidesSetting.h"
+#include "print/BothSidesSetting.h"
 
 #include <QString>
 

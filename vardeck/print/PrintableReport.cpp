@@ -1,4 +1,4 @@
-#include "PrintableReport.h"
+#include "print/PrintableReport.h"
 
 #include <QPagedPaintDevice>
 #include <QPainter>

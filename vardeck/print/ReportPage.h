@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReportItem.h"
+#include "print/ReportItem.h"
 
 #include <QList>
 #include <QPageLayout>

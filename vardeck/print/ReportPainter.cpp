@@ -1,6 +1,6 @@
-#include "ReportPainter.h"
+#include "print/ReportPainter.h"
 
-#include "ReportText.h"
+#include "print/ReportText.h"
 
 #include <QPainter>
 #include <QPen>

@@ -1,9 +1,9 @@
-#include "ReportPdfWriter.h"
+#include "print/ReportPdfWriter.h"
 
-#include "PdfTextMap.h"
-#include "PrintableReport.h"
+#include "print/PdfTextMap.h"
+#include "print/PrintableReport.h"
 
-#include "SafeFileWriter.h"
+#include "platform/SafeFileWriter.h"
 
 #include <QBuffer>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "ReportText.h"
+#include "print/ReportText.h"
 
-#include "ReportPage.h"
+#include "print/ReportPage.h"
 
 #include <QFontMetricsF>
 #include <QGlyphRun>

@@ -1,8 +1,8 @@
-#include "SymbolScanner.h"
+#include "print/SymbolScanner.h"
 
-#include "DeclarationFields.h"
-#include "GbkCodec.h"
-#include "RegularFile.h"
+#include "common/DeclarationFields.h"
+#include "platform/GbkCodec.h"
+#include "platform/RegularFile.h"
 
 #include <QDir>
 #include <QFile>

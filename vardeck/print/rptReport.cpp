@@ -1,11 +1,11 @@
-#include "rptReport.h"
+#include "print/rptReport.h"
 
-#include "Clock.h"
-#include "DeclarationFields.h"
-#include "DeclarationLayout.h"
-#include "DeclarationModel.h"
-#include "Pdf417Painter.h"
-#include "ReportPainter.h"
+#include "common/DeclarationFields.h"
+#include "declaration/DeclarationModel.h"
+#include "platform/Clock.h"
+#include "print/DeclarationLayout.h"
+#include "print/Pdf417Painter.h"
+#include "print/ReportPainter.h"
 
 #include <QPagedPaintDevice>
 #include <QPainter>

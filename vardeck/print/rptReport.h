@@ -1,10 +1,10 @@
 #pragma once
 
-#include "BarcodePicture.h"
-#include "Pdf417Layout.h"
-#include "PrintableReport.h"
-#include "ReportLabelSink.h"
-#include "ReportPage.h"
+#include "declaration/ReportLabelSink.h"
+#include "print/BarcodePicture.h"
+#include "print/Pdf417Layout.h"
+#include "print/PrintableReport.h"
+#include "print/ReportPage.h"
 
 #include <QDate>
 #include <QHash>

@@ -1,8 +1,8 @@
-#include "MainSession.h"
+#include "shell/MainSession.h"
 
-#include "ChosenStore.h"
-#include "DealerChoice.h"
-#include "Registry.h"
+#include "settings/ChosenStore.h"
+#include "settings/Registry.h"
+#include "startup/DealerChoice.h"
 
 namespace {
 QString setting(const Registry& registry, const QString& name, const QString& fallback)

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Clock.h"
-#include "CurrentDealer.h"
-#include "DBClass.h"
-#include "EDBClass.h"
-#include "MainForm.h"
-#include "MainWindow.h"
+#include "declaration/MainForm.h"
+#include "platform/Clock.h"
+#include "shell/MainWindow.h"
+#include "startup/CurrentDealer.h"
+#include "store/DBClass.h"
+#include "store/EDBClass.h"
 
 #include <QString>
 

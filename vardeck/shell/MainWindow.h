@@ -1,7 +1,7 @@
 #pragma once
 
-#include "StoreLocation.h"
-#include "ToolbarButton.h"
+#include "shell/ToolbarButton.h"
+#include "store/StoreLocation.h"
 
 #include <QMap>
 #include <QTimer>

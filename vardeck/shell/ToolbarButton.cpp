@@ -1,4 +1,4 @@
-#include "ToolbarButton.h"
+#include "shell/ToolbarButton.h"
 
 using namespace Qt::Literals::StringLiterals;
 

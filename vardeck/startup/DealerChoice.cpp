@@ -1,8 +1,8 @@
-#include "DealerChoice.h"
+#include "startup/DealerChoice.h"
 
-#include "EDBClass.h"
-#include "Registry.h"
-#include "UserPrompt.h"
+#include "platform/UserPrompt.h"
+#include "settings/Registry.h"
+#include "store/EDBClass.h"
 
 using namespace Qt::Literals::StringLiterals;
 

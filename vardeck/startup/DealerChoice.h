@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CurrentDealer.h"
+#include "startup/CurrentDealer.h"
 
 #include <QList>
 #include <QString>

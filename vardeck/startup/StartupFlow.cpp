@@ -1,14 +1,14 @@
-#include "StartupFlow.h"
+#include "startup/StartupFlow.h"
 
-#include "BackupSettings.h"
-#include "DailyBackup.h"
-#include "DealerChoice.h"
-#include "DealerChoiceWindow.h"
-#include "EDBClass.h"
-#include "NoticeWindow.h"
-#include "Registry.h"
-#include "StoreCopy.h"
-#include "UserPrompt.h"
+#include "backup/BackupSettings.h"
+#include "backup/DailyBackup.h"
+#include "platform/UserPrompt.h"
+#include "settings/Registry.h"
+#include "startup/DealerChoice.h"
+#include "startup/ui/DealerChoiceWindow.h"
+#include "startup/ui/NoticeWindow.h"
+#include "store/EDBClass.h"
+#include "store/StoreCopy.h"
 
 #include <QDateTime>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ChosenStore.h"
-#include "CurrentDealer.h"
+#include "settings/ChosenStore.h"
+#include "startup/CurrentDealer.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "BizDataSchema.h"
+#include "store/BizDataSchema.h"
 
-#include "NameSearch.h"
+#include "store/NameSearch.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SchemaMigration.h"
+#include "store/SchemaMigration.h"
 
 #include <QList>
 

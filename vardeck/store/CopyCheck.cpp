@@ -1,8 +1,8 @@
-#include "CopyCheck.h"
+#include "store/CopyCheck.h"
 
-#include "MigrationSource.h"
-#include "MigrationTexts.h"
-#include "SqlErrorText.h"
+#include "store/MigrationSource.h"
+#include "store/MigrationTexts.h"
+#include "store/SqlErrorText.h"
 
 #include <QCryptographicHash>
 #include <QSqlDatabase>

@@ -1,11 +1,11 @@
-#include "DBClass.h"
+#include "store/DBClass.h"
 
-#include "BizDataSchema.h"
-#include "JetDialect.h"
-#include "PostgresEngine.h"
-#include "SqliteEngine.h"
-#include "StoreEngine.h"
-#include "TaxValuesRow.h"
+#include "store/BizDataSchema.h"
+#include "store/JetDialect.h"
+#include "store/PostgresEngine.h"
+#include "store/SqliteEngine.h"
+#include "store/StoreEngine.h"
+#include "store/TaxValuesRow.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "DatabaseUrl.h"
+#include "store/DatabaseUrl.h"
 
 #include <QSqlDatabase>
 

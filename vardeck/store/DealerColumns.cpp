@@ -1,4 +1,4 @@
-#include "DealerColumns.h"
+#include "store/DealerColumns.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FieldTable.h"
+#include "store/FieldTable.h"
 
 #include <QList>
 #include <QString>

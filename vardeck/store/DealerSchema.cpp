@@ -1,6 +1,6 @@
-#include "DealerSchema.h"
+#include "store/DealerSchema.h"
 
-#include "DealerColumns.h"
+#include "store/DealerColumns.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,9 +1,9 @@
-#include "EDBClass.h"
+#include "store/EDBClass.h"
 
-#include "DealerColumns.h"
-#include "DealerSchema.h"
-#include "StoreEngine.h"
-#include "UserPrompt.h"
+#include "platform/UserPrompt.h"
+#include "store/DealerColumns.h"
+#include "store/DealerSchema.h"
+#include "store/StoreEngine.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RecordStore.h"
-#include "StoreLocation.h"
+#include "store/RecordStore.h"
+#include "store/StoreLocation.h"
 
 class UserPrompt;
 

@@ -1,4 +1,4 @@
-#include "FieldClass.h"
+#include "store/FieldClass.h"
 
 FieldClass fieldClassOfDeclaredType(const QString& declaredType)
 {

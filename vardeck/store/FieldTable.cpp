@@ -1,4 +1,4 @@
-#include "FieldTable.h"
+#include "store/FieldTable.h"
 
 FieldTable::FieldTable(int columns)
 {

@@ -1,4 +1,4 @@
-#include "JetDialect.h"
+#include "store/JetDialect.h"
 
 #include <QDate>
 #include <QList>

@@ -1,8 +1,8 @@
-#include "MigrationSource.h"
+#include "store/MigrationSource.h"
 
-#include "FieldClass.h"
-#include "MigrationTexts.h"
-#include "SqlErrorText.h"
+#include "store/FieldClass.h"
+#include "store/MigrationTexts.h"
+#include "store/SqlErrorText.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MovedTable.h"
+#include "store/MovedTable.h"
 
 #include <QSqlQuery>
 #include <QString>

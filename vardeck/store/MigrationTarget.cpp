@@ -1,10 +1,10 @@
-#include "MigrationTarget.h"
+#include "store/MigrationTarget.h"
 
-#include "CopyCheck.h"
-#include "MigrationSource.h"
-#include "MigrationTexts.h"
-#include "ServerConnection.h"
-#include "SqlErrorText.h"
+#include "store/CopyCheck.h"
+#include "store/MigrationSource.h"
+#include "store/MigrationTexts.h"
+#include "store/ServerConnection.h"
+#include "store/SqlErrorText.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

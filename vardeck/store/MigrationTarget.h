@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DatabaseUrl.h"
-#include "MovedTable.h"
+#include "store/DatabaseUrl.h"
+#include "store/MovedTable.h"
 
 #include <QSqlQuery>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "MigrationTexts.h"
+#include "store/MigrationTexts.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "MovedTable.h"
+#include "store/MovedTable.h"
 
 #include <QCryptographicHash>
 #include <QDate>

@@ -1,7 +1,7 @@
-#include "NameSearch.h"
+#include "store/NameSearch.h"
 
-#include "RecordStore.h"
-#include "StoreEngine.h"
+#include "store/RecordStore.h"
+#include "store/StoreEngine.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,10 +1,10 @@
-#include "PostgresEngine.h"
+#include "store/PostgresEngine.h"
 
-#include "JetDialect.h"
-#include "NameSearch.h"
-#include "ServerConnection.h"
-#include "SqlErrorText.h"
-#include "StoreLocation.h"
+#include "store/JetDialect.h"
+#include "store/NameSearch.h"
+#include "store/ServerConnection.h"
+#include "store/SqlErrorText.h"
+#include "store/StoreLocation.h"
 
 #include <QSqlQuery>
 

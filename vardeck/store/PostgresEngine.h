@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DatabaseUrl.h"
-#include "StoreEngine.h"
+#include "store/DatabaseUrl.h"
+#include "store/StoreEngine.h"
 
 #include <QHash>
 

@@ -1,9 +1,9 @@
-#include "PostgresSchema.h"
+#include "store/PostgresSchema.h"
 
-#include "BizDataSchema.h"
-#include "DealerColumns.h"
-#include "NameSearch.h"
-#include "SqlErrorText.h"
+#include "store/BizDataSchema.h"
+#include "store/DealerColumns.h"
+#include "store/NameSearch.h"
+#include "store/SqlErrorText.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

@@ -1,11 +1,11 @@
-#include "RecordStore.h"
+#include "store/RecordStore.h"
 
-#include "ComboList.h"
-#include "JetDialect.h"
-#include "SqlErrorText.h"
-#include "StatementWatch.h"
-#include "StoreEngine.h"
-#include "StoreLocation.h"
+#include "store/ComboList.h"
+#include "store/JetDialect.h"
+#include "store/SqlErrorText.h"
+#include "store/StatementWatch.h"
+#include "store/StoreEngine.h"
+#include "store/StoreLocation.h"
 
 #include <QAtomicInt>
 #include <QDate>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "FieldTable.h"
-#include "RecordSet.h"
-#include "SchemaMigration.h"
-#include "StoreLocation.h"
-#include "StoreTable.h"
+#include "store/FieldTable.h"
+#include "store/RecordSet.h"
+#include "store/SchemaMigration.h"
+#include "store/StoreLocation.h"
+#include "store/StoreTable.h"
 
 #include <QHash>
 #include <QList>

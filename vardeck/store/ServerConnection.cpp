@@ -1,8 +1,8 @@
-#include "ServerConnection.h"
+#include "store/ServerConnection.h"
 
-#include "DatabaseUrl.h"
-#include "PostgresSchema.h"
-#include "SqlErrorText.h"
+#include "store/DatabaseUrl.h"
+#include "store/PostgresSchema.h"
+#include "store/SqlErrorText.h"
 
 #include <QElapsedTimer>
 #include <QFile>

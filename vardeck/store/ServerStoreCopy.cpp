@@ -1,8 +1,8 @@
-#include "ServerStoreCopy.h"
+#include "store/ServerStoreCopy.h"
 
-#include "BackupCheck.h"
-#include "ServerConnection.h"
-#include "StoreRestore.h"
+#include "backup/BackupCheck.h"
+#include "backup/StoreRestore.h"
+#include "store/ServerConnection.h"
 
 #include <QAtomicInt>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DatabaseUrl.h"
-#include "StoreCopy.h"
+#include "store/DatabaseUrl.h"
+#include "store/StoreCopy.h"
 
 // The copy of a store on a PostgreSQL server: one archive in pg_dump's
 // custom format of the whole database, taken in the snapshot its rows were

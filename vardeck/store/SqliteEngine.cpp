@@ -1,9 +1,9 @@
-#include "SqliteEngine.h"
+#include "store/SqliteEngine.h"
 
-#include "JetDialect.h"
-#include "NameSearch.h"
-#include "SqlErrorText.h"
-#include "StoreLocation.h"
+#include "store/JetDialect.h"
+#include "store/NameSearch.h"
+#include "store/SqlErrorText.h"
+#include "store/StoreLocation.h"
 
 #include <QSqlQuery>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StoreEngine.h"
+#include "store/StoreEngine.h"
 
 #include <QHash>
 

@@ -1,4 +1,4 @@
-#include "StatementWatch.h"
+#include "store/StatementWatch.h"
 
 #include <QSqlDriver>
 #include <QVariant>

@@ -1,7 +1,7 @@
-#include "StoreChanges.h"
+#include "store/StoreChanges.h"
 
-#include "RecordStore.h"
-#include "StoreEngine.h"
+#include "store/RecordStore.h"
+#include "store/StoreEngine.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,7 +1,7 @@
-#include "StoreCopy.h"
+#include "store/StoreCopy.h"
 
-#include "FileStoreCopy.h"
-#include "ServerStoreCopy.h"
+#include "backup/FileStoreCopy.h"
+#include "store/ServerStoreCopy.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "StoreEngine.h"
+#include "store/StoreEngine.h"
 
-#include "PostgresEngine.h"
-#include "SqliteEngine.h"
-#include "StoreLocation.h"
+#include "store/PostgresEngine.h"
+#include "store/SqliteEngine.h"
+#include "store/StoreLocation.h"
 
 using namespace Qt::Literals::StringLiterals;
 

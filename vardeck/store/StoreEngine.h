@@ -1,8 +1,8 @@
 #pragma once
 
-#include "SchemaMigration.h"
-#include "StatementWatch.h"
-#include "StoreTable.h"
+#include "store/SchemaMigration.h"
+#include "store/StatementWatch.h"
+#include "store/StoreTable.h"
 
 #include <QList>
 #include <QSqlDatabase>

@@ -1,4 +1,4 @@
-#include "StoreLocation.h"
+#include "store/StoreLocation.h"
 
 StoreLocation::StoreLocation(const QString& file) : m_file(file) {}
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DatabaseUrl.h"
+#include "store/DatabaseUrl.h"
 
 #include <QString>
 

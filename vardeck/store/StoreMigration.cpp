@@ -1,9 +1,9 @@
-#include "StoreMigration.h"
+#include "store/StoreMigration.h"
 
-#include "DatabaseUrl.h"
-#include "MigrationSource.h"
-#include "MigrationTarget.h"
-#include "MigrationTexts.h"
+#include "store/DatabaseUrl.h"
+#include "store/MigrationSource.h"
+#include "store/MigrationTarget.h"
+#include "store/MigrationTexts.h"
 
 #include <QStringList>
 

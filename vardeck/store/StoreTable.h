@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FieldClass.h"
+#include "store/FieldClass.h"
 
 #include <QList>
 #include <QString>

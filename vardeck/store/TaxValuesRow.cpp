@@ -1,4 +1,4 @@
-#include "TaxValuesRow.h"
+#include "store/TaxValuesRow.h"
 
 using namespace Qt::Literals::StringLiterals;
 

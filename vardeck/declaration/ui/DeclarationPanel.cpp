@@ -1,7 +1,7 @@
-#include "DeclarationPanel.h"
+#include "declaration/ui/DeclarationPanel.h"
 
-#include "DeclarationFields.h"
-#include "TypingLimit.h"
+#include "common/DeclarationFields.h"
+#include "platform/widgets/TypingLimit.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DeclarationFields.h"
-#include "DeclarationModel.h"
+#include "common/DeclarationFields.h"
+#include "declaration/DeclarationModel.h"
 
 #include <QHash>
 #include <QWidget>

@@ -1,6 +1,6 @@
-#include "SelectNameWindow.h"
+#include "declaration/ui/SelectNameWindow.h"
 
-#include "UserPrompt.h"
+#include "platform/UserPrompt.h"
 
 #include <QHeaderView>
 #include <QPushButton>

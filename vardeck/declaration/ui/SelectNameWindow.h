@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OwnerChooser.h"
+#include "declaration/OwnerChooser.h"
 
 #include <QDialog>
 

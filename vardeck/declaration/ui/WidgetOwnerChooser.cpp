@@ -1,6 +1,6 @@
-#include "WidgetOwnerChooser.h"
+#include "declaration/ui/WidgetOwnerChooser.h"
 
-#include "SelectNameWindow.h"
+#include "declaration/ui/SelectNameWindow.h"
 
 std::optional<qint64> WidgetOwnerChooser::chooseOwner(const QList<Line>& lines)
 {

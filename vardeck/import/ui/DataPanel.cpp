@@ -1,9 +1,9 @@
-#include "DataPanel.h"
+#include "import/ui/DataPanel.h"
 
-#include "ButtonPictures.h"
-#include "PictureButton.h"
-#include "Registry.h"
-#include "Twips.h"
+#include "pictures/ButtonPictures.h"
+#include "pictures/PictureButton.h"
+#include "pictures/Twips.h"
+#include "settings/Registry.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,6 +1,6 @@
-#include "ImportProgress.h"
+#include "import/ui/ImportProgress.h"
 
-#include "UserPrompt.h"
+#include "platform/UserPrompt.h"
 
 using namespace Qt::Literals::StringLiterals;
 

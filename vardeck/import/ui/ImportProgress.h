@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BackupImport.h"
+#include "import/BackupImport.h"
 
 #include <QProgressDialog>
 

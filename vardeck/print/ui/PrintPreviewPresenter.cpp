@@ -1,10 +1,10 @@
-#include "PrintPreviewPresenter.h"
+#include "print/ui/PrintPreviewPresenter.h"
 
-#include "BothSidesSetting.h"
-#include "FileChooser.h"
-#include "PrintableReport.h"
-#include "ReportPdfWriter.h"
-#include "UserPrompt.h"
+#include "platform/FileChooser.h"
+#include "platform/UserPrompt.h"
+#include "print/BothSidesSetting.h"
+#include "print/PrintableReport.h"
+#include "print/ReportPdfWriter.h"
 
 #include <QAction>
 #include <QCheckBox>

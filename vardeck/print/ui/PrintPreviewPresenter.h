@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReportPresenter.h"
+#include "print/ReportPresenter.h"
 
 #include <QRect>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "DealerChoiceWindow.h"
+#include "startup/ui/DealerChoiceWindow.h"
 
-#include "ButtonPictures.h"
-#include "PictureButton.h"
+#include "pictures/ButtonPictures.h"
+#include "pictures/PictureButton.h"
 
 #include <QComboBox>
 #include <QEvent>

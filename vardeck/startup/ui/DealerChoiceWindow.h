@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CurrentDealer.h"
-#include "DealerChoice.h"
+#include "startup/CurrentDealer.h"
+#include "startup/DealerChoice.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
-#include "NoticeWindow.h"
+#include "startup/ui/NoticeWindow.h"
 
-#include "ButtonPictures.h"
-#include "PictureButton.h"
-#include "UserPrompt.h"
+#include "pictures/ButtonPictures.h"
+#include "pictures/PictureButton.h"
+#include "platform/UserPrompt.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
