@@ -1,6 +1,7 @@
 #include "backup/BackupCheck.h"
 
 #include "backup/BackupRotation.h"
+#include "backup/BackupTexts.h"
 #include "platform/RegularFile.h"
 
 #include <QDir>
@@ -97,7 +98,7 @@ BackupCheck::Result BackupCheck::check(const QString& folder, const QStringList&
         qint64 size = 0;
         QByteArray sha256;
         if (!BackupManifest::measure(path, &size, &sha256))
-            return verdict(Verdict::Damaged, u"%1 读不出来"_s.arg(name));
+            return verdict(Verdict::Damaged, BackupTexts::unreadable(name));
         if (size < entry->size)
             return verdict(Verdict::Damaged,
                            u"%1 被截短了：应有 %2 字节，只有 %3 字节"_s.arg(name).arg(entry->size).arg(size));

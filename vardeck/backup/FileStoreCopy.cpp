@@ -1,6 +1,7 @@
 #include "backup/FileStoreCopy.h"
 
 #include "backup/BackupCheck.h"
+#include "backup/BackupTexts.h"
 #include "backup/SqliteConnection.h"
 #include "backup/StoreRestore.h"
 
@@ -51,7 +52,7 @@ QString FileStoreCopy::copyOne(const QString& source, const QString& folder, Wri
     SqliteConnection copy(target, SqliteConnection::Mode::ReadWrite);
     const QString problems = copy.integrityProblems(true);
     if (!problems.isEmpty())
-        return u"%1 的副本没有通过检查：%2"_s.arg(name, problems);
+        return BackupTexts::copyRefused(name, problems);
     const std::optional<SqliteConnection::TableCounts> copied = copy.tableCounts(&error);
     if (!copied)
         return name + u": "_s + error;

@@ -2,6 +2,7 @@
 
 #include "backup/BackupCheck.h"
 #include "backup/BackupRotation.h"
+#include "backup/BackupTexts.h"
 #include "backup/FileStoreCopy.h"
 
 #include <QDir>
@@ -62,7 +63,7 @@ StoreBackup::Result StoreBackup::run(const QString& destination, int keep, const
     QLockFile lock(BackupRotation::lockFileOf(partial));
     lock.setStaleLockTime(0);
     if (!lock.tryLock(0)) {
-        result.message = failedText(u"不能在 %1 里写入"_s.arg(QDir::toNativeSeparators(rotation.folder())));
+        result.message = failedText(BackupTexts::cannotWriteIn(rotation.folder()));
         return result;
     }
     auto abandon = [&](const QString& cause) {

@@ -2,6 +2,7 @@
 
 #include "backup/BackupCheck.h"
 #include "backup/BackupRotation.h"
+#include "backup/BackupTexts.h"
 #include "backup/RestoreJournal.h"
 #include "backup/SqliteConnection.h"
 #include "platform/FolderRemoval.h"
@@ -164,7 +165,7 @@ QString checkPrepared(const QString& path, const BackupManifest::Entry& entry, b
     qint64 size = 0;
     QByteArray sha256;
     if (!BackupManifest::measure(path, &size, &sha256))
-        return u"%1 读不出来"_s.arg(QDir::toNativeSeparators(path));
+        return BackupTexts::unreadable(path);
     if (size != entry.size || sha256 != entry.sha256)
         return u"%1 的内容与检查过的备份不同"_s.arg(QDir::toNativeSeparators(path));
     if (!full)
@@ -414,8 +415,7 @@ StoreRestore::Result StoreRestore::run(const QString& backupFolder, const QDateT
         // Held by another restore, or a folder this program may not write.
         if (lock.error() == QLockFile::LockFailedError)
             return outcome(Outcome::InUse, inUseText());
-        return outcome(Outcome::Failed,
-                       failedText(u"不能在 %1 里写入"_s.arg(QDir::toNativeSeparators(dataFolder))));
+        return outcome(Outcome::Failed, failedText(BackupTexts::cannotWriteIn(dataFolder)));
     }
     const Settled earlier = settle(dataFolder);
     if (!earlier.settled)
@@ -440,8 +440,7 @@ StoreRestore::Result StoreRestore::run(const QString& backupFolder, const QDateT
     }
     const QString work = RestoreJournal::workFolderOf(dataFolder);
     if (!QDir().mkdir(work))
-        return outcome(Outcome::Failed,
-                       failedText(u"不能建立文件夹 %1"_s.arg(QDir::toNativeSeparators(work))));
+        return outcome(Outcome::Failed, failedText(BackupTexts::cannotMakeFolder(work)));
     QString error = journal.save(work);
     if (!error.isEmpty()) {
         removeWork(dataFolder);
@@ -483,8 +482,8 @@ StoreRestore::Result StoreRestore::run(const QString& backupFolder, const QDateT
     const QString aside = makeAsideFolder(dataFolder, moment);
     if (aside.isEmpty()) {
         removeWork(dataFolder);
-        return outcome(Outcome::Failed, failedText(u"不能建立文件夹 %1"_s.arg(QDir::toNativeSeparators(
-                                            QDir(dataFolder).filePath(u"Replaced"_s)))));
+        return outcome(Outcome::Failed,
+                       failedText(BackupTexts::cannotMakeFolder(QDir(dataFolder).filePath(u"Replaced"_s))));
     }
     for (Target& t : targets) {
         error = copyAside(t, aside);

@@ -1,6 +1,7 @@
 #include "store/ServerStoreCopy.h"
 
 #include "backup/BackupCheck.h"
+#include "backup/BackupTexts.h"
 #include "backup/StoreRestore.h"
 #include "store/ServerConnection.h"
 
@@ -248,7 +249,7 @@ QString ServerStoreCopy::write(const QString& folder, QList<Written>* written)
     // Checked before it counts: the tool reads it back, with as many rows
     // in each table as were counted.
     if (const QString problem = verify(archive, rows); !problem.isEmpty())
-        return u"%1 的副本没有通过检查：%2"_s.arg(archiveName(), problem);
+        return BackupTexts::copyRefused(archiveName(), problem);
     written->append({archiveName(), rows});
     return {};
 }
