@@ -65,3 +65,15 @@ private:
     bool m_running = false;
     bool m_durable = false;
 };
+
+// Starts a test class's private server into server (a
+// std::unique_ptr<PgTestServer>), or skips the class on a machine without the
+// server programs. A macro, since QSKIP and QVERIFY2 return from the test
+// function that uses them.
+#define VARDECK_START_TEST_SERVER(server)                                                                    \
+    do {                                                                                                     \
+        if (!PgTestServer::missingReason().isEmpty())                                                        \
+            QSKIP(qPrintable(PgTestServer::missingReason()));                                                \
+        server = std::make_unique<PgTestServer>();                                                           \
+        QVERIFY2(server->start(), qPrintable(server->error()));                                              \
+    } while (false)

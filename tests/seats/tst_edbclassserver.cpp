@@ -71,10 +71,7 @@ private:
 
 void TestEdbClassServer::initTestCase()
 {
-    if (!PgTestServer::missingReason().isEmpty())
-        QSKIP(qPrintable(PgTestServer::missingReason()));
-    m_server = std::make_unique<PgTestServer>();
-    QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+    VARDECK_START_TEST_SERVER(m_server);
 }
 
 void TestEdbClassServer::cleanupTestCase()

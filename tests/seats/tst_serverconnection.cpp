@@ -44,10 +44,7 @@ private:
 
 void TestServerConnection::initTestCase()
 {
-    if (!PgTestServer::missingReason().isEmpty())
-        QSKIP(qPrintable(PgTestServer::missingReason()));
-    m_server = std::make_unique<PgTestServer>();
-    QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+    VARDECK_START_TEST_SERVER(m_server);
     QVERIFY2(m_server->createDatabase(u"store"_s), qPrintable(m_server->error()));
     QString error;
     const std::optional<DatabaseUrl> url = DatabaseUrl::parse(m_server->url(u"store"_s), &error);
