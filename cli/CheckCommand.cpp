@@ -31,7 +31,7 @@ int CheckCommand::run(CliContext& context, const QStringList& args)
     }
     // The window would ask about a doubtful document number; a script is
     // told on standard error and the check still passes.
-    const QString finding = InputCheck::documentNumberFinding(form.model(), form.clock().today());
+    const QString finding = InputCheck::documentNumberFinding(form.model(), session->clock().today());
     if (!finding.isEmpty()) {
         context.err() << finding << '\n';
         context.err().flush();

@@ -34,6 +34,7 @@ public:
     bool applyFile(CliContext& context, const QString& path, int* status);
 
     MainForm& form() { return m_form; }
+    const Clock& clock() const { return m_clock; }
 
 private:
     DeclarationSession(CliContext& context, qint64 dealerId);

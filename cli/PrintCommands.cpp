@@ -87,7 +87,7 @@ int PrintCommands::printPdf(CliContext& context, const QStringList& args)
     form.FillFormFromXML(document);
 
     NoPreview noPreview;
-    DeclarationPrinter printer(form.model(), form.common(), form.prompt(), form.clock(), noPreview);
+    DeclarationPrinter printer(form.model(), form.common(), context.prompt(), session->clock(), noPreview);
     if (!printer.prepare())
         return CliContext::Refused; // the check's message is on standard error
     QList<const PrintableReport*> pages = {&printer.report()};

@@ -60,7 +60,7 @@ int RecordCommands::add(CliContext& context, const QStringList& args)
     MainForm& form = session->form();
     // What the window would ask about is a warning here: the declaration is
     // stored all the same.
-    const QString finding = InputCheck::documentNumberFinding(form.model(), form.clock().today());
+    const QString finding = InputCheck::documentNumberFinding(form.model(), session->clock().today());
     if (!finding.isEmpty()) {
         context.err() << finding << '\n';
         context.err().flush();

@@ -30,8 +30,6 @@ public:
     const DeclarationModel& model() const { return m_model; }
     const CommonClass& common() const { return m_common; }
     qint64 dealerId() const { return m_dealerId; }
-    UserPrompt& prompt() { return m_prompt; }
-    const Clock& clock() const { return m_clock; }
 
     // The report that receives the values a document fills in; none until
     // printing has made one.
