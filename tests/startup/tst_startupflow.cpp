@@ -81,6 +81,9 @@ private slots:
         QTest::newRow("no dealer yet") << QString() << u"当前没有企业，请先初始化您的企业信息！"_s;
         QTest::newRow("server that cannot be reached")
             << u"postgresql://clerk@127.0.0.1:1/vardeck"_s << QString();
+        // Not "no dealer yet": the address is what is wrong.
+        QTest::newRow("address that names no server")
+            << u"postgresql://clerk@127.0.0.1:1/vardeck?sslmode=x y"_s << QString();
     }
 
     void refusalsKeepTheChoiceOpen()

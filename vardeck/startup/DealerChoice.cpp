@@ -25,9 +25,11 @@ QList<DealerChoice::Item> DealerChoice::loadDealerList()
 
 DealerChoice::Next DealerChoice::choose(const std::optional<Item>& selected, CurrentDealer& chosen)
 {
-    // A server that cannot be reached is no empty or damaged store: its message says so.
+    // A server that cannot be reached, or an address that names none, is no
+    // empty or damaged store: its message says so.
     if (!selected) {
-        if (m_dealers.connectionMayComeBack() && !m_dealers.isConnected())
+        if ((m_dealers.connectionMayComeBack() || !m_dealers.location().error().isEmpty()) &&
+            !m_dealers.isConnected())
             m_prompt.error(m_dealers.connectionError());
         else
             m_prompt.warning(u"当前没有企业，请先初始化您的企业信息！"_s);
