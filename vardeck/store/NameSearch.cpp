@@ -149,10 +149,8 @@ std::pair<QString, QVariantList> NameSearch::serverStatement(qint64 dealerId, co
     QVariantList params;
     if (serverIndexServes(typed)) {
         // ~~ is LIKE with a backslash escaping its wildcards.
-        QString escaped = typed;
-        escaped.replace(u'\\', u"\\\\"_s).replace(u'%', u"\\%"_s).replace(u'_', u"\\_"_s);
         sql += u"Name ~~ ?"_s;
-        params = {dealerId, QString(u'%' + escaped + u'%')};
+        params = {dealerId, StoreEngine::likePattern(typed)};
     } else {
         sql += u"strpos(Name, ?) > 0"_s;
         params = {dealerId, typed};
