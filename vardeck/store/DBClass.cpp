@@ -104,6 +104,38 @@ bool DBClass::PayloadContains(const QString& text, bool* ok)
     return rs && rs->value(0).toLongLong() != 0;
 }
 
+std::optional<QSet<QString>> DBClass::heldVinKeys(const QStringList& keys)
+{
+    QSet<QString> held;
+    // A few hundred at a time: far below any engine's limit of bound values.
+    constexpr qsizetype PerStatement = 500;
+    for (qsizetype from = 0; from < keys.size(); from += PerStatement) {
+        const QStringList some = keys.mid(from, PerStatement);
+        const std::optional<RecordSet> rs = select(u"SELECT DISTINCT Win FROM TaxValuesVin WHERE Win IN ("_s +
+                                                       QStringList(some.size(), u"?"_s).join(u',') + u')',
+                                                   QVariantList(some.cbegin(), some.cend()));
+        if (!rs)
+            return std::nullopt;
+        for (RecordSet row = *rs; !row.atEnd(); row.moveNext())
+            held.insert(row.value(0).toString());
+    }
+    return held;
+}
+
+QString DBClass::insertDeclarations(const QList<FieldTable>& rows)
+{
+    if (!isConnected())
+        return fail(connectionError());
+    if (rows.isEmpty())
+        return {};
+    const int columns = rows.constFirst().columnCount() - 1;
+    for (const FieldTable& row : rows) {
+        if (row.columnCount() != columns + 1 || !row.isEmptyColumn(columns))
+            return fail(u"the last column of the field table must be the empty spare column"_s);
+    }
+    return insertRows(u"TaxValues"_s, rows, columns);
+}
+
 std::optional<RecordSet> DBClass::declarationList(std::optional<qint64> dealerId, int limit,
                                                   bool withDealerAndDate)
 {

@@ -4,6 +4,7 @@
 #include "store/StoreLocation.h"
 
 #include <QDate>
+#include <QSet>
 
 // The declarations' store, over BizData.dbf. InsertRec and InsertRecRID take
 // fields with one empty spare column after the pairs.
@@ -21,6 +22,14 @@ public:
     // LIKE stops looking. ok is false when the question could not be asked;
     // GetErrInfo tells why.
     bool PayloadContains(const QString& text, bool* ok = nullptr);
+    // Which of keys (each as vinWindowKey gives it) some stored payload holds,
+    // asked in one statement; what PayloadContains answers for each. No
+    // value when the store could not be asked; GetErrInfo tells why.
+    std::optional<QSet<QString>> heldVinKeys(const QStringList& keys);
+    // New declarations in one statement, each row as InsertRecRID takes it
+    // (the spare column last, the same columns in each); all or none are
+    // written. An import's batch: its duplicate tests are the caller's.
+    QString insertDeclarations(const QList<FieldTable>& rows);
     // Whether a declaration holds exactly this payload (compared as stored,
     // letter case and all). ok as in PayloadContains.
     bool PayloadStored(const QString& payload, bool* ok = nullptr);

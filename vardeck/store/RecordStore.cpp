@@ -465,6 +465,36 @@ QString RecordStore::ExecNoQuery(const QString& statement, const QVariantList& p
     return exec(m_engine->dialect(statement), params);
 }
 
+std::optional<QStringList> RecordStore::rowValues(const Table& info, const FieldTable& fields, int columns,
+                                                  QVariantList* values)
+{
+    if (columns <= 0) {
+        fail(u"no column to insert into table "_s + info.name);
+        return std::nullopt;
+    }
+    QString error = refusal(info.name, fields, columns);
+    if (!error.isEmpty()) {
+        fail(error);
+        return std::nullopt;
+    }
+    QStringList names;
+    for (int i = 0; i < columns; ++i) {
+        const Column* c = info.column(fields.name(i));
+        if (!c) {
+            fail(u"table %1 has no column named %2"_s.arg(info.name, fields.name(i)));
+            return std::nullopt;
+        }
+        const std::optional<QVariant> v = boundValue(c->fieldClass, c->name, fields.value(i), &error);
+        if (!v) {
+            fail(error);
+            return std::nullopt;
+        }
+        names.append(quoted(c->name));
+        values->append(*v);
+    }
+    return names;
+}
+
 QString RecordStore::insertRow(const QString& table, const FieldTable& fields, int columns, qint64* rowId,
                                const QString& returning)
 {
@@ -472,26 +502,12 @@ QString RecordStore::insertRow(const QString& table, const FieldTable& fields, i
     const std::optional<Table> info = tableInfo(table, &error);
     if (!info)
         return fail(error);
-    if (columns <= 0)
-        return fail(u"no column to insert into table "_s + info->name);
-    error = refusal(info->name, fields, columns);
-    if (!error.isEmpty())
-        return fail(error);
-    QStringList names, marks;
     QVariantList values;
-    for (int i = 0; i < columns; ++i) {
-        const Column* c = info->column(fields.name(i));
-        if (!c)
-            return fail(u"table %1 has no column named %2"_s.arg(info->name, fields.name(i)));
-        const std::optional<QVariant> v = boundValue(c->fieldClass, c->name, fields.value(i), &error);
-        if (!v)
-            return fail(error);
-        names.append(quoted(c->name));
-        marks.append(u"?"_s);
-        values.append(*v);
-    }
-    QString sql = u"INSERT INTO "_s + quoted(info->name) + u" ("_s + names.join(u',') + u") VALUES ("_s +
-                  marks.join(u',') + u')';
+    const std::optional<QStringList> names = rowValues(*info, fields, columns, &values);
+    if (!names)
+        return m_errInfo;
+    QString sql = u"INSERT INTO "_s + quoted(info->name) + u" ("_s + names->join(u',') + u") VALUES ("_s +
+                  QStringList(names->size(), u"?"_s).join(u',') + u')';
     if (m_engine->returnsInsertedKey() && rowId) {
         const Column* key = returning.isEmpty() ? nullptr : info->column(returning);
         for (const Column& c : info->columns) {
@@ -503,6 +519,32 @@ QString RecordStore::insertRow(const QString& table, const FieldTable& fields, i
         sql += u" RETURNING "_s + quoted(key->name);
     }
     return exec(sql, values, nullptr, rowId);
+}
+
+QString RecordStore::insertRows(const QString& table, const QList<FieldTable>& rows, int columns)
+{
+    if (rows.isEmpty())
+        return {};
+    QString error;
+    const std::optional<Table> info = tableInfo(table, &error);
+    if (!info)
+        return fail(error);
+    QVariantList values;
+    std::optional<QStringList> names;
+    for (const FieldTable& fields : rows) {
+        const std::optional<QStringList> these = rowValues(*info, fields, columns, &values);
+        if (!these)
+            return m_errInfo;
+        if (names && *these != *names)
+            return fail(u"the rows to insert into table %1 name other columns"_s.arg(info->name));
+        names = these;
+    }
+    // One statement: on a server one round trip and one run of the
+    // statement-level triggers for all of them.
+    const QString row = u'(' + QStringList(names->size(), u"?"_s).join(u',') + u')';
+    return exec(u"INSERT INTO "_s + quoted(info->name) + u" ("_s + names->join(u',') + u") VALUES "_s +
+                    QStringList(rows.size(), row).join(u','),
+                values);
 }
 
 QString RecordStore::InsertRec(const QString& table, const FieldTable& fields)

@@ -113,6 +113,9 @@ protected:
     // column (or the column named returning) on the server.
     QString insertRow(const QString& table, const FieldTable& fields, int columns, qint64* rowId,
                       const QString& returning = {});
+    // The rows (their first `columns` columns, the same names in each) in
+    // one statement; all or none of them are written.
+    QString insertRows(const QString& table, const QList<FieldTable>& rows, int columns);
     QString updateRows(const QString& table, const FieldTable& fields, const QString& whereField,
                        const QVariant& whereValue, int* rowsAffected);
     // A statement already in the engine's dialect.
@@ -148,6 +151,11 @@ private:
     using Table = StoreTable;
 
     std::optional<Table> tableInfo(const QString& table, QString* error);
+    // The quoted column names of the row's first `columns` columns, their
+    // values appended to values; no value (and the error kept) when the row
+    // may not be written.
+    std::optional<QStringList> rowValues(const Table& info, const FieldTable& fields, int columns,
+                                         QVariantList* values);
     std::optional<Table> readTable(const QString& table, QString* error);
     QString exec(const QString& sql, const QVariantList& params = {}, int* rowsAffected = nullptr,
                  qint64* rowId = nullptr);
