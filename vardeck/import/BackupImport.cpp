@@ -2,6 +2,7 @@
 
 #include "import/BackupFile.h"
 #include "import/DiskSpace.h"
+#include "import/PendingDeclarations.h"
 #include "import/StoreTransaction.h"
 #include "platform/Clock.h"
 #include "platform/FileChooser.h"
@@ -77,7 +78,7 @@ bool BackupImport::isDuplicateVin(const QString& vin, bool* ok)
             return true;
         m_repeatedVins.insert(vin);
     }
-    return m_business.PayloadContains(vin, ok);
+    return m_pending ? m_pending->contains(vin, ok) : m_business.PayloadContains(vin, ok);
 }
 
 bool BackupImport::storeRecord(const BackupRecord& r, const Dealer& dealer, QString* error)
@@ -106,10 +107,20 @@ bool BackupImport::storeRecord(const BackupRecord& r, const Dealer& dealer, QStr
     d.append(u"CPXH"_s, r.value(u"cpxh"_s));
     d.append(u"DW"_s, r.value(u"dw"_s));
     d.append(u"RKRQ"_s, today);
-    qint64 id = 0;
-    *error = m_business.InsertRecRID(
-        u"TaxValues"_s, TaxValuesRow::forInsert(r.payload(), m_clock.today(), dealer.id, d), u"ID"_s, id);
-    return error->isEmpty();
+    const FieldTable row = TaxValuesRow::forInsert(r.payload(), m_clock.today(), dealer.id, d);
+    if (!m_pending) {
+        qint64 id = 0;
+        *error = m_business.InsertRecRID(u"TaxValues"_s, row, u"ID"_s, id);
+        return error->isEmpty();
+    }
+    // Written with the rest of the batch; a record stored alone is written at
+    // once, so that a refusal is its own.
+    m_pending->add(row);
+    if (m_writeAtOnce && !m_pending->write()) {
+        *error = m_business.GetErrInfo();
+        return false;
+    }
+    return true;
 }
 
 BackupImport::Step BackupImport::storeOne(EDBClass& dealers, BackupRecord& r, ImportSummary& summary,
@@ -232,10 +243,20 @@ BackupImport::Result BackupImport::importFile(const QString& path)
     QList<BackupRecord> chunk;
     int done = 0;
     int lastHandledLine = 0;
+    PendingDeclarations pending(m_business);
+    m_pending = &pending;
     auto storeChunk = [&]() {
         QSet<QString> repeatedBefore;
         ImportSummary countsBefore;
         StoreTransaction::Batches hooks;
+        hooks.lookAhead = [&](int from, int to) {
+            m_writeAtOnce = to - from == 1;
+            QStringList vins;
+            for (int i = from; i < to; ++i)
+                vins.append(chunk.at(i).vin());
+            return pending.lookAhead(vins);
+        };
+        hooks.write = [&] { return pending.write(); };
         hooks.store = [&](int i) {
             const Step step = storeOne(dealers, chunk[i], result, &lastError);
             if (step == Step::Stored)
@@ -253,6 +274,7 @@ BackupImport::Result BackupImport::importFile(const QString& path)
             countsBefore = result;
         };
         hooks.restore = [&] {
+            pending.clear();
             m_repeatedVins = repeatedBefore;
             static_cast<ImportSummary&>(result) = countsBefore;
         };
@@ -276,6 +298,7 @@ BackupImport::Result BackupImport::importFile(const QString& path)
     });
     if (!result.stopped && !chunk.isEmpty())
         storeChunk();
+    m_pending = nullptr;
     if (result.stopped)
         result.linesNotRead =
             (result.incompleteLine > 0 ? result.incompleteLine - 1 : file.lastLine()) - lastHandledLine;

@@ -19,6 +19,7 @@ class Clock;
 class DBClass;
 class EDBClass;
 class FileChooser;
+class PendingDeclarations;
 class UserPrompt;
 
 // The import of the invoice software's backup file (the toolbar's 导入): one
@@ -111,4 +112,7 @@ private:
     QSet<QString> m_repeatedVins;
     // Seller number -> its dealer, or none, for one run.
     QHash<QString, std::optional<Dealer>> m_matches;
+    // The batch under way's declarations, while a file is stored.
+    PendingDeclarations* m_pending = nullptr;
+    bool m_writeAtOnce = false;
 };

@@ -14,6 +14,7 @@
 class Clock;
 class DBClass;
 class InvoiceConnection;
+class PendingDeclarations;
 class UserPrompt;
 
 // The store half of the import from the invoice software's database: one new
@@ -82,6 +83,9 @@ private:
     Step storeOne(const ImportedInvoice& invoice, qint64 dealerId, Outcome* outcome);
 
     DBClass& m_business;
+    // The batch under way's declarations, while invoices are stored.
+    PendingDeclarations* m_pending = nullptr;
+    bool m_writeAtOnce = false;
     UserPrompt& m_prompt;
     const Clock& m_clock;
     QSet<QString> m_reported;

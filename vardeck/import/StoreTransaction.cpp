@@ -61,7 +61,12 @@ int StoreTransaction::storeInBatches(DBClass& business, int count, const Batches
         if (batch.begin()) {
             QElapsedTimer timer;
             timer.start();
-            while (end < count) {
+            if (hooks.lookAhead &&
+                !hooks.lookAhead(from, alone ? from + 1 : std::min(count, from + MaxRecords))) {
+                failed = true;
+                storeError = business.GetErrInfo();
+            }
+            while (!failed && end < count) {
                 if (hooks.store(end) == Step::Failed) {
                     failed = true;
                     break;
@@ -69,6 +74,11 @@ int StoreTransaction::storeInBatches(DBClass& business, int count, const Batches
                 ++end;
                 if (alone || end - from >= MaxRecords || timer.elapsed() >= MaxMilliseconds)
                     break;
+            }
+            if (!failed && hooks.write && !hooks.write()) {
+                failed = true;
+                storeError = business.GetErrInfo();
+                end = alone ? from : end - 1;
             }
             if (!failed && !batch.commit()) {
                 failed = true;

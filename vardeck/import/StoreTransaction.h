@@ -42,7 +42,15 @@ public:
     // What an import does with its records while they are stored in batches.
     struct Batches
     {
+        // Once a batch's transaction holds the write lock, before its records
+        // from .. to-1 are stored (fewer may be, when it ends early): what the
+        // importer asks the store for all of them at once. False fails the
+        // batch as a store would.
+        std::function<bool(int from, int to)> lookAhead;
         std::function<Step(int record)> store;
+        // After the batch's last store, before the commit: writes what the
+        // stores left waiting. False fails the batch; GetErrInfo tells why.
+        std::function<bool()> write;
         // A record that failed on its own (not inside a batch): true goes on
         // with the next one, false ends the run. storeError is the store's
         // message when the record's transaction could not begin (the write
