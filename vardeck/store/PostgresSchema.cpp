@@ -119,6 +119,12 @@ QList<SchemaMigration> PostgresSchema::migrations()
           u"DROP TRIGGER IF EXISTS TaxValues_truncated ON TaxValues"_s,
           u"CREATE TRIGGER TaxValues_truncated AFTER TRUNCATE ON TaxValues "
           "FOR EACH STATEMENT EXECUTE FUNCTION taxvalues_emptied()"_s}},
+        // Since the VIN test reads the window table, only texts of other
+        // shapes search the trigrams, and the pending list costs them little;
+        // taking each payload's hundred-odd trigrams straight into the index
+        // cost four times the rest of an insert. New trigrams wait in the
+        // list now, and an insert that fills it merges the list in one pass.
+        {7, {u"ALTER INDEX TaxValues_Trigrams SET (fastupdate = on)"_s}},
     };
 }
 
