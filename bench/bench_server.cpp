@@ -2,7 +2,8 @@
 // the same work on the SQLite files in the same run: inserts, the duplicate
 // tests (a VIN anywhere in any payload, the exact payload) beside a plain scan
 // of every payload, the window's lists and how soon they follow another
-// seat's commit, and a backup import of 10,000 lines.
+// seat's commit, backup imports of 10,000 lines into
+// them and of 100,000 into an empty store, and a checked backup of them all.
 // The stored payloads are one dealer's: every VIN begins with the same ten
 // characters and only the serials differ.
 //
@@ -11,7 +12,8 @@
 // Without the server programs the run prints why and gives the files' figures
 // alone.
 //
-//   bench_server [stored] [backup lines]      (100000, 10000)
+//   bench_server [stored] [backup lines] [lines into an empty store]      (100000, 10000, 100000)
+#include "backup/StoreBackup.h"
 #include "bench/BenchText.h"
 #include "declaration/MainForm.h"
 #include "declaration/StoredDeclarations.h"
@@ -22,6 +24,7 @@
 #include "store/EDBClass.h"
 #include "store/NameSearch.h"
 #include "store/StoreChanges.h"
+#include "store/StoreCopy.h"
 #include "store/StoreLocation.h"
 #include "tests/import/BackupLines.h"
 #include "tests/mock/MockClock.h"
@@ -181,6 +184,8 @@ struct Engine
     StoreLocation business;
     StoreLocation dealers;
     StoreLocation scratch;
+    // A store holding nothing, for the import of a whole file.
+    StoreLocation empty;
     // Fills business with `rows` payloads 0..rows-1 of dealer 1 the fastest
     // way the engine has, its indexes kept.
     std::function<bool(qint64 rows, QString* error)> fill;
@@ -292,6 +297,32 @@ QString reloadAfterOthersCommit(Engine& e, StoredDeclarations& records, qint64 r
     std::sort(waits.begin(), waits.end());
     const QString reload = ms(waits.at(waits.size() / 2));
     return told ? reload : u"the next tick, up to 8 s, then "_s + reload;
+}
+
+// One run of the backup import of file, every line new, then the same file
+// again (all stored already).
+void importFile(DBClass& business, const QString& dealerFile, const QString& file, int lineCount, Column& c,
+                const QString& label)
+{
+    MockClock clock{QDate(2026, 12, 13)};
+    QuietPrompt prompt;
+    BackupImport import(business, dealerFile, prompt, clock);
+    import.setSummaryShown(false);
+    QElapsedTimer w;
+    w.start();
+    BackupImport::Result r = import.importFile(file);
+    const double s = w.nsecsElapsed() / 1e9;
+    if (r.stored != lineCount)
+        fail(label, u"%1 of %2 stored: %3"_s.arg(r.stored).arg(lineCount).arg(prompt.last));
+    put(c, label,
+        QString::number(s, 'f', 2) + u" s ("_s + QString::number(s * 1000 / lineCount, 'f', 2) +
+            u" ms a line)"_s);
+    w.start();
+    r = import.importFile(file);
+    if (r.alreadyStored != lineCount)
+        fail(label, u"%1 of %2 found stored"_s.arg(r.alreadyStored).arg(lineCount));
+    put(c, u"  the same %1 lineCount again, all stored already"_s.arg(lineCount),
+        QString::number(w.nsecsElapsed() / 1e9, 'f', 2) + u" s"_s);
 }
 
 void measure(Engine& e, Column& c, qint64 rows, int backupLines, const QString& dealerFile,
@@ -461,27 +492,31 @@ void measure(Engine& e, Column& c, qint64 rows, int backupLines, const QString& 
     }
 
     // The backup file's lines, none stored yet.
+    importFile(business, dealerFile, backupFile, backupLines, c,
+               u"backup import, %1 lines into %2"_s.arg(backupLines).arg(rows));
+
+    // A copy of the whole store, checked, as the daily backup makes it.
     {
-        MockClock clock{QDate(2026, 12, 13)};
-        QuietPrompt prompt;
-        BackupImport import(business, dealerFile, prompt, clock);
-        import.setSummaryShown(false);
-        BackupImport::Result r;
+        QTemporaryDir folder;
         QElapsedTimer w;
         w.start();
-        r = import.importFile(backupFile);
-        const double s = w.nsecsElapsed() / 1e9;
-        if (r.stored != backupLines)
-            fail(u"backup import"_s,
-                 u"%1 of %2 stored: %3"_s.arg(r.stored).arg(backupLines).arg(prompt.last));
-        put(c, u"backup import, %1 lines into %2"_s.arg(backupLines).arg(rows),
-            QString::number(s, 'f', 2) + u" s ("_s + QString::number(s * 1000 / backupLines, 'f', 2) +
-                u" ms a line)"_s);
-        w.start();
-        r = import.importFile(backupFile);
-        put(c, u"  the same file again, all stored already"_s,
+        const StoreBackup::Result backup = StoreBackup(StoreCopy::of(e.business, dealerFile))
+                                               .run(folder.path(), 30, QDateTime::currentDateTime());
+        if (!backup.done)
+            fail(u"backup"_s, backup.message);
+        put(c, u"backup of %1, copied and checked"_s.arg(rows),
             QString::number(w.nsecsElapsed() / 1e9, 'f', 2) + u" s"_s);
     }
+}
+
+// A whole file into a store that holds nothing yet: its first import.
+void measureEmpty(Engine& e, Column& c, int lineCount, const QString& dealerFile, const QString& file)
+{
+    DBClass empty(e.empty);
+    if (!empty.isConnected())
+        fail(u"open"_s, empty.connectionError());
+    importFile(empty, dealerFile, file, lineCount, c,
+               u"backup import, %1 lineCount into an empty store"_s.arg(lineCount));
 }
 
 } // namespace
@@ -492,6 +527,7 @@ int main(int argc, char* argv[])
     const QStringList args = app.arguments();
     const qint64 rows = args.value(1, u"100000"_s).toLongLong();
     const int backupLines = args.value(2, u"10000"_s).toInt();
+    const int wholeLines = args.value(3, u"100000"_s).toInt();
 
     QTemporaryDir dir;
     // The dealers the backup import matches, in a file for both engines.
@@ -509,19 +545,31 @@ int main(int argc, char* argv[])
             BackupLines::invoiceValues(vin(2'000'000 + i), u"4401001234%1"_s.arg(10000 + i % 20))));
     const QString backupFile = dir.filePath(u"fp_bfhf.txt"_s);
     BackupLines::write(backupFile, BackupLines::fileBytes(backup));
+    backup.clear();
+    for (int i = 0; i < wholeLines; ++i)
+        backup.append(BackupLines::line(
+            BackupLines::invoiceValues(vin(3'000'000 + i), u"4401001234%1"_s.arg(10000 + i % 20))));
+    const QString wholeFile = dir.filePath(u"fp_bfhf_whole.txt"_s);
+    BackupLines::write(wholeFile, BackupLines::fileBytes(backup));
+    backup.clear();
 
     out << rows << u" stored declarations of one dealer (VINs "_s << vin(0) << u" .. "_s << vin(rows - 1)
         << u"), payload "_s << payload(0).toUtf8().size() << u" bytes"_s << Qt::endl;
 
     QList<Column> columns;
     {
-        Engine files{u"SQLite"_s, dir.filePath(u"BizData.dbf"_s), dir.filePath(u"Dealers.dbf"_s),
-                     dir.filePath(u"Scratch.dbf"_s), nullptr};
+        Engine files{u"SQLite"_s,
+                     dir.filePath(u"BizData.dbf"_s),
+                     dir.filePath(u"Dealers.dbf"_s),
+                     dir.filePath(u"Scratch.dbf"_s),
+                     dir.filePath(u"Empty.dbf"_s),
+                     nullptr};
         files.fill = [&](qint64 n, QString* error) {
             return fillFile(dir.filePath(u"BizData.dbf"_s), n, error);
         };
         Column c{files.name, {}};
         measure(files, c, rows, backupLines, dealerFile, backupFile);
+        measureEmpty(files, c, wholeLines, dealerFile, wholeFile);
         columns.append(c);
     }
 
@@ -533,14 +581,20 @@ int main(int argc, char* argv[])
         server = std::make_unique<PgTestServer>();
         server->setDurable(true);
         if (!server->start() || !server->createDatabase(u"business"_s) ||
-            !server->createDatabase(u"scratch"_s))
+            !server->createDatabase(u"scratch"_s) || !server->createDatabase(u"empty"_s))
             fail(u"the PostgreSQL server"_s, server->error());
         QString error;
         const DatabaseUrl url = *DatabaseUrl::parse(server->url(u"business"_s), &error);
-        Engine pg{u"PostgreSQL"_s, url, url, *DatabaseUrl::parse(server->url(u"scratch"_s), &error), nullptr};
+        Engine pg{u"PostgreSQL"_s,
+                  url,
+                  url,
+                  *DatabaseUrl::parse(server->url(u"scratch"_s), &error),
+                  *DatabaseUrl::parse(server->url(u"empty"_s), &error),
+                  nullptr};
         pg.fill = [&](qint64 n, QString* e) { return fillServer(url, n, e); };
         Column c{pg.name, {}};
         measure(pg, c, rows, backupLines, dealerFile, backupFile);
+        measureEmpty(pg, c, wholeLines, dealerFile, wholeFile);
         columns.append(c);
     }
 
