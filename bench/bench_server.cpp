@@ -321,7 +321,7 @@ void importFile(DBClass& business, const QString& dealerFile, const QString& fil
     r = import.importFile(file);
     if (r.alreadyStored != lineCount)
         fail(label, u"%1 of %2 found stored"_s.arg(r.alreadyStored).arg(lineCount));
-    put(c, u"  the same %1 lineCount again, all stored already"_s.arg(lineCount),
+    put(c, u"  the same %1 lines again, all stored already"_s.arg(lineCount),
         QString::number(w.nsecsElapsed() / 1e9, 'f', 2) + u" s"_s);
 }
 
@@ -516,7 +516,7 @@ void measureEmpty(Engine& e, Column& c, int lineCount, const QString& dealerFile
     if (!empty.isConnected())
         fail(u"open"_s, empty.connectionError());
     importFile(empty, dealerFile, file, lineCount, c,
-               u"backup import, %1 lineCount into an empty store"_s.arg(lineCount));
+               u"backup import, %1 lines into an empty store"_s.arg(lineCount));
 }
 
 } // namespace

@@ -57,6 +57,8 @@ private slots:
     void threeRecordsWithOneVinStoreOne();
     void vinInsideAStoredPayloadIsNotStored();
     void recordWithoutVinIsNotStored();
+    void vinInAnEarlierLineIsNotStoredAgain_data();
+    void vinInAnEarlierLineIsNotStoredAgain();
     void refusedFileStoresNothing_data();
     void refusedFileStoresNothing();
     void databasesThatDoNotOpen();
@@ -298,6 +300,29 @@ void TestBackupImport::vinInsideAStoredPayloadIsNotStored()
     QCOMPARE(r.alreadyStored, 1);
     QCOMPARE(rowCount(), 2);
     QCOMPARE(m_prompt.lastText(), summary(1) + u"\r\n\r\n已经导入过的 1 条数据没有重复导入!!"_s);
+}
+
+void TestBackupImport::vinInAnEarlierLineIsNotStoredAgain_data()
+{
+    QTest::addColumn<QString>("engine"); // the first line's engine number
+    QTest::addColumn<QString>("vin");    // the second line's VIN
+    QTest::newRow("a VIN inside it") << u"E7LSVAA49J132047951"_s << u"LSVAA49J132047951"_s;
+    QTest::newRow("in other letter case") << u"LSVAA49J132047951"_s << u"lsvaa49j132047951"_s;
+    QTest::newRow("a VIN of another shape") << u"ENG 2047951X"_s << u"ENG 2047951"_s;
+}
+
+void TestBackupImport::vinInAnEarlierLineIsNotStoredAgain()
+{
+    // Both lines go to the store in one batch: the second counts as declared
+    // once the first is stored, as when each was written on its own.
+    QFETCH(QString, engine);
+    QFETCH(QString, vin);
+    QStringList first = BackupLines::invoiceValues(u"LSVAA49J130000001"_s, NumberA);
+    first[19] = engine;
+    const BackupImport::Result r = import({BackupLines::line(first), line(vin, NumberA), line(vin, NumberB)});
+    QCOMPARE(r.stored, 1);
+    QCOMPARE(r.alreadyStored, 2);
+    QCOMPARE(rowCount(), 1);
 }
 
 void TestBackupImport::recordWithoutVinIsNotStored()

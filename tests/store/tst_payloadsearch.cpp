@@ -65,6 +65,9 @@ private slots:
     void exactPayload();
     void duplicateOnlyWhenExactlyTheSame_data();
     void duplicateOnlyWhenExactlyTheSame();
+    void heldVinKeysAnswerAsPayloadContains();
+    void batchInsertIsAllOrNothing_data();
+    void batchInsertIsAllOrNothing();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -234,16 +237,21 @@ void TestPayloadSearch::vinUsesTheIndex()
             lines.append(plan->value(0).toString());
         QVERIFY2(lines.join(u'|').contains(u"Index Scan on taxvalues_trigrams"_s),
                  qPrintable(lines.join(u'|')));
-        // New payloads are in the index itself, not in a pending list that
-        // every search would read through until a vacuum merges it.
+        // New payloads' trigrams wait in the index's pending list until an
+        // insert fills it; a search reads them there too.
         for (int i = 0; i < 300; ++i)
             QCOMPARE(
-                m_db->InsertRec(u"TaxValues"_s, declaration(u"LSVAB4187E%1"_s.arg(i, 7, 10, QChar(u'0')))),
+                m_db->InsertRec(u"TaxValues"_s, declaration(u"LSVAB4187E%1 X"_s.arg(i, 7, 10, QChar(u'0')))),
                 QString());
         QCOMPARE(m_db->ExecNoQuery(u"CREATE EXTENSION IF NOT EXISTS pgstattuple"_s), QString());
         const auto gin = m_db->SelectRec(u"Select pending_pages From pgstatginindex('taxvalues_trigrams')"_s);
         QVERIFY2(gin, qPrintable(m_db->GetErrInfo()));
-        QCOMPARE(gin->value(0).toLongLong(), 0);
+        QVERIFY(gin->value(0).toLongLong() > 0);
+        bool ok = false;
+        QVERIFY(m_db->PayloadContains(u"e0000299 x"_s, &ok));
+        QVERIFY(ok);
+        QVERIFY(!m_db->PayloadContains(u"E0000300 X"_s, &ok));
+        QVERIFY(ok);
         return;
     }
     // A plan without the MATCH constraint would read every payload.
@@ -562,3 +570,54 @@ void TestPayloadSearch::duplicateOnlyWhenExactlyTheSame()
 
 QTEST_GUILESS_MAIN(TestPayloadSearch)
 #include "tst_payloadsearch.moc"
+
+void TestPayloadSearch::heldVinKeysAnswerAsPayloadContains()
+{
+    // More keys than one statement asks, stored ones among them: inside a
+    // longer run, beside a NUL, across a line feed (no window), absent.
+    QStringList keys;
+    for (int i = 0; i < 1203; ++i)
+        keys.append(u"LSVAB4187E%1"_s.arg(i, 7, 10, QChar(u'0')));
+    QCOMPARE(m_db->InsertRec(u"TaxValues"_s, declaration(u"x" + keys.at(7) + u"y\n"_s + keys.at(600))),
+             QString());
+    QCOMPARE(m_db->InsertRec(u"TaxValues"_s, declaration(keys.at(1202).toLower() + u"\n"_s)), QString());
+    QCOMPARE(m_db->InsertRec(u"TaxValues"_s, declaration(keys.at(900).left(9) + u'\n' + keys.at(900).mid(9))),
+             QString());
+    const std::optional<QSet<QString>> held = m_db->heldVinKeys(keys);
+    QVERIFY2(held, qPrintable(m_db->GetErrInfo()));
+    for (const QString& key : std::as_const(keys)) {
+        bool ok = false;
+        QVERIFY2(held->contains(key) == m_db->PayloadContains(key, &ok), qPrintable(key));
+        QVERIFY(ok);
+    }
+    QCOMPARE(*held, (QSet<QString>{keys.at(7), keys.at(600), keys.at(1202)}));
+    QCOMPARE(m_db->heldVinKeys({}), std::optional<QSet<QString>>(QSet<QString>()));
+}
+
+void TestPayloadSearch::batchInsertIsAllOrNothing_data()
+{
+    QTest::addColumn<QString>("last"); // the last row's payload; the others are good
+    QTest::addColumn<bool>("written");
+    QTest::newRow("every row good") << whole(u"LSVAB4187E2000003"_s) << true;
+    QTest::newRow("the last of another shape") << u"LSVAB4187E2000003\nshort"_s << false;
+    QTest::newRow("the last with half a surrogate pair")
+        << whole(u"LSVAB4187E2000003"_s + QChar(0xD800)) << false;
+}
+
+void TestPayloadSearch::batchInsertIsAllOrNothing()
+{
+    QFETCH(QString, last);
+    QFETCH(bool, written);
+    QList<FieldTable> rows{declaration(u"LSVAB4187E2000001"_s), declaration(u"LSVAB4187E2000002"_s)};
+    FieldTable d{{u"TaxValues"_s, last}, {u"FillDate"_s, u"2007-05-01"_s}, {u"EID"_s, u"1"_s}};
+    d.appendSpare();
+    rows.append(d);
+    QCOMPARE(m_db->insertDeclarations(rows).isEmpty(), written);
+    const auto rs = m_db->SelectRec(u"Select count(*) From TaxValues"_s);
+    QVERIFY(rs);
+    QCOMPARE(rs->value(0).toInt(), written ? 3 : 0);
+    // Each row's windows are kept as a single insert keeps them.
+    bool ok = false;
+    QCOMPARE(m_db->PayloadContains(u"lsvab4187e2000002"_s, &ok), written);
+    QVERIFY(ok);
+}
