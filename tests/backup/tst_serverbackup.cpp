@@ -229,6 +229,13 @@ void TestServerBackup::backupRestoresWhole()
         QVERIFY(!expected.isEmpty());
         QCOMPARE(rows(copy, table), expected);
     }
+    // The planner knows the restored rows at once, not once autovacuum has
+    // come round: else the imports' VIN lookups read the whole window table.
+    QSqlQuery planner(connection(copy));
+    QVERIFY(planner.exec(
+                u"SELECT count(*) FROM pg_stats WHERE tablename = 'taxvaluesvin' AND attname = 'win'"_s) &&
+            planner.next());
+    QCOMPARE(planner.value(0).toInt(), 1);
     // The keys go on from where the backup's left off, and the text index
     // keeps up with the restored store.
     QString urlError;

@@ -86,6 +86,11 @@ void TestStoreMigration::copiesEverythingKeysKept()
     for (const auto& [table, fileName] :
          {std::pair{u"Enterprise"_s, u"Enterprise.dbf"_s}, std::pair{u"TaxValues"_s, u"BizData.dbf"_s}})
         QCOMPARE(rows(server(), table), rows(source(fileName), table));
+    // The planner knows the moved rows at once, not once autovacuum has come
+    // round: else the imports' VIN lookups read the whole window table.
+    QSqlQuery planner(server());
+    QVERIFY(planner.exec(u"SELECT reltuples FROM pg_class WHERE relname = 'taxvalues'"_s) && planner.next());
+    QCOMPARE(planner.value(0).toLongLong(), 11);
 
     // The next key continues after the largest.
     DBClass business(url());

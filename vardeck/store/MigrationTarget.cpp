@@ -116,6 +116,12 @@ QString MigrationTarget::fill(const MigrationSource& dealers, const MigrationSou
     if (!message.isEmpty())
         db.rollback();
     m_insert.reset();
+    // The planner knows nothing of rows that came in bulk until autovacuum
+    // comes round: until then the imports' VIN lookups would read the whole
+    // window table instead of its index. What the login may not analyze is
+    // left to autovacuum.
+    if (message.isEmpty())
+        QSqlQuery(db).exec(u"ANALYZE"_s);
     return message;
 }
 

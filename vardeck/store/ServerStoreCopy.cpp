@@ -264,6 +264,24 @@ QString ServerStoreCopy::verify(const QString& path, const Rows& rows) const
     return BackupCheck::compareRows(rows, found);
 }
 
+void ServerStoreCopy::analyze(const DatabaseUrl& server)
+{
+    // Rows that came in bulk are unknown to the planner until autovacuum
+    // comes round: until then the imports' VIN lookups would read the whole
+    // window table instead of its index. Tables the login does not own are
+    // passed over with a warning, and are then left to autovacuum.
+    const QString name = connectionName();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, name);
+        server.applyTo(db);
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.exec(u"ANALYZE"_s);
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
 StoreCopy::Restored ServerStoreCopy::restore(const QString& backupFolder, const QDateTime&)
 {
     Restored restored;
@@ -334,6 +352,7 @@ StoreCopy::Restored ServerStoreCopy::restore(const QString& backupFolder, const 
         restored.message = restoreFailedText(m_server.describe(), error);
         return restored;
     }
+    analyze(m_server);
     restored.done = true;
     return restored;
 }

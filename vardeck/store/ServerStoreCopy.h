@@ -31,5 +31,8 @@ public:
     static QString restoreFailedText(const QString& server, const QString& detail);
 
 private:
+    // Gathers the planner's statistics of the restored tables.
+    static void analyze(const DatabaseUrl& server);
+
     DatabaseUrl m_server;
 };
