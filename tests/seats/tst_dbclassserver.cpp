@@ -276,9 +276,10 @@ void TestDbClassServer::vinWindowsFollowEveryWriteAndOlderStores()
         // windows when a seat of this version first opens it.
         QCOMPARE(store->addDeclaration(payload(a), QDate(2024, 3, 1), 1, &id), DBClass::StoreOutcome::Stored);
         for (const QString& sql :
-             {u"DROP TRIGGER TaxValuesVin_keep ON TaxValues"_s, u"DROP FUNCTION taxvalues_vin_keep()"_s,
-              u"DROP TABLE TaxValuesVin"_s, u"DROP FUNCTION taxvalues_vin_windows(text)"_s,
-              u"UPDATE vardeck_schema SET version = 2"_s})
+             {u"DROP TRIGGER TaxValues_keep_added ON TaxValues"_s,
+              u"DROP TRIGGER TaxValues_keep_removed ON TaxValues"_s,
+              u"DROP TRIGGER TaxValues_keep_replaced ON TaxValues"_s, u"DROP TABLE TaxValuesVin"_s,
+              u"DROP FUNCTION taxvalues_vin_windows(text)"_s, u"UPDATE vardeck_schema SET version = 2"_s})
             QCOMPARE(store->ExecNoQuery(sql), QString());
     }
     const std::unique_ptr<DBClass> reopened = open();

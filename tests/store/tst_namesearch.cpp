@@ -206,6 +206,26 @@ void TestNameSearch::followsChanges()
     // A row that is no declaration (no line feed) is never a line.
     QCOMPARE(m_db->ExecNoQuery(u"Insert Into TaxValues (TaxValues, EID) Values ('王小明', 1)"_s), QString());
     QCOMPARE(namesOf(*search.find(Dealer, u"王小明"_s)), QStringList());
+
+    // Many rows in one statement, as an import writes them, moved and
+    // deleted in one statement too: every row's name follows.
+    QList<FieldTable> rows;
+    for (int serial = 70; serial < 73; ++serial) {
+        FieldTable row{{u"TaxValues"_s, payload(u"钱%1"_s.arg(serial), vinOf(serial), serial)},
+                       {u"FillDate"_s, u"2024-03-01"_s},
+                       {u"EID"_s, QString::number(Dealer)}};
+        row.appendSpare();
+        rows.append(row);
+    }
+    QCOMPARE(m_db->insertDeclarations(rows), QString());
+    QCOMPARE(namesOf(*search.find(Dealer, u"钱"_s)), (QStringList{u"钱72"_s, u"钱71"_s, u"钱70"_s}));
+    QCOMPARE(search.find(Dealer, u"钱71"_s)->at(0).vin, vinOf(71));
+    QCOMPARE(m_db->ExecNoQuery(u"Update TaxValues Set EID = 3 Where TaxValues Like ?"_s, {u"%钱7%"_s}),
+             QString());
+    QCOMPARE(namesOf(*search.find(Dealer, u"钱"_s)), QStringList());
+    QCOMPARE(namesOf(*search.find(3, u"钱"_s)), (QStringList{u"钱72"_s, u"钱71"_s, u"钱70"_s}));
+    QCOMPARE(m_db->ExecNoQuery(u"Delete From TaxValues Where EID = 3"_s), QString());
+    QCOMPARE(namesOf(*search.find(3, u"钱"_s)), QStringList());
 }
 
 void TestNameSearch::failureIsReported()
@@ -222,9 +242,10 @@ void TestNameSearch::olderStoreUpgrades()
     // stored without one.
     const QStringList before =
         TestBackend::onServer()
-            ? QStringList{u"DROP TRIGGER TaxValuesNames_keep ON TaxValues"_s,
-                          u"DROP FUNCTION taxvalues_names_keep()"_s, u"DROP TABLE TaxValuesNames"_s,
-                          u"UPDATE vardeck_schema SET version = 4"_s}
+            ? QStringList{u"DROP TRIGGER TaxValues_keep_added ON TaxValues"_s,
+                          u"DROP TRIGGER TaxValues_keep_removed ON TaxValues"_s,
+                          u"DROP TRIGGER TaxValues_keep_replaced ON TaxValues"_s,
+                          u"DROP TABLE TaxValuesNames"_s, u"UPDATE vardeck_schema SET version = 4"_s}
             : QStringList{u"DROP TRIGGER TaxValuesNames_insert"_s, u"DROP TRIGGER TaxValuesNames_delete"_s,
                           u"DROP TRIGGER TaxValuesNames_update"_s, u"DROP TABLE TaxValuesNamesText"_s,
                           u"DROP TABLE TaxValuesNames"_s,          u"PRAGMA user_version = 6"_s};
@@ -237,7 +258,7 @@ void TestNameSearch::olderStoreUpgrades()
     QVERIFY2(m_db->isConnected(), qPrintable(m_db->connectionError()));
     const QString version =
         TestBackend::onServer() ? u"Select max(version) From vardeck_schema"_s : u"PRAGMA user_version"_s;
-    QCOMPARE(m_db->SelectRec(version)->value(0).toInt(), TestBackend::onServer() ? 6 : 7);
+    QCOMPARE(m_db->SelectRec(version)->value(0).toInt(), 7);
     for (const QString& text : {u""_s, u"王"_s, u"\\new"_s, u"汽车_贸易"_s, u"第二分公司"_s}) {
         const std::optional<QList<NameSearch::Line>> lines = NameSearch(*m_db).find(Dealer, text);
         QVERIFY(lines);

@@ -129,6 +129,13 @@ QStringList NameSearch::serverSteps()
                                                          serverValue(u"TaxValues"_s, VinPosition))};
 }
 
+QString NameSearch::serverNamesOf(const QString& rows)
+{
+    return u"INSERT INTO TaxValuesNames (ID, EID, Name, Vin) SELECT r.ID, r.EID, %1, %2 FROM %3 AS r "
+           "WHERE strpos(r.TaxValues, chr(10)) > 0"_s.arg(serverValue(u"r.TaxValues"_s, BuyerPosition),
+                                                          serverValue(u"r.TaxValues"_s, VinPosition), rows);
+}
+
 std::pair<QString, QVariantList> NameSearch::fileStatement(qint64 dealerId, const QString& typed)
 {
     if (indexServes(typed)) {

@@ -40,6 +40,9 @@ public:
     // an older store along: the file's and the server's.
     static QStringList fileSteps();
     static QStringList serverSteps();
+    // The server's statement that adds the names of the declarations in
+    // rows (a table or transition table of TaxValues' columns).
+    static QString serverNamesOf(const QString& rows);
     // The statements that find them, for each engine.
     static std::pair<QString, QVariantList> fileStatement(qint64 dealerId, const QString& typed);
     static std::pair<QString, QVariantList> serverStatement(qint64 dealerId, const QString& typed);

@@ -34,6 +34,41 @@ QString dealerColumns()
     return out.join(u", "_s);
 }
 
+// The window and name tables kept once a statement, over all the rows it
+// wrote: an import's batch of hundreds of rows runs each step once instead
+// of a function call and two statements a row. An update takes away what
+// the old rows held and adds what the new ones hold (a trigger with
+// transition tables cannot be limited to some columns).
+QStringList setBasedKeeping()
+{
+    const QString add = u"INSERT INTO TaxValuesVin (Win, ID) SELECT w, r.ID FROM added_rows AS r, "
+                        "taxvalues_vin_windows(r.TaxValues) AS w ON CONFLICT DO NOTHING; "_s +
+                        NameSearch::serverNamesOf(u"added_rows"_s) + u"; "_s;
+    const QString remove = u"DELETE FROM TaxValuesVin WHERE ID IN (SELECT ID FROM removed_rows); "
+                           "DELETE FROM TaxValuesNames WHERE ID IN (SELECT ID FROM removed_rows); "_s;
+    const auto function = [](const QString& name, const QString& body) {
+        return u"CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN %2RETURN NULL; "
+               "END $$"_s.arg(name, body);
+    };
+    return {
+        u"DROP TRIGGER IF EXISTS TaxValuesVin_keep ON TaxValues"_s,
+        u"DROP TRIGGER IF EXISTS TaxValuesNames_keep ON TaxValues"_s,
+        u"DROP FUNCTION IF EXISTS taxvalues_vin_keep()"_s,
+        u"DROP FUNCTION IF EXISTS taxvalues_names_keep()"_s,
+        function(u"taxvalues_rows_added"_s, add),
+        function(u"taxvalues_rows_removed"_s, remove),
+        function(u"taxvalues_rows_replaced"_s, remove + add),
+        u"DROP TRIGGER IF EXISTS TaxValues_keep_added ON TaxValues"_s,
+        u"CREATE TRIGGER TaxValues_keep_added AFTER INSERT ON TaxValues REFERENCING NEW TABLE AS added_rows "
+        "FOR EACH STATEMENT EXECUTE FUNCTION taxvalues_rows_added()"_s,
+        u"DROP TRIGGER IF EXISTS TaxValues_keep_removed ON TaxValues"_s,
+        u"CREATE TRIGGER TaxValues_keep_removed AFTER DELETE ON TaxValues REFERENCING OLD TABLE AS "
+        "removed_rows FOR EACH STATEMENT EXECUTE FUNCTION taxvalues_rows_removed()"_s,
+        u"DROP TRIGGER IF EXISTS TaxValues_keep_replaced ON TaxValues"_s,
+        u"CREATE TRIGGER TaxValues_keep_replaced AFTER UPDATE ON TaxValues REFERENCING OLD TABLE AS "
+        "removed_rows NEW TABLE AS added_rows FOR EACH STATEMENT EXECUTE FUNCTION taxvalues_rows_replaced()"_s};
+}
+
 } // namespace
 
 QList<SchemaMigration> PostgresSchema::migrations()
@@ -119,12 +154,13 @@ QList<SchemaMigration> PostgresSchema::migrations()
           u"DROP TRIGGER IF EXISTS TaxValues_truncated ON TaxValues"_s,
           u"CREATE TRIGGER TaxValues_truncated AFTER TRUNCATE ON TaxValues "
           "FOR EACH STATEMENT EXECUTE FUNCTION taxvalues_emptied()"_s}},
-        // Since the VIN test reads the window table, only texts of other
-        // shapes search the trigrams, and the pending list costs them little;
-        // taking each payload's hundred-odd trigrams straight into the index
-        // cost four times the rest of an insert. New trigrams wait in the
-        // list now, and an insert that fills it merges the list in one pass.
-        {7, {u"ALTER INDEX TaxValues_Trigrams SET (fastupdate = on)"_s}},
+        // Bulk loads. Since the VIN test reads the window table, only texts
+        // of other shapes search the trigrams, and the pending list costs
+        // them little; taking each payload's hundred-odd trigrams straight
+        // into the index cost four times the rest of an insert. New trigrams
+        // wait in the list now, and an insert that fills it merges the list
+        // in one pass. The window and name tables are kept by statement.
+        {7, QStringList{u"ALTER INDEX TaxValues_Trigrams SET (fastupdate = on)"_s} + setBasedKeeping()},
     };
 }
 
