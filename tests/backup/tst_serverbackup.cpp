@@ -383,14 +383,14 @@ void TestServerBackup::failureOnTheWayLeavesDatabaseEmpty()
 
     const QString target = newDatabase();
     QSqlQuery q(connection(target));
-    QVERIFY2(q.exec(u"CREATE FUNCTION taxvalues_vin_keep() RETURNS trigger LANGUAGE plpgsql AS "
+    QVERIFY2(q.exec(u"CREATE FUNCTION taxvalues_rows_added() RETURNS trigger LANGUAGE plpgsql AS "
                     "$$ BEGIN RETURN NULL; END $$"_s),
              qPrintable(q.lastError().text()));
 
     const StoreCopy::Restored restored = copyOf(target)->restore(r.folder, Moment);
     QVERIFY(!restored.done);
     QVERIFY2(restored.message.startsWith(u"恢复没有完成，数据库 vardeck@"_s), qPrintable(restored.message));
-    QVERIFY2(restored.message.contains(u"taxvalues_vin_keep"_s), qPrintable(restored.message));
+    QVERIFY2(restored.message.contains(u"taxvalues_rows_added"_s), qPrintable(restored.message));
     QCOMPARE(objects(target), QStringList());
 }
 
