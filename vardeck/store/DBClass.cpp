@@ -111,9 +111,13 @@ std::optional<QSet<QString>> DBClass::heldVinKeys(const QStringList& keys)
     constexpr qsizetype PerStatement = 500;
     for (qsizetype from = 0; from < keys.size(); from += PerStatement) {
         const QStringList some = keys.mid(from, PerStatement);
-        const std::optional<RecordSet> rs = select(u"SELECT DISTINCT Win FROM TaxValuesVin WHERE Win IN ("_s +
-                                                       QStringList(some.size(), u"?"_s).join(u',') + u')',
-                                                   QVariantList(some.cbegin(), some.cend()));
+        // One probe of the index a key: the planner takes it even for a
+        // table it has no statistics of yet (a store filling up in this very
+        // import), where an IN list was answered by reading the whole table.
+        const std::optional<RecordSet> rs =
+            select(u"SELECT column1 FROM (VALUES "_s + QStringList(some.size(), u"(?)"_s).join(u',') +
+                       u") AS k WHERE EXISTS (SELECT 1 FROM TaxValuesVin WHERE Win = k.column1)"_s,
+                   QVariantList(some.cbegin(), some.cend()));
         if (!rs)
             return std::nullopt;
         for (RecordSet row = *rs; !row.atEnd(); row.moveNext())
