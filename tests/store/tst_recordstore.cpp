@@ -79,6 +79,8 @@ private slots:
     void refusedWritesChangeNothing();
     void updateRec();
     void insertRecRidGivesTheRowJustInserted();
+    void aColumnAnotherProgramAddedIsWrittenAtOnce_data();
+    void aColumnAnotherProgramAddedIsWrittenAtOnce();
     void declarationAddAndModify();
     void driverFailuresBeginWithTheStoresSentence_data();
     void driverFailuresBeginWithTheStoresSentence();
@@ -372,6 +374,38 @@ void TestRecordStore::insertRecRidGivesTheRowJustInserted()
     const int before = db.SelectRec(u"Select count(*) From Keys"_s)->value(0).toInt();
     QCOMPARE(db.InsertRecRID(u"Keys"_s, e, u"Nope"_s, rid), u"no such column: Nope"_s);
     QCOMPARE(db.SelectRec(u"Select count(*) From Keys"_s)->value(0).toInt(), before);
+}
+
+void TestRecordStore::aColumnAnotherProgramAddedIsWrittenAtOnce_data()
+{
+    QTest::addColumn<bool>("update");
+    QTest::newRow("insert") << false;
+    QTest::newRow("update") << true;
+}
+
+void TestRecordStore::aColumnAnotherProgramAddedIsWrittenAtOnce()
+{
+    // The store has written the table, so it knows its columns; another
+    // program (a newer one's migration) then adds one. The first write that
+    // names it succeeds: the columns known are read again, not trusted.
+    QFETCH(bool, update);
+    DBClass db(file());
+    QCOMPARE(db.InsertRec(u"TaxValues"_s, declaration(u"甲"_s, u"2007-05-01"_s, u"3"_s)), QString());
+    {
+        DBClass other(file());
+        QCOMPARE(other.ExecNoQuery(u"ALTER TABLE TaxValues ADD COLUMN Remark TEXT"_s), QString());
+    }
+    if (update) {
+        const FieldTable remark{{u"Remark"_s, u"后加"_s}};
+        QCOMPARE(db.UpdateRec(u"TaxValues"_s, remark, u"EID"_s, u"3"_s), QString());
+    } else {
+        FieldTable row{{u"TaxValues"_s, whole(u"乙"_s)}, {u"EID"_s, u"3"_s}, {u"Remark"_s, u"后加"_s}};
+        row.appendSpare();
+        QCOMPARE(db.InsertRec(u"TaxValues"_s, row), QString());
+    }
+    const auto rs = db.SelectRec(u"Select count(*) From TaxValues Where Remark = ?"_s, {u"后加"_s});
+    QVERIFY2(rs, qPrintable(db.GetErrInfo()));
+    QCOMPARE(rs->value(0).toInt(), 1);
 }
 
 void TestRecordStore::declarationAddAndModify()

@@ -40,7 +40,7 @@ std::optional<RecordSet> EDBClass::dealersWithTaxerNumber(const QString& part)
 bool EDBClass::writeUnlessNamed(const QString& test, const QVariantList& params,
                                 const std::function<QString()>& write)
 {
-    switch (writeUnlessFound(test, params, write)) {
+    switch (writeUnlessFound(u"Enterprise"_s, test, params, write)) {
     case GuardedWrite::Written:
         m_lastIniOutcome = IniOutcome::Done;
         return true;

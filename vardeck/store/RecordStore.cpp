@@ -16,6 +16,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
@@ -411,6 +412,19 @@ std::optional<RecordStore::Table> RecordStore::tableInfo(const QString& table, Q
     return info;
 }
 
+std::optional<RecordStore::Table> RecordStore::tableHaving(const QString& table, const QStringList& names,
+                                                           QString* error)
+{
+    std::optional<Table> info = tableInfo(table, error);
+    if (!info ||
+        std::all_of(names.begin(), names.end(), [&info](const QString& n) { return info->column(n); }))
+        return info;
+    // The columns kept from an earlier read may lack one that another
+    // program has added since.
+    m_engine->tablesMayHaveChanged();
+    return tableInfo(table, error);
+}
+
 std::optional<RecordStore::Table> RecordStore::readTable(const QString& table, QString* error)
 {
     const std::optional<StatementWatch> watch = watched();
@@ -469,7 +483,12 @@ QString RecordStore::insertRow(const QString& table, const FieldTable& fields, i
                                const QString& returning)
 {
     QString error;
-    const std::optional<Table> info = tableInfo(table, &error);
+    QStringList names;
+    for (int i = 0; i < columns; ++i)
+        names.append(fields.name(i));
+    if (!returning.isEmpty())
+        names.append(returning);
+    const std::optional<Table> info = tableHaving(table, names, &error);
     if (!info)
         return fail(error);
     if (columns <= 0)
@@ -477,7 +496,7 @@ QString RecordStore::insertRow(const QString& table, const FieldTable& fields, i
     error = refusal(info->name, fields, columns);
     if (!error.isEmpty())
         return fail(error);
-    QStringList names, marks;
+    QStringList quotedNames, marks;
     QVariantList values;
     for (int i = 0; i < columns; ++i) {
         const Column* c = info->column(fields.name(i));
@@ -486,12 +505,12 @@ QString RecordStore::insertRow(const QString& table, const FieldTable& fields, i
         const std::optional<QVariant> v = boundValue(c->fieldClass, c->name, fields.value(i), &error);
         if (!v)
             return fail(error);
-        names.append(quoted(c->name));
+        quotedNames.append(quoted(c->name));
         marks.append(u"?"_s);
         values.append(*v);
     }
-    QString sql = u"INSERT INTO "_s + quoted(info->name) + u" ("_s + names.join(u',') + u") VALUES ("_s +
-                  marks.join(u',') + u')';
+    QString sql = u"INSERT INTO "_s + quoted(info->name) + u" ("_s + quotedNames.join(u',') +
+                  u") VALUES ("_s + marks.join(u',') + u')';
     if (m_engine->returnsInsertedKey() && rowId) {
         const Column* key = returning.isEmpty() ? nullptr : info->column(returning);
         for (const Column& c : info->columns) {
@@ -527,7 +546,7 @@ QString RecordStore::InsertRecRID(const QString& table, const FieldTable& fields
     if (!isConnected())
         return fail(m_unconnectedText);
     QString error;
-    const std::optional<Table> info = tableInfo(table, &error);
+    const std::optional<Table> info = tableHaving(table, {keyColumn}, &error);
     if (!info)
         return fail(error);
     const Column* key = info->column(keyColumn);
@@ -567,7 +586,10 @@ QString RecordStore::updateRows(const QString& table, const FieldTable& fields, 
                                 const QVariant& whereValue, int* rowsAffected)
 {
     QString error;
-    const std::optional<Table> info = tableInfo(table, &error);
+    QStringList names{whereField};
+    for (int i = 0; i < fields.columnCount(); ++i)
+        names.append(fields.name(i));
+    const std::optional<Table> info = tableHaving(table, names, &error);
     if (!info)
         return fail(error);
     if (fields.columnCount() == 0)
@@ -628,7 +650,7 @@ QString RecordStore::UpdateRecRID(const QString& table, const FieldTable& fields
 QString RecordStore::deleteRows(const QString& table, const QString& field, const QVariant& value)
 {
     QString error;
-    const std::optional<Table> info = tableInfo(table, &error);
+    const std::optional<Table> info = tableHaving(table, {field}, &error);
     if (!info)
         return fail(error);
     const Column* c = info->column(field);
@@ -675,11 +697,17 @@ std::optional<StatementWatch> RecordStore::watched()
     return m_engine->watch(m_db, &m_unanswered);
 }
 
-RecordStore::GuardedWrite RecordStore::writeUnlessFound(const QString& test, const QVariantList& params,
+RecordStore::GuardedWrite RecordStore::writeUnlessFound(const QString& table, const QString& test,
+                                                        const QVariantList& params,
                                                         const std::function<QString()>& write)
 {
     if (!isConnected()) {
         fail(m_unconnectedText);
+        return GuardedWrite::Failed;
+    }
+    QString error;
+    if (!tableInfo(table, &error)) {
+        fail(error);
         return GuardedWrite::Failed;
     }
     if (!beginImmediate().isEmpty())

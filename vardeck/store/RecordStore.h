@@ -11,6 +11,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <atomic>
@@ -126,7 +127,9 @@ protected:
     };
     // The test query and, when it finds no row, the write, under one write
     // lock: two programs cannot both pass the test before either has written.
-    GuardedWrite writeUnlessFound(const QString& test, const QVariantList& params,
+    // The columns of table, which write writes, are read before the lock is
+    // taken, so that no other program waits while the catalogue is asked.
+    GuardedWrite writeUnlessFound(const QString& table, const QString& test, const QVariantList& params,
                                   const std::function<QString()>& write);
 
     // Why the first `columns` columns of fields may not be written to table;
@@ -148,6 +151,9 @@ private:
     using Table = StoreTable;
 
     std::optional<Table> tableInfo(const QString& table, QString* error);
+    // The table's columns, read again when one of names is missing from
+    // those kept.
+    std::optional<Table> tableHaving(const QString& table, const QStringList& names, QString* error);
     std::optional<Table> readTable(const QString& table, QString* error);
     QString exec(const QString& sql, const QVariantList& params = {}, int* rowsAffected = nullptr,
                  qint64* rowId = nullptr);
