@@ -7,8 +7,8 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-EDBClass::EDBClass(const StoreLocation& location, UserPrompt* prompt)
-    : RecordStore(location, DealerSchema::migrations(), false), m_prompt(prompt)
+EDBClass::EDBClass(const StoreLocation& location, UserPrompt* prompt, RecordStore* connectionOf)
+    : RecordStore(location, DealerSchema::migrations(), false, connectionOf), m_prompt(prompt)
 {
 }
 

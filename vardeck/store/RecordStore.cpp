@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -151,7 +152,7 @@ bool storable(const StoreEngine& engine, const QString& sql, const QVariantList&
 } // namespace
 
 RecordStore::RecordStore(const StoreLocation& location, const QList<SchemaMigration>& migrations,
-                         bool spareLastColumn)
+                         bool spareLastColumn, RecordStore* connectionOf)
     : m_engine(StoreEngine::forLocation(location, migrations)), m_location(location),
       m_file(location.describe()), m_spareLastColumn(spareLastColumn)
 {
@@ -160,6 +161,16 @@ RecordStore::RecordStore(const StoreLocation& location, const QList<SchemaMigrat
         return;
     }
     m_reconnect = m_engine->reconnects();
+    // One server process serves both: its start and the schema check are
+    // what a short-lived program waits for most.
+    if (connectionOf && location.isServer() && location.sameStore(connectionOf->location()) &&
+        connectionOf->isConnected()) {
+        m_lender = connectionOf;
+        m_lender->m_borrowers.append(this);
+        m_db = m_lender->m_db;
+        m_connected = true;
+        return;
+    }
     connect();
 }
 
@@ -179,6 +190,9 @@ void RecordStore::CloseDB()
 
 bool RecordStore::isConnected()
 {
+    // Another store that shared this connection may have found it gone.
+    if (m_connected && !m_db.isOpen())
+        connectionLost(QSqlError());
     return m_connected || reconnect();
 }
 
@@ -246,18 +260,41 @@ bool RecordStore::connectionLost(const QSqlError& error)
 
 void RecordStore::closeConnection()
 {
+    // Those using this connection let go of it before it is removed.
+    for (RecordStore* borrower : std::exchange(m_borrowers, {}))
+        borrower->lenderClosed();
+    if (m_lender) {
+        m_lender->m_borrowers.removeOne(this);
+        m_lender = nullptr;
+    }
     m_connected = false;
     m_lost = false;
     m_prepared.clear();
     m_engine->forgetTables();
     m_failedStatement.reset();
-    if (m_connectionName.isEmpty())
+    if (m_connectionName.isEmpty()) {
+        m_db = QSqlDatabase();
         return;
+    }
     if (m_db.isOpen())
         m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connectionName);
     m_connectionName.clear();
+}
+
+void RecordStore::lenderClosed()
+{
+    m_lender = nullptr;
+    const bool inTransaction = m_inTransaction;
+    closeConnection();
+    // The next operation connects on its own; a transaction under way went
+    // with the connection, as when the server drops it.
+    if (inTransaction) {
+        m_inTransaction = false;
+        m_transactionLost = true;
+        m_unconnectedText = u"database connection is closed: "_s + m_file;
+    }
 }
 
 QString RecordStore::refusal(const QString&, const FieldTable&, int) const

@@ -106,8 +106,13 @@ protected:
     // the last migration; on a PostgreSQL server, whose tables are made when
     // missing, the server's own schema. spareLastColumn: InsertRec ignores
     // fields's last column, which the callers leave empty.
-    RecordStore(const StoreLocation& location, const QList<SchemaMigration>& migrations,
-                bool spareLastColumn);
+    // connectionOf: a store on the same server whose connection this one
+    // runs its statements on, instead of a login and a server process of its
+    // own; for a store that only reads while that one may write (a dealer's
+    // row beside its declarations). It must outlive this store. Should that
+    // connection go, this store makes its own at its next operation.
+    RecordStore(const StoreLocation& location, const QList<SchemaMigration>& migrations, bool spareLastColumn,
+                RecordStore* connectionOf = nullptr);
 
     QString deleteRows(const QString& table, const QString& field, const QVariant& value);
     // rowId receives the new row's key: its rowid on SQLite, its identity
@@ -160,6 +165,8 @@ private:
     // Makes a new connection through the engine.
     bool connect();
     void closeConnection();
+    // The store whose connection this one used has closed it.
+    void lenderClosed();
     // Whether a failed server statement failed because the connection is
     // gone; if so the store is marked unconnected with the message saying so.
     bool connectionLost(const QSqlError& error);
@@ -174,6 +181,9 @@ private:
     std::optional<StatementWatch> watched();
 
     std::unique_ptr<StoreEngine> m_engine;
+    // The store whose connection this one uses, and those using this one's.
+    RecordStore* m_lender = nullptr;
+    QList<RecordStore*> m_borrowers;
     // Statements that write, prepared once: an insert into TaxValues compiles
     // its triggers' programs with it, which costs more than running it.
     std::map<QString, std::unique_ptr<QSqlQuery>> m_prepared;
