@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -88,12 +89,73 @@ QVariant forBinding(const QVariant& v)
     }
 }
 
+// Whether the driver takes the value for NULL.
+bool isNullValue(const QVariant& v)
+{
+    if (v.isNull())
+        return true;
+    switch (v.metaType().id()) {
+    case QMetaType::QString:
+        return v.toString().isNull();
+    case QMetaType::QByteArray:
+        return v.toByteArray().isNull();
+    default:
+        return false;
+    }
+}
+
+// The statement with each ? that stands outside quotes replaced by its value,
+// quoted and escaped as the driver writes a bound value into the statement
+// that runs a prepared one; null when the marks and the values differ in number.
+QString withValuesIn(const QSqlDriver& driver, const QString& sql, const QVariantList& params)
+{
+    QString out;
+    out.reserve(sql.size());
+    qsizetype next = 0;
+    QChar quote;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'?') {
+            if (next == params.size())
+                return {};
+            const QVariant& v = params.at(next++);
+            QSqlField field(QString(), v.metaType());
+            if (!isNullValue(v))
+                field.setValue(v);
+            QString value = driver.formatValue(field);
+            // A number goes quoted too: like a bound value it then takes the
+            // type its place asks for, and compares with a text as a text.
+            if (!field.isNull() && !value.startsWith(u'\'') && !value.startsWith(u"E'"_s)) {
+                QSqlField text(QString(), QMetaType(QMetaType::QString));
+                text.setValue(value);
+                value = driver.formatValue(text);
+            }
+            out += value;
+            continue;
+        }
+        out += c;
+    }
+    return next == params.size() ? out : QString();
+}
+
 // A statement without parameters runs as it is; one with them is prepared
-// and given them in order.
-bool run(QSqlQuery& q, const QString& sql, const QVariantList& params)
+// and given them in order, or, valuesIn, runs with them written in.
+bool run(QSqlQuery& q, const QString& sql, const QVariantList& params, bool valuesIn)
 {
     if (params.isEmpty())
         return q.exec(sql);
+    if (valuesIn) {
+        QVariantList values;
+        values.reserve(params.size());
+        for (const QVariant& p : params)
+            values.append(forBinding(p));
+        if (const QString written = withValuesIn(*q.driver(), sql, values); !written.isNull())
+            return q.exec(written);
+    }
     if (!q.prepare(sql))
         return false;
     for (const QVariant& p : params)
@@ -319,7 +381,7 @@ QString RecordStore::exec(const QString& sql, const QVariantList& params, int* r
     if (!m_engine->keepsPreparedWrites() || params.isEmpty()) {
         const std::optional<StatementWatch> watch = watched();
         QSqlQuery q(m_db);
-        if (!run(q, sql, params)) {
+        if (!run(q, sql, params, m_engine->writesValuesIn())) {
             if (connectionLost(q.lastError()))
                 return fail(m_unconnectedText);
             const QString error = storeErrorText(q.lastError());
@@ -377,7 +439,7 @@ std::optional<RecordSet> RecordStore::selectOnce(const QString& sql, const QVari
     const std::optional<StatementWatch> watch = watched();
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    if (!run(q, sql, params)) {
+    if (!run(q, sql, params, m_engine->writesValuesIn())) {
         if (connectionLost(q.lastError())) {
             fail(m_unconnectedText);
             return std::nullopt;
