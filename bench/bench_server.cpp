@@ -15,6 +15,7 @@
 //   bench_server [stored] [backup lines] [lines into an empty store]      (100000, 10000, 100000)
 #include "backup/StoreBackup.h"
 #include "bench/BenchText.h"
+#include "declaration/InputCheck.h"
 #include "declaration/MainForm.h"
 #include "declaration/StoredDeclarations.h"
 #include "import/BackupImport.h"
@@ -34,6 +35,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -41,10 +45,12 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -325,6 +331,115 @@ void importFile(DBClass& business, const QString& dealerFile, const QString& fil
         QString::number(w.nsecsElapsed() / 1e9, 'f', 2) + u" s"_s);
 }
 
+// The vardeck-cli options that name the store: the folder of the files, or
+// the server's URL.
+QStringList cliStore(const StoreLocation& store)
+{
+    if (!store.isServer())
+        return {u"--data"_s, QFileInfo(store.file()).absolutePath()};
+    const DatabaseUrl& url = store.server();
+    return {u"--database"_s, u"postgresql://%1@%2:%3/%4"_s.arg(
+                                 url.user(), QString::fromLatin1(QUrl::toPercentEncoding(url.host())),
+                                 QString::number(url.port()), url.databaseName())};
+}
+
+// Eight seats adding at once, each 15 declarations one after another, a new
+// vardeck-cli for each add, as a seat's script would run them: from the
+// first start to the last one's end. Every add is a declaration not stored
+// yet, and each must store it. The median of three rounds, each taken away
+// again afterwards, so the figures that follow see the stored rows they expect.
+QString eightSeats(Engine& e, DBClass& business, qint64 rows)
+{
+    constexpr int Seats = 8;
+    constexpr int AddsEach = 15;
+    constexpr int Rounds = 3;
+    const QString program = QCoreApplication::applicationDirPath() + u"/vardeck-cli"_s;
+    if (!QFileInfo(program).isExecutable())
+        return u"(no vardeck-cli beside this program)"_s;
+    const QStringList store = cliStore(e.business);
+    QTemporaryDir files;
+    const auto count = [&business](const QString& sql) {
+        const auto rs = business.SelectRec(sql);
+        if (!rs)
+            fail(u"count"_s, business.GetErrInfo());
+        return rs->value(0).toLongLong();
+    };
+
+    QList<double> seconds;
+    for (int round = 0; round < Rounds; ++round) {
+        const qint64 before = count(u"Select count(*) From TaxValues"_s);
+        const qint64 lastId = count(u"Select max(ID) From TaxValues"_s);
+        QList<QStringList> adds[Seats];
+        for (int seat = 0; seat < Seats; ++seat) {
+            for (int k = 0; k < AddsEach; ++k) {
+                const qint64 n = rows + 500000 + round * 10000 + seat * 1000 + k;
+                // A VIN whose check character holds, as the add's input check wants.
+                QString v = vin(n);
+                v[8] = InputCheck::vinCheckCharacter(v);
+                const QString file = files.filePath(u"seat%1-%2-%3.txt"_s.arg(round).arg(seat).arg(k));
+                QFile f(file);
+                if (!f.open(QIODevice::WriteOnly))
+                    fail(u"declaration file"_s, f.errorString());
+                f.write(u"kprq=20070430\nfpdm=111001071001\nfphm=%1\nghdw=王五\nsfzhm=110108197001011232\n"
+                        "fdjhm=E123456\ncjhm=%2\njshj=150000\ncpxh=SVW7182\n"_s
+                            .arg(n % 100000000, 8, 10, QChar(u'0'))
+                            .arg(v)
+                            .toUtf8());
+                adds[seat].append(store + QStringList{u"add"_s, u"--enterprise"_s, u"1"_s, file});
+            }
+        }
+
+        QEventLoop loop;
+        int running = Seats;
+        QString failure;
+        std::vector<std::unique_ptr<QProcess>> seats;
+        std::function<void(int, int)> next = [&](int seat, int k) {
+            if (k == AddsEach || !failure.isEmpty()) {
+                if (--running == 0)
+                    loop.quit();
+                return;
+            }
+            seats[size_t(seat)]->start(program, adds[seat].at(k));
+        };
+        for (int seat = 0; seat < Seats; ++seat) {
+            auto p = std::make_unique<QProcess>();
+            QObject::connect(p.get(), &QProcess::finished, &loop,
+                             [&, seat, k = 0](int code, QProcess::ExitStatus status) mutable {
+                                 QProcess& done = *seats[size_t(seat)];
+                                 if (status != QProcess::NormalExit || code != 0)
+                                     failure =
+                                         u"seat %1, add %2: status %3: %4"_s.arg(seat).arg(k).arg(code).arg(
+                                             QString::fromUtf8(done.readAllStandardError()).trimmed());
+                                 done.readAllStandardOutput();
+                                 done.readAllStandardError();
+                                 // Started again once the finished process is wholly done with.
+                                 QMetaObject::invokeMethod(
+                                     &loop, [&next, seat, n = ++k] { next(seat, n); }, Qt::QueuedConnection);
+                             });
+            seats.push_back(std::move(p));
+        }
+        QElapsedTimer t;
+        t.start();
+        for (int seat = 0; seat < Seats; ++seat)
+            next(seat, 0);
+        loop.exec();
+        seconds.append(t.nsecsElapsed() / 1e9);
+        if (!failure.isEmpty())
+            fail(u"eight seats"_s, failure);
+        if (const qint64 added = count(u"Select count(*) From TaxValues"_s) - before;
+            added != Seats * AddsEach)
+            fail(u"eight seats"_s, u"%1 of %2 stored"_s.arg(added).arg(Seats * AddsEach));
+        if (const QString err = business.ExecNoQuery(u"Delete From TaxValues Where ID > ?"_s, {lastId});
+            !err.isEmpty())
+            fail(u"removing the seats' declarations"_s, err);
+    }
+    std::sort(seconds.begin(), seconds.end());
+    const double s = seconds.at(Rounds / 2);
+    return QString::number(s, 'f', 2) + u" s ("_s + QString::number(s * 1000 / (Seats * AddsEach), 'f', 1) +
+           u" ms an add; rounds "_s + QString::number(seconds.first(), 'f', 2) + u" to "_s +
+           QString::number(seconds.last(), 'f', 2) + u" s)"_s;
+}
+
 void measure(Engine& e, Column& c, qint64 rows, int backupLines, const QString& dealerFile,
              const QString& backupFile)
 {
@@ -383,6 +498,7 @@ void measure(Engine& e, Column& c, qint64 rows, int backupLines, const QString& 
         dealers.SetIniData(u"经销商%1"_s.arg(i), u"地址"_s, u"020"_s, u"4401001234%1"_s.arg(10000 + i),
                            u"144010000"_s, u"工行"_s, u"1"_s, u"5210"_s, u"159"_s);
     }
+    put(c, u"eight seats adding 15 each at once, a vardeck-cli each"_s, eightSeats(e, business, rows));
 
     // The imports' VIN test, and texts of other shapes.
     const struct

@@ -11,7 +11,7 @@
 using namespace Qt::Literals::StringLiterals;
 
 DeclarationSession::DeclarationSession(CliContext& context, qint64 dealerId)
-    : m_business(context.businessStore()), m_dealers(context.dealerStore()),
+    : m_business(context.businessStore()), m_dealers(context.dealerStore(), nullptr, &m_business),
       m_form(dealerId, m_business, m_dealers, context.prompt(), m_clock)
 {
 }

@@ -41,6 +41,7 @@ private:
 
     SystemClock m_clock;
     DBClass m_business;
+    // Read on the declarations' connection when both are on one server.
     EDBClass m_dealers;
     MainForm m_form;
 };

@@ -1,8 +1,10 @@
 #include "store/DBClass.h"
 #include "store/DatabaseUrl.h"
+#include "store/EDBClass.h"
 #include "tests/seats/PgTestServer.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <atomic>
@@ -34,6 +36,13 @@ QList<qint64> ids(DBClass& store, const QString& query)
     return out;
 }
 
+// The server process that serves the store's statements; 0 when it cannot be asked.
+qint64 serverProcess(RecordStore& store)
+{
+    const std::optional<RecordSet> rs = store.SelectRec(u"Select pg_backend_pid()"_s);
+    return rs && !rs->atEnd() ? rs->value(0).toLongLong() : 0;
+}
+
 } // namespace
 
 // The declarations' store on a PostgreSQL server: adding, changing and
@@ -55,6 +64,9 @@ private slots:
     void seatsAddingOneDeclarationStoreItOnce();
     void aHeldWriteLockIsWaitedForAsLongAsAFile();
     void vinWindowsFollowEveryWriteAndOlderStores();
+    void dealersReadOnTheDeclarationsConnection();
+    void aSharedConnectionThatGoesIsMadeAgain_data();
+    void aSharedConnectionThatGoesIsMadeAgain();
 
 private:
     std::unique_ptr<DBClass> open() const
@@ -287,6 +299,95 @@ void TestDbClassServer::vinWindowsFollowEveryWriteAndOlderStores()
     QVERIFY(reopened->PayloadContains(a));
     QVERIFY(!reopened->PayloadContains(b));
     QCOMPARE(reopened->SelectRec(u"Select count(*) From TaxValuesVin"_s)->value(0).toInt(), 1);
+}
+
+void TestDbClassServer::dealersReadOnTheDeclarationsConnection()
+{
+    QString error;
+    const DatabaseUrl url = *DatabaseUrl::parse(m_url, &error);
+    DBClass business(url);
+    EDBClass dealers(url, nullptr, &business);
+    const qint64 process = serverProcess(business);
+    QVERIFY(process > 0);
+    QCOMPARE(serverProcess(dealers), process);
+
+    // Each store's writes are committed as they are made, whatever the other did.
+    QVERIFY2(dealers.SetIniData(u"甲汽车销售公司"_s, u"地址"_s, u"020"_s, u"440100123410001"_s,
+                                u"144010000"_s, u"工行"_s, u"1"_s, u"5210"_s, u"159"_s),
+             qPrintable(dealers.GetErrInfo()));
+    QCOMPARE(business.addDeclaration(payload(u"LSVAB2180E2100001"_s), QDate(2024, 3, 1), 1, nullptr),
+             DBClass::StoreOutcome::Stored);
+    const std::unique_ptr<DBClass> elsewhere = open();
+    QVERIFY(serverProcess(*elsewhere) != process);
+    auto rs =
+        elsewhere->SelectRec(u"Select (Select count(*) From Enterprise), (Select count(*) From TaxValues)"_s);
+    QVERIFY2(rs, qPrintable(elsewhere->GetErrInfo()));
+    QCOMPARE(rs->value(0).toInt(), 1);
+    QCOMPARE(rs->value(1).toInt(), 1);
+
+    // Another database of the same server is another store.
+    QVERIFY2(m_server->createDatabase(u"other_dealers"_s), qPrintable(m_server->error()));
+    EDBClass other(*DatabaseUrl::parse(m_server->url(u"other_dealers"_s), &error), nullptr, &business);
+    const qint64 otherProcess = serverProcess(other);
+    QVERIFY(otherProcess > 0 && otherProcess != process);
+}
+
+void TestDbClassServer::aSharedConnectionThatGoesIsMadeAgain_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("dealersFirst"); // the dealers' store is the first to find out
+    QTest::newRow("closed") << u"closed"_s << true;
+    QTest::newRow("store gone") << u"gone"_s << true;
+    QTest::newRow("cut, declarations first") << u"cut"_s << false;
+    QTest::newRow("cut, dealers first") << u"cut"_s << true;
+}
+
+void TestDbClassServer::aSharedConnectionThatGoesIsMadeAgain()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, dealersFirst);
+    // A connection removed while another store still holds it would say so.
+    QTest::failOnWarning(QRegularExpression(u"still in use"_s));
+    QString error;
+    const DatabaseUrl url = *DatabaseUrl::parse(m_url, &error);
+    std::unique_ptr<DBClass> business = open();
+    EDBClass dealers(url, nullptr, business.get());
+    QVERIFY2(dealers.SetIniData(u"甲汽车销售公司"_s, u"地址"_s, u"020"_s, u"440100123410001"_s,
+                                u"144010000"_s, u"工行"_s, u"1"_s, u"5210"_s, u"159"_s),
+             qPrintable(dealers.GetErrInfo()));
+    const qint64 process = serverProcess(*business);
+    QCOMPARE(serverProcess(dealers), process);
+
+    if (how == u"closed"_s) {
+        business->CloseDB();
+    } else if (how == u"gone"_s) {
+        business.reset();
+    } else {
+        const std::unique_ptr<DBClass> admin = open();
+        const auto rs = admin->SelectRec(u"Select pg_terminate_backend(?)"_s, {process});
+        QVERIFY2(rs && rs->value(0).toBool(), qPrintable(admin->GetErrInfo()));
+    }
+    const auto dealerCount = [&dealers] {
+        const auto rs = dealers.SelectRec(u"Select count(*) From Enterprise"_s);
+        return rs ? rs->value(0).toInt() : -1;
+    };
+    // A read changes nothing: it runs on a new connection by itself.
+    if (dealersFirst)
+        QCOMPARE(dealerCount(), 1);
+    if (business && how == u"cut"_s) {
+        const DBClass::StoreOutcome added =
+            business->addDeclaration(payload(u"LSVAB2180E2100001"_s), QDate(2024, 3, 1), 1, nullptr);
+        QVERIFY2(added == DBClass::StoreOutcome::Stored, qPrintable(business->GetErrInfo()));
+        QVERIFY(serverProcess(*business) != process);
+    }
+    QCOMPARE(dealerCount(), 1);
+    QVERIFY(serverProcess(dealers) != process);
+    QVERIFY2(dealers.SetIniData(u"乙汽车销售公司"_s, u"地址"_s, u"020"_s, u"440100123410002"_s,
+                                u"144010000"_s, u"工行"_s, u"1"_s, u"5210"_s, u"159"_s),
+             qPrintable(dealers.GetErrInfo()));
+    QCOMPARE(dealerCount(), 2);
+    if (how == u"closed"_s)
+        QVERIFY(!business->isConnected());
 }
 
 QTEST_GUILESS_MAIN(TestDbClassServer)

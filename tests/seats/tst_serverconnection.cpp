@@ -74,6 +74,13 @@ void TestServerConnection::opensAndPreparesTheTables()
         QSqlQuery q(db);
         QVERIFY(q.exec(u"SELECT count(*) FROM TaxValues"_s) && q.next());
         QCOMPARE(q.value(0).toInt(), 0);
+        // The limits a seat's statements and transactions run under.
+        QVERIFY(q.exec(u"SELECT current_setting('lock_timeout'), current_setting('statement_timeout'), "
+                       "current_setting('idle_in_transaction_session_timeout')"_s) &&
+                q.next());
+        QCOMPARE(q.value(0).toString(), u"10s"_s);
+        QCOMPARE(q.value(1).toString(), u"%1s"_s.arg(ServerConnection::StatementTimeoutSeconds));
+        QCOMPARE(q.value(2).toString(), u"%1s"_s.arg(ServerConnection::IdleInTransactionSeconds));
     }
     QSqlDatabase::removeDatabase(u"seat"_s);
 }

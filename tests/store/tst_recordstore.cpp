@@ -79,6 +79,8 @@ private slots:
     void refusedWritesChangeNothing();
     void updateRec();
     void insertRecRidGivesTheRowJustInserted();
+    void aColumnAnotherProgramAddedIsWrittenAtOnce_data();
+    void aColumnAnotherProgramAddedIsWrittenAtOnce();
     void declarationAddAndModify();
     void driverFailuresBeginWithTheStoresSentence_data();
     void driverFailuresBeginWithTheStoresSentence();
@@ -88,6 +90,8 @@ private slots:
     void jetStatementsRunAsWritten();
     void recordSetIsASnapshot();
     void boundParameters();
+    void boundValuesAreStoredAsGiven_data();
+    void boundValuesAreStoredAsGiven();
     void setComboTextAndID();
     void everyCallFailsAfterCloseDB();
     void openFailuresLeaveTheFileAlone();
@@ -374,6 +378,38 @@ void TestRecordStore::insertRecRidGivesTheRowJustInserted()
     QCOMPARE(db.SelectRec(u"Select count(*) From Keys"_s)->value(0).toInt(), before);
 }
 
+void TestRecordStore::aColumnAnotherProgramAddedIsWrittenAtOnce_data()
+{
+    QTest::addColumn<bool>("update");
+    QTest::newRow("insert") << false;
+    QTest::newRow("update") << true;
+}
+
+void TestRecordStore::aColumnAnotherProgramAddedIsWrittenAtOnce()
+{
+    // The store has written the table, so it knows its columns; another
+    // program (a newer one's migration) then adds one. The first write that
+    // names it succeeds: the columns known are read again, not trusted.
+    QFETCH(bool, update);
+    DBClass db(file());
+    QCOMPARE(db.InsertRec(u"TaxValues"_s, declaration(u"甲"_s, u"2007-05-01"_s, u"3"_s)), QString());
+    {
+        DBClass other(file());
+        QCOMPARE(other.ExecNoQuery(u"ALTER TABLE TaxValues ADD COLUMN Remark TEXT"_s), QString());
+    }
+    if (update) {
+        const FieldTable remark{{u"Remark"_s, u"后加"_s}};
+        QCOMPARE(db.UpdateRec(u"TaxValues"_s, remark, u"EID"_s, u"3"_s), QString());
+    } else {
+        FieldTable row{{u"TaxValues"_s, whole(u"乙"_s)}, {u"EID"_s, u"3"_s}, {u"Remark"_s, u"后加"_s}};
+        row.appendSpare();
+        QCOMPARE(db.InsertRec(u"TaxValues"_s, row), QString());
+    }
+    const auto rs = db.SelectRec(u"Select count(*) From TaxValues Where Remark = ?"_s, {u"后加"_s});
+    QVERIFY2(rs, qPrintable(db.GetErrInfo()));
+    QCOMPARE(rs->value(0).toInt(), 1);
+}
+
 void TestRecordStore::declarationAddAndModify()
 {
     DBClass db(file());
@@ -604,6 +640,50 @@ void TestRecordStore::boundParameters()
     rs = db.SelectRec(u"Select top 1 FillDate From TaxValues Where FillDate = ?"_s, {QDate(2009, 9, 9)});
     QVERIFY(rs);
     QCOMPARE(rs->value(0).toDate(), QDate(2009, 9, 9));
+}
+
+void TestRecordStore::boundValuesAreStoredAsGiven_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QVariant>("stored"); // as read back; null: NULL
+    QTest::newRow("quotes") << QVariant(u"Li's \"Motors\" ''"_s) << QVariant(u"Li's \"Motors\" ''"_s);
+    QTest::newRow("backslashes") << QVariant(u"C:\\路径\\'"_s) << QVariant(u"C:\\路径\\'"_s);
+    QTest::newRow("marks of other values")
+        << QVariant(u"a ? b ?? $1 :name"_s) << QVariant(u"a ? b ?? $1 :name"_s);
+    QTest::newRow("a statement") << QVariant(u"'); DELETE FROM TaxValues; --"_s)
+                                 << QVariant(u"'); DELETE FROM TaxValues; --"_s);
+    QTest::newRow("empty text") << QVariant(u""_s) << QVariant(u""_s);
+    QTest::newRow("null text") << QVariant(QString()) << QVariant();
+    QTest::newRow("no value") << QVariant() << QVariant();
+    QTest::newRow("number") << QVariant(qint64(-42)) << QVariant(u"-42"_s);
+}
+
+void TestRecordStore::boundValuesAreStoredAsGiven()
+{
+    // Each mark outside quotes takes the next value, whatever the values
+    // hold; a mark inside quotes is text of the statement.
+    QFETCH(QVariant, value);
+    QFETCH(QVariant, stored);
+    DBClass db(file());
+    QCOMPARE(db.ExecNoQuery(u"Insert Into TaxValues (TaxValues, NSRMC, EID) Values (?, '?', ?)"_s,
+                            {whole(u"甲"_s), 7}),
+             QString());
+    QCOMPARE(db.ExecNoQuery(u"Update TaxValues Set NSRMC = ?, ZJHM = 'x?' Where EID = ? And FPHM Is Null"_s,
+                            {value, 7}),
+             QString());
+    auto rs = db.SelectRec(u"Select NSRMC, ZJHM From TaxValues Where EID = ? And TaxValues = ?"_s,
+                           {7, whole(u"甲"_s)});
+    QVERIFY2(rs, qPrintable(db.GetErrInfo()));
+    QCOMPARE(rs->recordCount(), 1);
+    QCOMPARE(rs->value(1).toString(), u"x?"_s);
+    if (stored.isNull()) {
+        QVERIFY(rs->value(0).isNull());
+    } else {
+        QCOMPARE(rs->value(0).toString(), stored.toString());
+        rs = db.SelectRec(u"Select count(*) From TaxValues Where NSRMC = ?"_s, {value});
+        QVERIFY2(rs, qPrintable(db.GetErrInfo()));
+        QCOMPARE(rs->value(0).toInt(), 1);
+    }
 }
 
 void TestRecordStore::setComboTextAndID()

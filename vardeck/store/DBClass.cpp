@@ -216,7 +216,7 @@ DBClass::StoreOutcome DBClass::addDeclaration(const QString& payload, const QDat
     if (!same)
         return StoreOutcome::Failed;
     qint64 id = 0;
-    switch (writeUnlessFound(same->first, same->second,
+    switch (writeUnlessFound(u"TaxValues"_s, same->first, same->second,
                              [&] { return insertRow(u"TaxValues"_s, row, row.columnCount() - 1, &id); })) {
     case GuardedWrite::Written:
         if (newId)
@@ -237,7 +237,7 @@ DBClass::StoreOutcome DBClass::modifyDeclaration(qint64 id, const QString& paylo
     if (!same)
         return StoreOutcome::Failed;
     int changed = 0;
-    switch (writeUnlessFound(same->first, same->second,
+    switch (writeUnlessFound(u"TaxValues"_s, same->first, same->second,
                              [&] { return updateRows(u"TaxValues"_s, row, u"ID"_s, id, &changed); })) {
     case GuardedWrite::Written:
         return changed > 0 ? StoreOutcome::Stored : StoreOutcome::NoSuchRow;

@@ -7,8 +7,8 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-EDBClass::EDBClass(const StoreLocation& location, UserPrompt* prompt)
-    : RecordStore(location, DealerSchema::migrations(), false), m_prompt(prompt)
+EDBClass::EDBClass(const StoreLocation& location, UserPrompt* prompt, RecordStore* connectionOf)
+    : RecordStore(location, DealerSchema::migrations(), false, connectionOf), m_prompt(prompt)
 {
 }
 
@@ -40,7 +40,7 @@ std::optional<RecordSet> EDBClass::dealersWithTaxerNumber(const QString& part)
 bool EDBClass::writeUnlessNamed(const QString& test, const QVariantList& params,
                                 const std::function<QString()>& write)
 {
-    switch (writeUnlessFound(test, params, write)) {
+    switch (writeUnlessFound(u"Enterprise"_s, test, params, write)) {
     case GuardedWrite::Written:
         m_lastIniOutcome = IniOutcome::Done;
         return true;

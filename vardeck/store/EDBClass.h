@@ -21,8 +21,10 @@ public:
     };
 
     // prompt shows the duplicate-name refusal; without one it is only the outcome.
-    // On Enterprise.dbf (a file path) or a PostgreSQL server.
-    explicit EDBClass(const StoreLocation& location, UserPrompt* prompt = nullptr);
+    // On Enterprise.dbf (a file path) or a PostgreSQL server; connectionOf:
+    // a store on the same server whose connection it reads on (see RecordStore).
+    explicit EDBClass(const StoreLocation& location, UserPrompt* prompt = nullptr,
+                      RecordStore* connectionOf = nullptr);
 
     // Deletes the rows whose whereColumn holds key.
     QString DeleteRec(const QString& table, const QString& whereColumn, qint64 key);

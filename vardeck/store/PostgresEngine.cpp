@@ -6,6 +6,8 @@
 #include "store/SqlErrorText.h"
 #include "store/StoreLocation.h"
 
+#include <QSqlDriver>
+#include <QSqlField>
 #include <QSqlQuery>
 
 using namespace Qt::Literals::StringLiterals;
@@ -13,6 +15,15 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 // Any number the programs agree on; held until the transaction ends.
 const QString writeLock = u"SELECT pg_advisory_xact_lock(7661726465636101)"_s;
+
+// A text as the driver writes a bound value into a statement, quoted and
+// escaped: one round trip, where a prepared statement takes three.
+QString literal(const QSqlDatabase& db, const QString& text)
+{
+    QSqlField field(QString(), QMetaType(QMetaType::QString));
+    field.setValue(text);
+    return db.driver()->formatValue(field);
+}
 } // namespace
 
 PostgresEngine::PostgresEngine(const StoreLocation& location)
@@ -93,11 +104,14 @@ std::optional<StoreTable> PostgresEngine::table(const QSqlDatabase& db, const QS
     q.setForwardOnly(true);
     // The tables are made with unquoted names, which the server keeps in
     // lower case; the callers' spellings match them without regard to case.
-    q.prepare(
-        u"SELECT column_name, data_type, is_identity, table_name FROM information_schema.columns "
-        "WHERE table_schema = current_schema() AND lower(table_name) = lower(?) ORDER BY ordinal_position"_s);
-    q.addBindValue(name);
-    if (!q.exec()) {
+    // Read from the catalogue itself: information_schema's views cost a
+    // fresh connection as much as the insert that asks.
+    if (!q.exec(u"SELECT a.attname, format_type(a.atttypid, a.atttypmod), a.attidentity <> '', c.relname "
+                "FROM pg_catalog.pg_class AS c JOIN pg_catalog.pg_attribute AS a ON a.attrelid = c.oid "
+                "WHERE c.relnamespace = (SELECT oid FROM pg_catalog.pg_namespace WHERE nspname = "
+                "current_schema()) "
+                "AND c.relkind IN ('r', 'p', 'v', 'm', 'f') AND lower(c.relname) = lower(%1) "
+                "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"_s.arg(literal(db, name)))) {
         *failure = q.lastError();
         *error = storeErrorText(q.lastError());
         return std::nullopt;
@@ -105,11 +119,10 @@ std::optional<StoreTable> PostgresEngine::table(const QSqlDatabase& db, const QS
     StoreTable info;
     while (q.next()) {
         info.name = q.value(3).toString();
-        QString type = q.value(1).toString();
-        if (type == u"USER-DEFINED"_s)
-            type = u"TEXT"_s; // citext, the dealer's name
+        // citext, the dealer's name, is a text like any other.
+        const QString type = q.value(1).toString();
         info.columns.append(
-            {q.value(0).toString(), type, fieldClassOfDeclaredType(type), q.value(2).toString() == u"YES"_s});
+            {q.value(0).toString(), type, fieldClassOfDeclaredType(type), q.value(2).toBool()});
     }
     if (info.columns.isEmpty()) {
         *error = u"relation \"%1\" does not exist"_s.arg(name);

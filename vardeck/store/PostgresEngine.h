@@ -24,6 +24,7 @@ public:
     bool storable(const QString& text, bool write) const override;
 
     bool keepsPreparedWrites() const override { return false; }
+    bool writesValuesIn() const override { return true; }
     bool holdsFailedStatements() const override { return true; }
     bool returnsInsertedKey() const override { return true; }
     qint64 insertedKey(QSqlQuery& insert) const override;

@@ -17,6 +17,28 @@ namespace {
 // transaction ends.
 constexpr qint64 SchemaLockKey = 0x7661726465636b; // "vardeck"
 
+// version() inside a transaction, where a statement that fails would end it.
+int versionInTransaction(QSqlDatabase& db, QString* error)
+{
+    QSqlQuery q(db);
+    // Asked of pg_tables, not with to_regclass: a seat that has waited for the
+    // lock must see the table another seat has just made, and only a query
+    // reads the catalogue as of now.
+    if (!q.exec(u"SELECT EXISTS (SELECT 1 FROM pg_tables WHERE schemaname = current_schema() "
+                "AND tablename = 'vardeck_schema')"_s) ||
+        !q.next()) {
+        *error = sqlErrorText(q.lastError());
+        return -1;
+    }
+    if (!q.value(0).toBool())
+        return 0;
+    if (!q.exec(u"SELECT coalesce(max(version), 0) FROM vardeck_schema"_s) || !q.next()) {
+        *error = sqlErrorText(q.lastError());
+        return -1;
+    }
+    return q.value(0).toInt();
+}
+
 QString run(QSqlDatabase& db, const QString& sql)
 {
     QSqlQuery q(db);
@@ -171,23 +193,16 @@ QString PostgresSchema::newerText(int version)
 
 int PostgresSchema::version(QSqlDatabase& db, QString* error)
 {
+    // Asked straight, in one statement, since every seat's connection asks
+    // at its open: a database without the table is one no program has used.
+    // Not inside a transaction, which the refusal would end.
     QSqlQuery q(db);
-    // Asked of pg_tables, not with to_regclass: a seat that has waited for the
-    // lock must see the table another seat has just made, and only a query
-    // reads the catalogue as of now.
-    if (!q.exec(u"SELECT EXISTS (SELECT 1 FROM pg_tables WHERE schemaname = current_schema() "
-                "AND tablename = 'vardeck_schema')"_s) ||
-        !q.next()) {
-        *error = sqlErrorText(q.lastError());
-        return -1;
-    }
-    if (!q.value(0).toBool())
+    if (q.exec(u"SELECT coalesce(max(version), 0) FROM vardeck_schema"_s) && q.next())
+        return q.value(0).toInt();
+    if (q.lastError().nativeErrorCode() == u"42P01"_s) // undefined_table
         return 0;
-    if (!q.exec(u"SELECT coalesce(max(version), 0) FROM vardeck_schema"_s) || !q.next()) {
-        *error = sqlErrorText(q.lastError());
-        return -1;
-    }
-    return q.value(0).toInt();
+    *error = sqlErrorText(q.lastError());
+    return -1;
 }
 
 QString PostgresSchema::prepare(QSqlDatabase& db)
@@ -217,7 +232,7 @@ QString PostgresSchema::prepare(QSqlDatabase& db)
     if (!error.isEmpty())
         return fail(error);
     // Another seat may have done it while this one waited.
-    seen = version(db, &error);
+    seen = versionInTransaction(db, &error);
     if (seen < 0)
         return fail(error);
     if (seen > latest)

@@ -24,7 +24,7 @@ public:
     static QString prepare(QSqlDatabase& db);
 
     // The version recorded in the database; 0 when it has none yet, -1 when
-    // it could not be read (error set).
+    // it could not be read (error set). Asked outside a transaction.
     static int version(QSqlDatabase& db, QString* error);
 
     // The refusal of a database made by a newer program.

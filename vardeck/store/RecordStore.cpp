@@ -11,12 +11,15 @@
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -86,12 +89,73 @@ QVariant forBinding(const QVariant& v)
     }
 }
 
+// Whether the driver takes the value for NULL.
+bool isNullValue(const QVariant& v)
+{
+    if (v.isNull())
+        return true;
+    switch (v.metaType().id()) {
+    case QMetaType::QString:
+        return v.toString().isNull();
+    case QMetaType::QByteArray:
+        return v.toByteArray().isNull();
+    default:
+        return false;
+    }
+}
+
+// The statement with each ? that stands outside quotes replaced by its value,
+// quoted and escaped as the driver writes a bound value into the statement
+// that runs a prepared one; null when the marks and the values differ in number.
+QString withValuesIn(const QSqlDriver& driver, const QString& sql, const QVariantList& params)
+{
+    QString out;
+    out.reserve(sql.size());
+    qsizetype next = 0;
+    QChar quote;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'?') {
+            if (next == params.size())
+                return {};
+            const QVariant& v = params.at(next++);
+            QSqlField field(QString(), v.metaType());
+            if (!isNullValue(v))
+                field.setValue(v);
+            QString value = driver.formatValue(field);
+            // A number goes quoted too: like a bound value it then takes the
+            // type its place asks for, and compares with a text as a text.
+            if (!field.isNull() && !value.startsWith(u'\'') && !value.startsWith(u"E'"_s)) {
+                QSqlField text(QString(), QMetaType(QMetaType::QString));
+                text.setValue(value);
+                value = driver.formatValue(text);
+            }
+            out += value;
+            continue;
+        }
+        out += c;
+    }
+    return next == params.size() ? out : QString();
+}
+
 // A statement without parameters runs as it is; one with them is prepared
-// and given them in order.
-bool run(QSqlQuery& q, const QString& sql, const QVariantList& params)
+// and given them in order, or, valuesIn, runs with them written in.
+bool run(QSqlQuery& q, const QString& sql, const QVariantList& params, bool valuesIn)
 {
     if (params.isEmpty())
         return q.exec(sql);
+    if (valuesIn) {
+        QVariantList values;
+        values.reserve(params.size());
+        for (const QVariant& p : params)
+            values.append(forBinding(p));
+        if (const QString written = withValuesIn(*q.driver(), sql, values); !written.isNull())
+            return q.exec(written);
+    }
     if (!q.prepare(sql))
         return false;
     for (const QVariant& p : params)
@@ -150,7 +214,7 @@ bool storable(const StoreEngine& engine, const QString& sql, const QVariantList&
 } // namespace
 
 RecordStore::RecordStore(const StoreLocation& location, const QList<SchemaMigration>& migrations,
-                         bool spareLastColumn)
+                         bool spareLastColumn, RecordStore* connectionOf)
     : m_engine(StoreEngine::forLocation(location, migrations)), m_location(location),
       m_file(location.describe()), m_spareLastColumn(spareLastColumn)
 {
@@ -159,6 +223,16 @@ RecordStore::RecordStore(const StoreLocation& location, const QList<SchemaMigrat
         return;
     }
     m_reconnect = m_engine->reconnects();
+    // One server process serves both: its start and the schema check are
+    // what a short-lived program waits for most.
+    if (connectionOf && location.isServer() && location.sameStore(connectionOf->location()) &&
+        connectionOf->isConnected()) {
+        m_lender = connectionOf;
+        m_lender->m_borrowers.append(this);
+        m_db = m_lender->m_db;
+        m_connected = true;
+        return;
+    }
     connect();
 }
 
@@ -178,6 +252,9 @@ void RecordStore::CloseDB()
 
 bool RecordStore::isConnected()
 {
+    // Another store that shared this connection may have found it gone.
+    if (m_connected && !m_db.isOpen())
+        connectionLost(QSqlError());
     return m_connected || reconnect();
 }
 
@@ -245,18 +322,41 @@ bool RecordStore::connectionLost(const QSqlError& error)
 
 void RecordStore::closeConnection()
 {
+    // Those using this connection let go of it before it is removed.
+    for (RecordStore* borrower : std::exchange(m_borrowers, {}))
+        borrower->lenderClosed();
+    if (m_lender) {
+        m_lender->m_borrowers.removeOne(this);
+        m_lender = nullptr;
+    }
     m_connected = false;
     m_lost = false;
     m_prepared.clear();
     m_engine->forgetTables();
     m_failedStatement.reset();
-    if (m_connectionName.isEmpty())
+    if (m_connectionName.isEmpty()) {
+        m_db = QSqlDatabase();
         return;
+    }
     if (m_db.isOpen())
         m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connectionName);
     m_connectionName.clear();
+}
+
+void RecordStore::lenderClosed()
+{
+    m_lender = nullptr;
+    const bool inTransaction = m_inTransaction;
+    closeConnection();
+    // The next operation connects on its own; a transaction under way went
+    // with the connection, as when the server drops it.
+    if (inTransaction) {
+        m_inTransaction = false;
+        m_transactionLost = true;
+        m_unconnectedText = u"database connection is closed: "_s + m_file;
+    }
 }
 
 QString RecordStore::refusal(const QString&, const FieldTable&, int) const
@@ -281,7 +381,7 @@ QString RecordStore::exec(const QString& sql, const QVariantList& params, int* r
     if (!m_engine->keepsPreparedWrites() || params.isEmpty()) {
         const std::optional<StatementWatch> watch = watched();
         QSqlQuery q(m_db);
-        if (!run(q, sql, params)) {
+        if (!run(q, sql, params, m_engine->writesValuesIn())) {
             if (connectionLost(q.lastError()))
                 return fail(m_unconnectedText);
             const QString error = storeErrorText(q.lastError());
@@ -339,7 +439,7 @@ std::optional<RecordSet> RecordStore::selectOnce(const QString& sql, const QVari
     const std::optional<StatementWatch> watch = watched();
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    if (!run(q, sql, params)) {
+    if (!run(q, sql, params, m_engine->writesValuesIn())) {
         if (connectionLost(q.lastError())) {
             fail(m_unconnectedText);
             return std::nullopt;
@@ -409,6 +509,19 @@ std::optional<RecordStore::Table> RecordStore::tableInfo(const QString& table, Q
         info = readTable(table, error);
     }
     return info;
+}
+
+std::optional<RecordStore::Table> RecordStore::tableHaving(const QString& table, const QStringList& names,
+                                                           QString* error)
+{
+    std::optional<Table> info = tableInfo(table, error);
+    if (!info ||
+        std::all_of(names.begin(), names.end(), [&info](const QString& n) { return info->column(n); }))
+        return info;
+    // The columns kept from an earlier read may lack one that another
+    // program has added since.
+    m_engine->tablesMayHaveChanged();
+    return tableInfo(table, error);
 }
 
 std::optional<RecordStore::Table> RecordStore::readTable(const QString& table, QString* error)
@@ -499,15 +612,20 @@ QString RecordStore::insertRow(const QString& table, const FieldTable& fields, i
                                const QString& returning)
 {
     QString error;
-    const std::optional<Table> info = tableInfo(table, &error);
+    QStringList names;
+    for (int i = 0; i < columns; ++i)
+        names.append(fields.name(i));
+    if (!returning.isEmpty())
+        names.append(returning);
+    const std::optional<Table> info = tableHaving(table, names, &error);
     if (!info)
         return fail(error);
     QVariantList values;
-    const std::optional<QStringList> names = rowValues(*info, fields, columns, &values);
-    if (!names)
+    const std::optional<QStringList> quotedNames = rowValues(*info, fields, columns, &values);
+    if (!quotedNames)
         return m_errInfo;
-    QString sql = u"INSERT INTO "_s + quoted(info->name) + u" ("_s + names->join(u',') + u") VALUES ("_s +
-                  QStringList(names->size(), u"?"_s).join(u',') + u')';
+    QString sql = u"INSERT INTO "_s + quoted(info->name) + u" ("_s + quotedNames->join(u',') +
+                  u") VALUES ("_s + QStringList(quotedNames->size(), u"?"_s).join(u',') + u')';
     if (m_engine->returnsInsertedKey() && rowId) {
         const Column* key = returning.isEmpty() ? nullptr : info->column(returning);
         for (const Column& c : info->columns) {
@@ -526,7 +644,10 @@ QString RecordStore::insertRows(const QString& table, const QList<FieldTable>& r
     if (rows.isEmpty())
         return {};
     QString error;
-    const std::optional<Table> info = tableInfo(table, &error);
+    QStringList columnNames;
+    for (int i = 0; i < columns; ++i)
+        columnNames.append(rows.constFirst().name(i));
+    const std::optional<Table> info = tableHaving(table, columnNames, &error);
     if (!info)
         return fail(error);
     QVariantList values;
@@ -569,7 +690,7 @@ QString RecordStore::InsertRecRID(const QString& table, const FieldTable& fields
     if (!isConnected())
         return fail(m_unconnectedText);
     QString error;
-    const std::optional<Table> info = tableInfo(table, &error);
+    const std::optional<Table> info = tableHaving(table, {keyColumn}, &error);
     if (!info)
         return fail(error);
     const Column* key = info->column(keyColumn);
@@ -609,7 +730,10 @@ QString RecordStore::updateRows(const QString& table, const FieldTable& fields, 
                                 const QVariant& whereValue, int* rowsAffected)
 {
     QString error;
-    const std::optional<Table> info = tableInfo(table, &error);
+    QStringList names{whereField};
+    for (int i = 0; i < fields.columnCount(); ++i)
+        names.append(fields.name(i));
+    const std::optional<Table> info = tableHaving(table, names, &error);
     if (!info)
         return fail(error);
     if (fields.columnCount() == 0)
@@ -670,7 +794,7 @@ QString RecordStore::UpdateRecRID(const QString& table, const FieldTable& fields
 QString RecordStore::deleteRows(const QString& table, const QString& field, const QVariant& value)
 {
     QString error;
-    const std::optional<Table> info = tableInfo(table, &error);
+    const std::optional<Table> info = tableHaving(table, {field}, &error);
     if (!info)
         return fail(error);
     const Column* c = info->column(field);
@@ -717,11 +841,17 @@ std::optional<StatementWatch> RecordStore::watched()
     return m_engine->watch(m_db, &m_unanswered);
 }
 
-RecordStore::GuardedWrite RecordStore::writeUnlessFound(const QString& test, const QVariantList& params,
+RecordStore::GuardedWrite RecordStore::writeUnlessFound(const QString& table, const QString& test,
+                                                        const QVariantList& params,
                                                         const std::function<QString()>& write)
 {
     if (!isConnected()) {
         fail(m_unconnectedText);
+        return GuardedWrite::Failed;
+    }
+    QString error;
+    if (!tableInfo(table, &error)) {
+        fail(error);
         return GuardedWrite::Failed;
     }
     if (!beginImmediate().isEmpty())

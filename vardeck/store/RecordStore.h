@@ -11,6 +11,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <atomic>
@@ -105,8 +106,13 @@ protected:
     // the last migration; on a PostgreSQL server, whose tables are made when
     // missing, the server's own schema. spareLastColumn: InsertRec ignores
     // fields's last column, which the callers leave empty.
-    RecordStore(const StoreLocation& location, const QList<SchemaMigration>& migrations,
-                bool spareLastColumn);
+    // connectionOf: a store on the same server whose connection this one
+    // runs its statements on, instead of a login and a server process of its
+    // own; for a store that only reads while that one may write (a dealer's
+    // row beside its declarations). It must outlive this store. Should that
+    // connection go, this store makes its own at its next operation.
+    RecordStore(const StoreLocation& location, const QList<SchemaMigration>& migrations, bool spareLastColumn,
+                RecordStore* connectionOf = nullptr);
 
     QString deleteRows(const QString& table, const QString& field, const QVariant& value);
     // rowId receives the new row's key: its rowid on SQLite, its identity
@@ -129,7 +135,9 @@ protected:
     };
     // The test query and, when it finds no row, the write, under one write
     // lock: two programs cannot both pass the test before either has written.
-    GuardedWrite writeUnlessFound(const QString& test, const QVariantList& params,
+    // The columns of table, which write writes, are read before the lock is
+    // taken, so that no other program waits while the catalogue is asked.
+    GuardedWrite writeUnlessFound(const QString& table, const QString& test, const QVariantList& params,
                                   const std::function<QString()>& write);
 
     // Why the first `columns` columns of fields may not be written to table;
@@ -156,12 +164,17 @@ private:
     // may not be written.
     std::optional<QStringList> rowValues(const Table& info, const FieldTable& fields, int columns,
                                          QVariantList* values);
+    // The table's columns, read again when one of names is missing from
+    // those kept.
+    std::optional<Table> tableHaving(const QString& table, const QStringList& names, QString* error);
     std::optional<Table> readTable(const QString& table, QString* error);
     QString exec(const QString& sql, const QVariantList& params = {}, int* rowsAffected = nullptr,
                  qint64* rowId = nullptr);
     // Makes a new connection through the engine.
     bool connect();
     void closeConnection();
+    // The store whose connection this one used has closed it.
+    void lenderClosed();
     // Whether a failed server statement failed because the connection is
     // gone; if so the store is marked unconnected with the message saying so.
     bool connectionLost(const QSqlError& error);
@@ -176,6 +189,9 @@ private:
     std::optional<StatementWatch> watched();
 
     std::unique_ptr<StoreEngine> m_engine;
+    // The store whose connection this one uses, and those using this one's.
+    RecordStore* m_lender = nullptr;
+    QList<RecordStore*> m_borrowers;
     // Statements that write, prepared once: an insert into TaxValues compiles
     // its triggers' programs with it, which costs more than running it.
     std::map<QString, std::unique_ptr<QSqlQuery>> m_prepared;

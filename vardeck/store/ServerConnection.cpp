@@ -315,15 +315,17 @@ QString ServerConnection::open(const DatabaseUrl& url, const QString& connection
                 // holding the window without end.
                 // A statement the server cannot finish in time, or a
                 // transaction a seat left open, ends on the server's side.
-                for (const QString& set :
-                     {u"SET lock_timeout = %1"_s.arg(LockTimeoutMs),
-                      u"SET statement_timeout = %1"_s.arg(StatementTimeoutSeconds * 1000),
-                      u"SET idle_in_transaction_session_timeout = %1"_s.arg(IdleInTransactionSeconds *
-                                                                            1000)}) {
-                    QSqlQuery q(db);
-                    if (error.isEmpty() && !q.exec(set))
-                        error = sqlErrorText(q.lastError());
-                }
+                // One statement sets them all: each round trip adds to every
+                // program's start.
+                QSqlQuery q(db);
+                if (error.isEmpty() &&
+                    !q.exec(
+                        u"SELECT set_config('lock_timeout', '%1', false), "
+                        "set_config('statement_timeout', '%2', false), "
+                        "set_config('idle_in_transaction_session_timeout', '%3', false)"_s.arg(LockTimeoutMs)
+                            .arg(StatementTimeoutSeconds * 1000)
+                            .arg(IdleInTransactionSeconds * 1000)))
+                    error = sqlErrorText(q.lastError());
                 if (!error.isEmpty()) {
                     message = schemaText(url.describe(), error);
                     db.close();

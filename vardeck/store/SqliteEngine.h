@@ -27,6 +27,7 @@ public:
     bool storable(const QString& text, bool write) const override;
 
     bool keepsPreparedWrites() const override { return true; }
+    bool writesValuesIn() const override { return false; }
     bool holdsFailedStatements() const override { return false; }
     bool returnsInsertedKey() const override { return false; }
     qint64 insertedKey(QSqlQuery& insert) const override;

@@ -60,6 +60,10 @@ public:
 
     // Whether a write with values is prepared once and run again from the cache.
     virtual bool keepsPreparedWrites() const = 0;
+    // Whether a statement's values go written into its text, as the driver
+    // writes them, instead of to a statement prepared for the one run: where
+    // the driver prepares, runs and frees it, three round trips for one.
+    virtual bool writesValuesIn() const = 0;
     // Whether a statement that failed must be held until the rollback.
     virtual bool holdsFailedStatements() const = 0;
     // Whether an insert gives the key column back itself (RETURNING); the
