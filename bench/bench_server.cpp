@@ -655,19 +655,18 @@ int main(int argc, char* argv[])
                                u"144010000"_s, u"工行"_s, u"1"_s, u"5210"_s, u"159"_s);
         }
     }
-    QStringList backup;
-    for (int i = 0; i < backupLines; ++i)
-        backup.append(BackupLines::line(
-            BackupLines::invoiceValues(vin(2'000'000 + i), u"4401001234%1"_s.arg(10000 + i % 20))));
-    const QString backupFile = dir.filePath(u"fp_bfhf.txt"_s);
-    BackupLines::write(backupFile, BackupLines::fileBytes(backup));
-    backup.clear();
-    for (int i = 0; i < wholeLines; ++i)
-        backup.append(BackupLines::line(
-            BackupLines::invoiceValues(vin(3'000'000 + i), u"4401001234%1"_s.arg(10000 + i % 20))));
-    const QString wholeFile = dir.filePath(u"fp_bfhf_whole.txt"_s);
-    BackupLines::write(wholeFile, BackupLines::fileBytes(backup));
-    backup.clear();
+    // Backup files of lineCount invoices of the twenty dealers, VINs from firstSerial on.
+    const auto backupFileOf = [&dir](const QString& name, qint64 firstSerial, int lineCount) {
+        QStringList backup;
+        for (int i = 0; i < lineCount; ++i)
+            backup.append(BackupLines::line(
+                BackupLines::invoiceValues(vin(firstSerial + i), u"4401001234%1"_s.arg(10000 + i % 20))));
+        const QString path = dir.filePath(name);
+        BackupLines::write(path, BackupLines::fileBytes(backup));
+        return path;
+    };
+    const QString backupFile = backupFileOf(u"fp_bfhf.txt"_s, 2'000'000, backupLines);
+    const QString wholeFile = backupFileOf(u"fp_bfhf_whole.txt"_s, 3'000'000, wholeLines);
 
     out << rows << u" stored declarations of one dealer (VINs "_s << vin(0) << u" .. "_s << vin(rows - 1)
         << u"), payload "_s << payload(0).toUtf8().size() << u" bytes"_s << Qt::endl;
