@@ -48,8 +48,10 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace Qt::Literals::StringLiterals;
@@ -440,6 +442,52 @@ QString eightSeats(Engine& e, DBClass& business, qint64 rows)
            QString::number(seconds.last(), 'f', 2) + u" s)"_s;
 }
 
+// Eight seats as eight open windows: each a program of its own that keeps its
+// connection and saves 15 declarations one after another (the window's save:
+// duplicate test and insert under the write lock), all at once; from the
+// connection's set-up to the last save. The median of three rounds.
+QString eightWindows(Engine& e, DBClass& business, qint64 rows)
+{
+    constexpr int Seats = 8;
+    constexpr int AddsEach = 15;
+    constexpr int Rounds = 3;
+    QList<double> seconds;
+    for (int round = 0; round < Rounds; ++round) {
+        const auto last = business.SelectRec(u"Select max(ID) From TaxValues"_s);
+        if (!last)
+            fail(u"eight windows"_s, business.GetErrInfo());
+        const qint64 lastId = last->value(0).toLongLong();
+        std::atomic<int> stored = 0;
+        std::vector<std::thread> seats;
+        QElapsedTimer t;
+        t.start();
+        for (int seat = 0; seat < Seats; ++seat) {
+            seats.emplace_back([&, seat] {
+                DBClass window(e.business);
+                for (int k = 0; k < AddsEach; ++k) {
+                    const qint64 n = rows + 700000 + round * 10000 + seat * 1000 + k;
+                    if (window.addDeclaration(payload(n), QDate(2007, 5, 1), 1, nullptr) ==
+                        DBClass::StoreOutcome::Stored)
+                        ++stored;
+                }
+            });
+        }
+        for (std::thread& seat : seats)
+            seat.join();
+        seconds.append(t.nsecsElapsed() / 1e9);
+        if (stored != Seats * AddsEach)
+            fail(u"eight windows"_s, u"%1 of %2 stored"_s.arg(stored.load()).arg(Seats * AddsEach));
+        if (const QString err = business.ExecNoQuery(u"Delete From TaxValues Where ID > ?"_s, {lastId});
+            !err.isEmpty())
+            fail(u"removing the windows' declarations"_s, err);
+    }
+    std::sort(seconds.begin(), seconds.end());
+    const double s = seconds.at(Rounds / 2);
+    return QString::number(s, 'f', 2) + u" s ("_s + QString::number(s * 1000 / (Seats * AddsEach), 'f', 1) +
+           u" ms a save; rounds "_s + QString::number(seconds.first(), 'f', 2) + u" to "_s +
+           QString::number(seconds.last(), 'f', 2) + u" s)"_s;
+}
+
 void measure(Engine& e, Column& c, qint64 rows, int backupLines, const QString& dealerFile,
              const QString& backupFile)
 {
@@ -499,6 +547,7 @@ void measure(Engine& e, Column& c, qint64 rows, int backupLines, const QString& 
                            u"144010000"_s, u"工行"_s, u"1"_s, u"5210"_s, u"159"_s);
     }
     put(c, u"eight seats adding 15 each at once, a vardeck-cli each"_s, eightSeats(e, business, rows));
+    put(c, u"eight seats adding 15 each at once, a window each"_s, eightWindows(e, business, rows));
 
     // The imports' VIN test, and texts of other shapes.
     const struct
