@@ -20,7 +20,7 @@ const QString writeLock = u"SELECT pg_advisory_xact_lock(7661726465636101)"_s;
 // escaped: one round trip, where a prepared statement takes three.
 QString literal(const QSqlDatabase& db, const QString& text)
 {
-    QSqlField field(QString(), QMetaType(QMetaType::QString));
+    QSqlField field{QString(), QMetaType(QMetaType::QString)};
     field.setValue(text);
     return db.driver()->formatValue(field);
 }

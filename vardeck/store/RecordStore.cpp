@@ -123,14 +123,14 @@ QString withValuesIn(const QSqlDriver& driver, const QString& sql, const QVarian
             if (next == params.size())
                 return {};
             const QVariant& v = params.at(next++);
-            QSqlField field(QString(), v.metaType());
+            QSqlField field{QString(), v.metaType()};
             if (!isNullValue(v))
                 field.setValue(v);
             QString value = driver.formatValue(field);
             // A number goes quoted too: like a bound value it then takes the
             // type its place asks for, and compares with a text as a text.
             if (!field.isNull() && !value.startsWith(u'\'') && !value.startsWith(u"E'"_s)) {
-                QSqlField text(QString(), QMetaType(QMetaType::QString));
+                QSqlField text{QString(), QMetaType(QMetaType::QString)};
                 text.setValue(value);
                 value = driver.formatValue(text);
             }
