@@ -243,7 +243,7 @@ bool fillServer(const DatabaseUrl& url, qint64 rows, QString* error)
         }
         ok = ok && q.exec(u"CREATE INDEX TaxValues_Payload ON TaxValues USING hash (TaxValues)"_s) &&
              q.exec(u"CREATE INDEX TaxValues_Trigrams ON TaxValues USING gin (TaxValues gin_trgm_ops) "
-                    "WITH (fastupdate = on)"_s) &&
+                    "WITH (fastupdate = on, gin_pending_list_limit = 256)"_s) &&
              q.exec(u"VACUUM ANALYZE"_s);
         if (!ok)
             *error = q.lastError().text();

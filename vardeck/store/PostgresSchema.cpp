@@ -181,8 +181,14 @@ QList<SchemaMigration> PostgresSchema::migrations()
         // them little; taking each payload's hundred-odd trigrams straight
         // into the index cost four times the rest of an insert. New trigrams
         // wait in the list now, and an insert that fills it merges the list
-        // in one pass. The window and name tables are kept by statement.
-        {7, QStringList{u"ALTER INDEX TaxValues_Trigrams SET (fastupdate = on)"_s} + setBasedKeeping()},
+        // in one pass. A short list (256 kB): the planner prices a search
+        // by it, and over a list of a few megabytes it read every payload
+        // instead (0.3 s at 100,000). The window and name tables are kept by
+        // statement.
+        {7,
+         QStringList{
+             u"ALTER INDEX TaxValues_Trigrams SET (fastupdate = on, gin_pending_list_limit = 256)"_s} +
+             setBasedKeeping()},
     };
 }
 
