@@ -333,6 +333,25 @@ void importFile(DBClass& business, const QString& dealerFile, const QString& fil
         QString::number(w.nsecsElapsed() / 1e9, 'f', 2) + u" s"_s);
 }
 
+// Takes the declarations a round of seats added away again, so that the
+// next figures see the same stored rows.
+void removeAfter(DBClass& business, qint64 lastId)
+{
+    if (const QString err = business.ExecNoQuery(u"Delete From TaxValues Where ID > ?"_s, {lastId});
+        !err.isEmpty())
+        fail(u"removing the seats' declarations"_s, err);
+}
+
+// The rounds' median, the time of one of its `count` steps and the rounds' spread.
+QString medianOfRounds(QList<double> seconds, int count, const QString& step)
+{
+    std::sort(seconds.begin(), seconds.end());
+    const double s = seconds.at(seconds.size() / 2);
+    return QString::number(s, 'f', 2) + u" s ("_s + QString::number(s * 1000 / count, 'f', 1) + u" ms "_s +
+           step + u"; rounds "_s + QString::number(seconds.first(), 'f', 2) + u" to "_s +
+           QString::number(seconds.last(), 'f', 2) + u" s)"_s;
+}
+
 // The vardeck-cli options that name the store: the folder of the files, or
 // the server's URL.
 QStringList cliStore(const StoreLocation& store)
@@ -431,15 +450,9 @@ QString eightSeats(Engine& e, DBClass& business, qint64 rows)
         if (const qint64 added = count(u"Select count(*) From TaxValues"_s) - before;
             added != Seats * AddsEach)
             fail(u"eight seats"_s, u"%1 of %2 stored"_s.arg(added).arg(Seats * AddsEach));
-        if (const QString err = business.ExecNoQuery(u"Delete From TaxValues Where ID > ?"_s, {lastId});
-            !err.isEmpty())
-            fail(u"removing the seats' declarations"_s, err);
+        removeAfter(business, lastId);
     }
-    std::sort(seconds.begin(), seconds.end());
-    const double s = seconds.at(Rounds / 2);
-    return QString::number(s, 'f', 2) + u" s ("_s + QString::number(s * 1000 / (Seats * AddsEach), 'f', 1) +
-           u" ms an add; rounds "_s + QString::number(seconds.first(), 'f', 2) + u" to "_s +
-           QString::number(seconds.last(), 'f', 2) + u" s)"_s;
+    return medianOfRounds(seconds, Seats * AddsEach, u"an add"_s);
 }
 
 // Eight seats as eight open windows: each a program of its own that keeps its
@@ -477,15 +490,9 @@ QString eightWindows(Engine& e, DBClass& business, qint64 rows)
         seconds.append(t.nsecsElapsed() / 1e9);
         if (stored != Seats * AddsEach)
             fail(u"eight windows"_s, u"%1 of %2 stored"_s.arg(stored.load()).arg(Seats * AddsEach));
-        if (const QString err = business.ExecNoQuery(u"Delete From TaxValues Where ID > ?"_s, {lastId});
-            !err.isEmpty())
-            fail(u"removing the windows' declarations"_s, err);
+        removeAfter(business, lastId);
     }
-    std::sort(seconds.begin(), seconds.end());
-    const double s = seconds.at(Rounds / 2);
-    return QString::number(s, 'f', 2) + u" s ("_s + QString::number(s * 1000 / (Seats * AddsEach), 'f', 1) +
-           u" ms a save; rounds "_s + QString::number(seconds.first(), 'f', 2) + u" to "_s +
-           QString::number(seconds.last(), 'f', 2) + u" s)"_s;
+    return medianOfRounds(seconds, Seats * AddsEach, u"a save"_s);
 }
 
 void measure(Engine& e, Column& c, qint64 rows, int backupLines, const QString& dealerFile,
