@@ -30,7 +30,7 @@ bool fullDisk(const RecordStore& store, const QString& error)
 
 BackupImport::BackupImport(DBClass& business, const StoreLocation& dealers, UserPrompt& prompt,
                            const Clock& clock)
-    : m_business(business), m_dealers(dealers), m_prompt(prompt), m_clock(clock)
+    : m_business(business), m_dealers(dealers), m_prompt(prompt), m_clock(clock), m_pending(business)
 {
 }
 
@@ -78,7 +78,7 @@ bool BackupImport::isDuplicateVin(const QString& vin, bool* ok)
             return true;
         m_repeatedVins.insert(vin);
     }
-    return m_pending ? m_pending->contains(vin, ok) : m_business.PayloadContains(vin, ok);
+    return m_pending.contains(vin, ok);
 }
 
 bool BackupImport::storeRecord(const BackupRecord& r, const Dealer& dealer, QString* error)
@@ -107,16 +107,8 @@ bool BackupImport::storeRecord(const BackupRecord& r, const Dealer& dealer, QStr
     d.append(u"CPXH"_s, r.value(u"cpxh"_s));
     d.append(u"DW"_s, r.value(u"dw"_s));
     d.append(u"RKRQ"_s, today);
-    const FieldTable row = TaxValuesRow::forInsert(r.payload(), m_clock.today(), dealer.id, d);
-    if (!m_pending) {
-        qint64 id = 0;
-        *error = m_business.InsertRecRID(u"TaxValues"_s, row, u"ID"_s, id);
-        return error->isEmpty();
-    }
-    // Written with the rest of the batch; a record stored alone is written at
-    // once, so that a refusal is its own.
-    m_pending->add(row);
-    if (m_writeAtOnce && !m_pending->write()) {
+    // Written with the rest of the batch.
+    if (!m_pending.add(TaxValuesRow::forInsert(r.payload(), m_clock.today(), dealer.id, d))) {
         *error = m_business.GetErrInfo();
         return false;
     }
@@ -243,20 +235,17 @@ BackupImport::Result BackupImport::importFile(const QString& path)
     QList<BackupRecord> chunk;
     int done = 0;
     int lastHandledLine = 0;
-    PendingDeclarations pending(m_business);
-    m_pending = &pending;
     auto storeChunk = [&]() {
         QSet<QString> repeatedBefore;
         ImportSummary countsBefore;
         StoreTransaction::Batches hooks;
         hooks.lookAhead = [&](int from, int to) {
-            m_writeAtOnce = to - from == 1;
             QStringList vins;
             for (int i = from; i < to; ++i)
                 vins.append(chunk.at(i).vin());
-            return pending.lookAhead(vins);
+            return m_pending.lookAhead(vins, to - from == 1);
         };
-        hooks.write = [&] { return pending.write(); };
+        hooks.write = [&] { return m_pending.write(); };
         hooks.store = [&](int i) {
             const Step step = storeOne(dealers, chunk[i], result, &lastError);
             if (step == Step::Stored)
@@ -274,7 +263,7 @@ BackupImport::Result BackupImport::importFile(const QString& path)
             countsBefore = result;
         };
         hooks.restore = [&] {
-            pending.clear();
+            m_pending.clear();
             m_repeatedVins = repeatedBefore;
             static_cast<ImportSummary&>(result) = countsBefore;
         };
@@ -298,7 +287,7 @@ BackupImport::Result BackupImport::importFile(const QString& path)
     });
     if (!result.stopped && !chunk.isEmpty())
         storeChunk();
-    m_pending = nullptr;
+    m_pending.clear();
     if (result.stopped)
         result.linesNotRead =
             (result.incompleteLine > 0 ? result.incompleteLine - 1 : file.lastLine()) - lastHandledLine;

@@ -4,6 +4,7 @@
 
 #include "import/BackupRecord.h"
 #include "import/ImportSummary.h"
+#include "import/PendingDeclarations.h"
 #include "store/StoreLocation.h"
 
 #include <QHash>
@@ -19,7 +20,6 @@ class Clock;
 class DBClass;
 class EDBClass;
 class FileChooser;
-class PendingDeclarations;
 class UserPrompt;
 
 // The import of the invoice software's backup file (the toolbar's 导入): one
@@ -113,6 +113,5 @@ private:
     // Seller number -> its dealer, or none, for one run.
     QHash<QString, std::optional<Dealer>> m_matches;
     // The batch under way's declarations, while a file is stored.
-    PendingDeclarations* m_pending = nullptr;
-    bool m_writeAtOnce = false;
+    PendingDeclarations m_pending;
 };

@@ -15,7 +15,7 @@
 using namespace Qt::Literals::StringLiterals;
 
 InvoiceImport::InvoiceImport(DBClass& business, UserPrompt& prompt, const Clock& clock)
-    : m_business(business), m_prompt(prompt), m_clock(clock)
+    : m_business(business), m_prompt(prompt), m_clock(clock), m_pending(business)
 {
 }
 
@@ -51,7 +51,7 @@ ImportSummary InvoiceImport::summaryOf(const Outcome& outcome)
 
 bool InvoiceImport::isDeclared(const QString& vin, bool* ok)
 {
-    return m_pending ? m_pending->contains(vin, ok) : m_business.PayloadContains(vin, ok);
+    return m_pending.contains(vin, ok);
 }
 
 QString InvoiceImport::faultText(const ImportedInvoice& invoice)
@@ -122,35 +122,25 @@ InvoiceImport::Step InvoiceImport::storeOne(const ImportedInvoice& invoice, qint
             faults->append(fault);
         return Step::Skipped;
     }
-    const FieldTable d = TaxValuesRow::forInsert(invoice.payload, m_clock.today(), dealerId);
-    if (!m_pending) {
-        qint64 id = 0;
-        return m_business.InsertRecRID(u"TaxValues"_s, d, u"ID"_s, id).isEmpty() ? Step::Stored
-                                                                                 : Step::Failed;
-    }
-    // Written with the rest of the batch; an invoice stored alone is written
-    // at once, so that a refusal is its own.
-    m_pending->add(d);
-    return !m_writeAtOnce || m_pending->write() ? Step::Stored : Step::Failed;
+    // Written with the rest of the batch.
+    return m_pending.add(TaxValuesRow::forInsert(invoice.payload, m_clock.today(), dealerId)) ? Step::Stored
+                                                                                              : Step::Failed;
 }
 
 InvoiceImport::Outcome InvoiceImport::store(const ImportedInvoiceList& invoices, qint64 dealerId)
 {
     Outcome outcome;
     Outcome before;
-    PendingDeclarations pending(m_business);
-    m_pending = &pending;
     StoreTransaction::Batches hooks;
     hooks.lookAhead = [&](int from, int to) {
-        m_writeAtOnce = to - from == 1;
         QStringList vins;
         for (int i = from; i < to; ++i) {
             if (ImportText::isValid(invoices.at(i).vin) && !invoices.at(i).tooLong)
                 vins.append(invoices.at(i).vin);
         }
-        return pending.lookAhead(vins);
+        return m_pending.lookAhead(vins, to - from == 1);
     };
-    hooks.write = [&] { return pending.write(); };
+    hooks.write = [&] { return m_pending.write(); };
     hooks.store = [&](int i) {
         const Step step = storeOne(invoices.at(i), dealerId, &outcome);
         if (step == Step::Stored)
@@ -182,14 +172,14 @@ InvoiceImport::Outcome InvoiceImport::store(const ImportedInvoiceList& invoices,
     };
     hooks.save = [&] { before = outcome; };
     hooks.restore = [&] {
-        pending.clear();
+        m_pending.clear();
         // A failure that ended the run stays told.
         const bool failed = outcome.failed;
         outcome = before;
         outcome.failed = failed;
     };
     StoreTransaction::storeInBatches(m_business, int(invoices.size()), hooks);
-    m_pending = nullptr;
+    m_pending.clear();
     // Got through to the store: a later outage is news again.
     if (!outcome.failed && !invoices.isEmpty())
         m_serverAwayTold = false;

@@ -5,6 +5,7 @@
 #include "import/ImportSummary.h"
 #include "import/ImportedInvoice.h"
 #include "import/InvoiceLogin.h"
+#include "import/PendingDeclarations.h"
 
 #include <QDate>
 #include <QSet>
@@ -14,7 +15,6 @@
 class Clock;
 class DBClass;
 class InvoiceConnection;
-class PendingDeclarations;
 class UserPrompt;
 
 // The store half of the import from the invoice software's database: one new
@@ -83,11 +83,10 @@ private:
     Step storeOne(const ImportedInvoice& invoice, qint64 dealerId, Outcome* outcome);
 
     DBClass& m_business;
-    // The batch under way's declarations, while invoices are stored.
-    PendingDeclarations* m_pending = nullptr;
-    bool m_writeAtOnce = false;
     UserPrompt& m_prompt;
     const Clock& m_clock;
+    // The batch under way's declarations, while invoices are stored.
+    PendingDeclarations m_pending;
     QSet<QString> m_reported;
     bool m_serverAwayTold = false;
 };

@@ -4,9 +4,10 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-bool PendingDeclarations::lookAhead(const QStringList& texts)
+bool PendingDeclarations::lookAhead(const QStringList& texts, bool alone)
 {
     clear();
+    m_alone = alone;
     QStringList keys;
     for (const QString& text : texts) {
         const QString key = DBClass::vinWindowKey(text);
@@ -48,7 +49,7 @@ bool PendingDeclarations::contains(const QString& text, bool* ok)
     return m_business.PayloadContains(text, ok);
 }
 
-void PendingDeclarations::add(const FieldTable& row)
+bool PendingDeclarations::add(const FieldTable& row)
 {
     m_rows.append(row);
     for (int i = 0; i < row.columnCount(); ++i) {
@@ -57,6 +58,7 @@ void PendingDeclarations::add(const FieldTable& row)
                 m_windows.insert(window);
         }
     }
+    return !m_alone || write();
 }
 
 bool PendingDeclarations::write()

@@ -22,14 +22,17 @@ public:
 
     // Asks the store at once which of these texts (the VINs the batch is
     // about to test) a stored payload holds; forgets every earlier answer.
-    // Texts of another shape than a VIN's are asked one by one later.
-    // False when the store could not be asked; GetErrInfo tells why.
-    bool lookAhead(const QStringList& texts);
+    // Texts of another shape than a VIN's are asked one by one later. In a
+    // batch of one record (alone) each added row is written at once, so that
+    // a refusal is the record's own. False when the store could not be
+    // asked; GetErrInfo tells why.
+    bool lookAhead(const QStringList& texts, bool alone);
     // What PayloadContains answers, over the stored declarations and those
     // waiting. ok as there.
     bool contains(const QString& text, bool* ok);
-    // Waits to be written with the others.
-    void add(const FieldTable& row);
+    // Waits to be written with the others (in a batch of one: written at
+    // once; false, GetErrInfo telling why, when the store refused it).
+    bool add(const FieldTable& row);
     // Writes those waiting in one statement; false (GetErrInfo tells why) when
     // the store refused them, and then none was written.
     bool write();
@@ -43,4 +46,5 @@ private:
     QList<FieldTable> m_rows;
     // The VIN windows of every row added since the last clear, written or not.
     QSet<QString> m_windows;
+    bool m_alone = false;
 };
