@@ -21,7 +21,7 @@ packages=(
     libzxing-dev libx11-dev libsqlite3-dev
     fonts-noto-cjk
     xvfb xauth poppler-utils ghostscript xdotool
-    postgresql-15 postgresql-client-15
+    postgresql-15 postgresql-client-15 pgbouncer
     clang libclang-rt-14-dev
     ccache clang-format clang-tidy
     lintian

@@ -1,5 +1,6 @@
 #include "tests/seats/PgTestServer.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,9 +8,12 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QUrl>
 
+#include <cerrno>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,11 +67,24 @@ QString PgTestServer::socketFolder() const
     return m_dir ? m_dir->path() + u"/socket"_s : QString();
 }
 
+namespace {
+
+QString socketUrl(const QString& user, const QString& folder, int port, const QString& database)
+{
+    return u"postgresql://%1@%2:%3/%4"_s.arg(user, QString::fromLatin1(QUrl::toPercentEncoding(folder)),
+                                             QString::number(port), database);
+}
+
+} // namespace
+
 QString PgTestServer::url(const QString& database) const
 {
-    return u"postgresql://%1@%2:%3/%4"_s.arg(user(),
-                                             QString::fromLatin1(QUrl::toPercentEncoding(socketFolder())),
-                                             QString::number(m_port), database);
+    return socketUrl(user(), socketFolder(), m_port, database);
+}
+
+QString PgTestServer::poolerUrl(const QString& database) const
+{
+    return socketUrl(user(), poolerFolder(), m_port, database);
 }
 
 QString PgTestServer::log() const
@@ -78,11 +95,16 @@ QString PgTestServer::log() const
 
 bool PgTestServer::runTool(const QString& tool, const QStringList& args, int timeoutMs)
 {
+    return runProgram(binaryFolder() + u'/' + tool, args, timeoutMs);
+}
+
+bool PgTestServer::runProgram(const QString& program, const QStringList& args, int timeoutMs)
+{
+    const QString tool = QFileInfo(program).fileName();
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     // The cluster's files are the server user's; it starts in its own folder.
     p.setWorkingDirectory(m_dir->path());
-    const QString program = binaryFolder() + u'/' + tool;
     if (m_runAs.isEmpty())
         p.start(program, args);
     else
@@ -194,6 +216,7 @@ qint64 PgTestServer::postmasterPid() const
 
 void PgTestServer::stop()
 {
+    stopPooler();
     if (m_running) {
         runTool(u"pg_ctl"_s, {u"-D"_s, m_dir->path() + u"/data"_s, u"-m"_s, u"fast"_s, u"-w"_s, u"stop"_s},
                 60000);
@@ -228,4 +251,111 @@ bool PgTestServer::createDatabase(const QString& name)
     }
     QSqlDatabase::removeDatabase(connection);
     return done;
+}
+
+QString PgTestServer::poolerProgram()
+{
+    const QString env = qEnvironmentVariable("VARDECK_PGBOUNCER");
+    return env.isEmpty() ? u"/usr/sbin/pgbouncer"_s : env;
+}
+
+QString PgTestServer::poolerMissingReason()
+{
+    return QFileInfo(poolerProgram()).isExecutable()
+               ? QString()
+               : u"PgBouncer not found at %1 (install pgbouncer)"_s.arg(poolerProgram());
+}
+
+QString PgTestServer::poolerFolder() const
+{
+    return m_dir ? m_dir->path() + u"/pooler"_s : QString();
+}
+
+QString PgTestServer::poolerLog() const
+{
+    QFile f(poolerFolder() + u"/pgbouncer.log"_s);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+bool PgTestServer::startPooler()
+{
+    if (m_poolerPid != 0)
+        return true;
+    m_error = poolerMissingReason();
+    if (!m_error.isEmpty())
+        return false;
+    if (!m_running) {
+        m_error = u"the server is not running"_s;
+        return false;
+    }
+    const QString folder = poolerFolder();
+    if (!QDir().mkpath(folder) || (!m_runAs.isEmpty() && !giveTo(folder, m_runAs))) {
+        m_error = u"cannot create "_s + folder;
+        return false;
+    }
+    const auto write = [this](const QString& path, const QString& text) {
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text.toUtf8()) >= 0 && f.flush())
+            return true;
+        m_error = u"cannot write %1: %2"_s.arg(path, f.errorString());
+        return false;
+    };
+    // Every database of the server under its own name; the seats' sessions
+    // are handed on whole (notifications need that) and reset on return.
+    const QString users = folder + u"/users.txt"_s;
+    const QString config = folder + u"/pgbouncer.ini"_s;
+    const QString pidFile = folder + u"/pgbouncer.pid"_s;
+    QFile::remove(pidFile);
+    if (!write(users, u"\"%1\" \"\"\n"_s.arg(user())) || !write(config, u"[databases]\n"
+                                                                        "* = host=%1 port=%2\n"
+                                                                        "[pgbouncer]\n"
+                                                                        "listen_addr =\n"
+                                                                        "unix_socket_dir = %3\n"
+                                                                        "listen_port = %2\n"
+                                                                        "auth_type = trust\n"
+                                                                        "auth_file = %4\n"
+                                                                        "pool_mode = session\n"
+                                                                        "server_reset_query = DISCARD ALL\n"
+                                                                        "max_client_conn = 200\n"
+                                                                        "default_pool_size = 20\n"
+                                                                        "logfile = %3/pgbouncer.log\n"
+                                                                        "pidfile = %5\n"_s.arg(socketFolder())
+                                                                            .arg(m_port)
+                                                                            .arg(folder, users, pidFile)))
+        return false;
+    if (!runProgram(poolerProgram(), {u"-d"_s, config}, 30000)) {
+        m_error += poolerLog();
+        return false;
+    }
+    // It returns once it has gone to the background; it takes connections
+    // once its socket is there.
+    const QString socket = folder + u"/.s.PGSQL.%1"_s.arg(m_port);
+    const QDeadlineTimer deadline(30000);
+    while (!QFileInfo::exists(socket) || m_poolerPid == 0) {
+        QFile f(pidFile);
+        if (f.open(QIODevice::ReadOnly))
+            m_poolerPid = f.readLine().trimmed().toLongLong();
+        if (deadline.hasExpired()) {
+            m_error = u"the pooler did not start: "_s + poolerLog();
+            stopPooler();
+            return false;
+        }
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+void PgTestServer::stopPooler()
+{
+    if (m_poolerPid == 0)
+        return;
+    const pid_t pid = pid_t(m_poolerPid);
+    m_poolerPid = 0;
+    if (::kill(pid, SIGTERM) != 0)
+        return;
+    // Not this process's child: it went to the background. Gone once the
+    // process is.
+    const QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired() && !(::kill(pid, 0) != 0 && errno == ESRCH))
+        QThread::msleep(10);
 }

@@ -54,9 +54,25 @@ public:
     // The server's own log, for a failing test's message.
     QString log() const;
 
+    // A connection pooler in front of the server, as a dealer's server may
+    // run one (PgBouncer in session mode, resetting each session with
+    // DISCARD ALL): a seat's new connection then takes a server process that
+    // is already running. Its own unix socket; trusted logins.
+    static QString poolerProgram();
+    // Empty when PgBouncer is installed; otherwise why the pooler's users skip.
+    static QString poolerMissingReason();
+    // Starts the pooler (the server must be running). False with error() set.
+    bool startPooler();
+    // postgresql://vardeck@<pooler's socket folder>:<port>/<database>
+    QString poolerUrl(const QString& database) const;
+    QString poolerLog() const;
+
 private:
     bool runTool(const QString& tool, const QStringList& args, int timeoutMs);
+    bool runProgram(const QString& program, const QStringList& args, int timeoutMs);
     bool startCluster();
+    void stopPooler();
+    QString poolerFolder() const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_runAs; // the system user the tools run as; empty when not root
@@ -64,6 +80,7 @@ private:
     int m_port = 5432;
     bool m_running = false;
     bool m_durable = false;
+    qint64 m_poolerPid = 0;
 };
 
 // Starts a test class's private server into server (a
