@@ -51,6 +51,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -197,6 +198,8 @@ struct Engine
     // Fills business with `rows` payloads 0..rows-1 of dealer 1 the fastest
     // way the engine has, its indexes kept.
     std::function<bool(qint64 rows, QString* error)> fill;
+    // The same business store through a connection pooler, where there is one.
+    std::optional<StoreLocation> pooled;
 };
 
 bool fillFile(const QString& file, qint64 rows, QString* error)
@@ -365,11 +368,12 @@ QStringList cliStore(const StoreLocation& store)
 }
 
 // Eight seats adding at once, each 15 declarations one after another, a new
-// vardeck-cli for each add, as a seat's script would run them: from the
-// first start to the last one's end. Every add is a declaration not stored
+// vardeck-cli for each add on `target` (the business store, or the same
+// through a pooler), as a seat's script would run them: from the first start
+// to the last one's end. Every add is a declaration not stored
 // yet, and each must store it. The median of three rounds, each taken away
 // again afterwards, so the figures that follow see the stored rows they expect.
-QString eightSeats(Engine& e, DBClass& business, qint64 rows)
+QString eightSeats(const StoreLocation& target, DBClass& business, qint64 rows)
 {
     constexpr int Seats = 8;
     constexpr int AddsEach = 15;
@@ -377,7 +381,7 @@ QString eightSeats(Engine& e, DBClass& business, qint64 rows)
     const QString program = QCoreApplication::applicationDirPath() + u"/vardeck-cli"_s;
     if (!QFileInfo(program).isExecutable())
         return u"(no vardeck-cli beside this program)"_s;
-    const QStringList store = cliStore(e.business);
+    const QStringList store = cliStore(target);
     QTemporaryDir files;
     const auto count = [&business](const QString& sql) {
         const auto rs = business.SelectRec(sql);
@@ -553,7 +557,10 @@ void measure(Engine& e, Column& c, qint64 rows, int backupLines, const QString& 
         dealers.SetIniData(u"经销商%1"_s.arg(i), u"地址"_s, u"020"_s, u"4401001234%1"_s.arg(10000 + i),
                            u"144010000"_s, u"工行"_s, u"1"_s, u"5210"_s, u"159"_s);
     }
-    put(c, u"eight seats adding 15 each at once, a vardeck-cli each"_s, eightSeats(e, business, rows));
+    put(c, u"eight seats adding 15 each at once, a vardeck-cli each"_s,
+        eightSeats(e.business, business, rows));
+    put(c, u"  the same through a pooler (PgBouncer, session mode)"_s,
+        e.pooled ? eightSeats(*e.pooled, business, rows) : u"-"_s);
     put(c, u"eight seats adding 15 each at once, a window each"_s, eightWindows(e, business, rows));
 
     // The imports' VIN test, and texts of other shapes.
@@ -734,7 +741,8 @@ int main(int argc, char* argv[])
                      dir.filePath(u"Dealers.dbf"_s),
                      dir.filePath(u"Scratch.dbf"_s),
                      dir.filePath(u"Empty.dbf"_s),
-                     nullptr};
+                     nullptr,
+                     std::nullopt};
         files.fill = [&](qint64 n, QString* error) {
             return fillFile(dir.filePath(u"BizData.dbf"_s), n, error);
         };
@@ -761,8 +769,15 @@ int main(int argc, char* argv[])
                   url,
                   *DatabaseUrl::parse(server->url(u"scratch"_s), &error),
                   *DatabaseUrl::parse(server->url(u"empty"_s), &error),
-                  nullptr};
+                  nullptr,
+                  std::nullopt};
         pg.fill = [&](qint64 n, QString* e) { return fillServer(url, n, e); };
+        if (const QString noPooler = PgTestServer::poolerMissingReason(); !noPooler.isEmpty())
+            out << u"-- no pooler: "_s << noPooler << Qt::endl;
+        else if (!server->startPooler())
+            fail(u"the pooler"_s, server->error());
+        else
+            pg.pooled = *DatabaseUrl::parse(server->poolerUrl(u"business"_s), &error);
         Column c{pg.name, {}};
         measure(pg, c, rows, backupLines, dealerFile, backupFile);
         measureEmpty(pg, c, wholeLines, dealerFile, wholeFile);
