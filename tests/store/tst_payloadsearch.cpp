@@ -597,20 +597,25 @@ void TestPayloadSearch::heldVinKeysAnswerAsPayloadContains()
 void TestPayloadSearch::batchInsertIsAllOrNothing_data()
 {
     QTest::addColumn<QString>("last"); // the last row's payload; the others are good
+    QTest::addColumn<bool>("spare");   // whether the last row has its empty spare column
     QTest::addColumn<bool>("written");
-    QTest::newRow("every row good") << whole(u"LSVAB4187E2000003"_s) << true;
-    QTest::newRow("the last of another shape") << u"LSVAB4187E2000003\nshort"_s << false;
+    QTest::newRow("every row good") << whole(u"LSVAB4187E2000003"_s) << true << true;
+    QTest::newRow("the last of another shape") << u"LSVAB4187E2000003\nshort"_s << true << false;
     QTest::newRow("the last with half a surrogate pair")
-        << whole(u"LSVAB4187E2000003"_s + QChar(0xD800)) << false;
+        << whole(u"LSVAB4187E2000003"_s + QChar(0xD800)) << true << false;
+    // Its dealer would be taken for the spare and dropped.
+    QTest::newRow("the last without the spare column") << whole(u"LSVAB4187E2000003"_s) << false << false;
 }
 
 void TestPayloadSearch::batchInsertIsAllOrNothing()
 {
     QFETCH(QString, last);
+    QFETCH(bool, spare);
     QFETCH(bool, written);
     QList<FieldTable> rows{declaration(u"LSVAB4187E2000001"_s), declaration(u"LSVAB4187E2000002"_s)};
     FieldTable d{{u"TaxValues"_s, last}, {u"FillDate"_s, u"2007-05-01"_s}, {u"EID"_s, u"1"_s}};
-    d.appendSpare();
+    if (spare)
+        d.appendSpare();
     rows.append(d);
     QCOMPARE(m_db->insertDeclarations(rows).isEmpty(), written);
     const auto rs = m_db->SelectRec(u"Select count(*) From TaxValues"_s);

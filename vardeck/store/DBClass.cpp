@@ -132,12 +132,13 @@ QString DBClass::insertDeclarations(const QList<FieldTable>& rows)
         return fail(connectionError());
     if (rows.isEmpty())
         return {};
-    const int columns = rows.constFirst().columnCount() - 1;
+    // Every row the same columns, as one statement writes them.
+    const std::optional<int> columns = filledColumns(rows.constFirst());
     for (const FieldTable& row : rows) {
-        if (row.columnCount() != columns + 1 || !row.isEmptyColumn(columns))
-            return fail(u"the last column of the field table must be the empty spare column"_s);
+        if (!columns || filledColumns(row) != columns)
+            return fail(spareColumnText());
     }
-    return insertRows(u"TaxValues"_s, rows, columns);
+    return insertRows(u"TaxValues"_s, rows, *columns);
 }
 
 std::optional<RecordSet> DBClass::declarationList(std::optional<qint64> dealerId, int limit,

@@ -672,16 +672,25 @@ QString RecordStore::InsertRec(const QString& table, const FieldTable& fields)
 {
     if (!isConnected())
         return fail(m_unconnectedText);
-    int columns = fields.columnCount();
-    if (m_spareLastColumn) {
-        // The callers size fields one column larger than the pairs they fill. A
-        // last column that holds something is a caller's slip; dropping it
-        // would lose that value without a word.
-        if (columns == 0 || !fields.isEmptyColumn(columns - 1))
-            return fail(u"the last column of the field table must be the empty spare column"_s);
-        --columns;
-    }
-    return insertRow(table, fields, columns, nullptr);
+    const std::optional<int> columns = filledColumns(fields);
+    if (!columns)
+        return fail(spareColumnText());
+    return insertRow(table, fields, *columns, nullptr);
+}
+
+std::optional<int> RecordStore::filledColumns(const FieldTable& fields) const
+{
+    const int columns = fields.columnCount();
+    if (!m_spareLastColumn)
+        return columns;
+    if (columns == 0 || !fields.isEmptyColumn(columns - 1))
+        return std::nullopt;
+    return columns - 1;
+}
+
+QString RecordStore::spareColumnText()
+{
+    return u"the last column of the field table must be the empty spare column"_s;
 }
 
 QString RecordStore::InsertRecRID(const QString& table, const FieldTable& fields, const QString& keyColumn,
@@ -697,14 +706,11 @@ QString RecordStore::InsertRecRID(const QString& table, const FieldTable& fields
     if (!key)
         return fail(u"no such column: "_s + keyColumn);
 
-    int columns = fields.columnCount();
-    if (m_spareLastColumn) {
-        if (columns == 0 || !fields.isEmptyColumn(columns - 1))
-            return fail(u"the last column of the field table must be the empty spare column"_s);
-        --columns;
-    }
+    const std::optional<int> columns = filledColumns(fields);
+    if (!columns)
+        return fail(spareColumnText());
     qint64 rowId = 0;
-    error = insertRow(table, fields, columns, &rowId, key->name);
+    error = insertRow(table, fields, *columns, &rowId, key->name);
     if (!error.isEmpty())
         return error;
     if (m_engine->returnsInsertedKey()) {

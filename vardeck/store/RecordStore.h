@@ -115,6 +115,12 @@ protected:
                 RecordStore* connectionOf = nullptr);
 
     QString deleteRows(const QString& table, const QString& field, const QVariant& value);
+    // The columns of fields that a caller filled: all of them, or all but the
+    // last where the callers leave a spare one empty. No value when that
+    // spare holds something: a caller's slip, and dropping the column would
+    // lose its value without a word.
+    std::optional<int> filledColumns(const FieldTable& fields) const;
+    static QString spareColumnText();
     // rowId receives the new row's key: its rowid on SQLite, its identity
     // column (or the column named returning) on the server.
     QString insertRow(const QString& table, const FieldTable& fields, int columns, qint64* rowId,
