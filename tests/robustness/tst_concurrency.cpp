@@ -218,10 +218,8 @@ void TestConcurrency::tenThousandWritesFromSixWriters()
          {u"add-declarations"_s, m_dir->path(), u"1"_s, u"100000"_s, QString::number(WriterDeclarations)},
          {u"add-dealers"_s, m_dir->path(), u"进程经销商"_s, QString::number(WriterDealers)}});
 
-    // vardeck-cli, one command after another, between this process's writes.
-    // vardeck-cli refuses a server store for now: there the same short runs,
-    // each opening the store anew for one write, are the writer's.
-    const bool cliServesStore = !TestBackend::onServer();
+    // vardeck-cli, one command after another, between this process's writes
+    // (on the store the environment names, as the test's backend chose it).
     const QString declarationFile = m_dir->filePath(u"declaration.txt"_s);
     auto writeDeclarationFile = [&](int i) {
         QFile f(declarationFile);
@@ -241,13 +239,7 @@ void TestConcurrency::tenThousandWritesFromSixWriters()
         if (cliStarted >= CliDealers + CliDeclarations)
             return;
         const int i = cliStarted++;
-        if (!cliServesStore) {
-            cli.start(program(u"store_writer"_s),
-                      i % 2 == 0
-                          ? QStringList{u"add-dealers"_s, m_dir->path(), u"命令行经销商%1-"_s.arg(i), u"1"_s}
-                          : QStringList{u"add-declarations"_s, m_dir->path(), u"1"_s,
-                                        QString::number(200000 + i), u"1"_s});
-        } else if (i % 2 == 0) {
+        if (i % 2 == 0) {
             cli.start(program(u"vardeck-cli"_s),
                       {u"--data"_s, m_dir->path(), u"add-enterprise"_s, u"命令行经销商%1"_s.arg(i), u"地址"_s,
                        u"020"_s, u"440100123456789"_s, u"144010000"_s, u"工行"_s, u"1"_s, u"5210"_s,
