@@ -75,12 +75,8 @@ int StoreTransaction::storeInBatches(DBClass& business, int count, const Batches
                 if (alone || end - from >= MaxRecords || timer.elapsed() >= MaxMilliseconds)
                     break;
             }
-            if (!failed && hooks.write && !hooks.write()) {
-                failed = true;
-                storeError = business.GetErrInfo();
-                end = alone ? from : end - 1;
-            }
-            if (!failed && !batch.commit()) {
+            // What waits is written, then the batch commits; either failing fails it.
+            if (!failed && ((hooks.write && !hooks.write()) || !batch.commit())) {
                 failed = true;
                 storeError = business.GetErrInfo();
                 end = alone ? from : end - 1;
