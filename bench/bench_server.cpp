@@ -336,6 +336,15 @@ void importFile(DBClass& business, const QString& dealerFile, const QString& fil
         QString::number(w.nsecsElapsed() / 1e9, 'f', 2) + u" s"_s);
 }
 
+// One number the store answers (a count, the largest ID).
+qint64 scalar(DBClass& business, const QString& sql)
+{
+    const auto rs = business.SelectRec(sql);
+    if (!rs)
+        fail(sql, business.GetErrInfo());
+    return rs->value(0).toLongLong();
+}
+
 // Takes the declarations a round of seats added away again, so that the
 // next figures see the same stored rows.
 void removeAfter(DBClass& business, qint64 lastId)
@@ -383,17 +392,11 @@ QString eightSeats(const StoreLocation& target, DBClass& business, qint64 rows)
         return u"(no vardeck-cli beside this program)"_s;
     const QStringList store = cliStore(target);
     QTemporaryDir files;
-    const auto count = [&business](const QString& sql) {
-        const auto rs = business.SelectRec(sql);
-        if (!rs)
-            fail(u"count"_s, business.GetErrInfo());
-        return rs->value(0).toLongLong();
-    };
 
     QList<double> seconds;
     for (int round = 0; round < Rounds; ++round) {
-        const qint64 before = count(u"Select count(*) From TaxValues"_s);
-        const qint64 lastId = count(u"Select max(ID) From TaxValues"_s);
+        const qint64 before = scalar(business, u"Select count(*) From TaxValues"_s);
+        const qint64 lastId = scalar(business, u"Select max(ID) From TaxValues"_s);
         QList<QStringList> adds[Seats];
         for (int seat = 0; seat < Seats; ++seat) {
             for (int k = 0; k < AddsEach; ++k) {
@@ -451,7 +454,7 @@ QString eightSeats(const StoreLocation& target, DBClass& business, qint64 rows)
         seconds.append(t.nsecsElapsed() / 1e9);
         if (!failure.isEmpty())
             fail(u"eight seats"_s, failure);
-        if (const qint64 added = count(u"Select count(*) From TaxValues"_s) - before;
+        if (const qint64 added = scalar(business, u"Select count(*) From TaxValues"_s) - before;
             added != Seats * AddsEach)
             fail(u"eight seats"_s, u"%1 of %2 stored"_s.arg(added).arg(Seats * AddsEach));
         removeAfter(business, lastId);
@@ -470,10 +473,7 @@ QString eightWindows(Engine& e, DBClass& business, qint64 rows)
     constexpr int Rounds = 3;
     QList<double> seconds;
     for (int round = 0; round < Rounds; ++round) {
-        const auto last = business.SelectRec(u"Select max(ID) From TaxValues"_s);
-        if (!last)
-            fail(u"eight windows"_s, business.GetErrInfo());
-        const qint64 lastId = last->value(0).toLongLong();
+        const qint64 lastId = scalar(business, u"Select max(ID) From TaxValues"_s);
         std::atomic<int> stored = 0;
         std::vector<std::thread> seats;
         QElapsedTimer t;

@@ -46,6 +46,14 @@ QString declarationText(const QString& buyer, int serial)
                .arg(buyer, vin(serial));
 }
 
+// The environment without a store chosen in it: each run names its own.
+QProcessEnvironment withoutChosenStore()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(u"VARDECK_DATABASE"_s);
+    return env;
+}
+
 DatabaseUrl parsed(const QString& url)
 {
     QString error;
@@ -110,9 +118,7 @@ void TestServerPooler::init()
 
 CliResult TestServerPooler::cli(const QString& url, const QStringList& args) const
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(u"VARDECK_DATABASE"_s);
-    return runCli(m_dir->path(), QStringList{u"--database"_s, url} + args, env);
+    return runCli(m_dir->path(), QStringList{u"--database"_s, url} + args, withoutChosenStore());
 }
 
 QString TestServerPooler::writeDeclaration(const QString& name, const QString& buyer, int serial) const
@@ -140,9 +146,7 @@ void TestServerPooler::seatsAddingAtOnceStoreEachDeclarationOnce()
         const QString own = writeDeclaration(u"own%1.txt"_s.arg(seat), u"买方%1"_s.arg(seat), seat);
         QVERIFY(!own.isEmpty() && !shared.isEmpty());
         auto p = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(u"VARDECK_DATABASE"_s);
-        p->setProcessEnvironment(env);
+        p->setProcessEnvironment(withoutChosenStore());
         // Two adds a seat, one after the other, in one shell line.
         p->start(u"/bin/sh"_s, {u"-c"_s,
                                 u"\"$0\" --data \"$1\" --database \"$2\" add --enterprise 1 \"$3\" && "

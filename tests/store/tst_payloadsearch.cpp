@@ -568,9 +568,6 @@ void TestPayloadSearch::duplicateOnlyWhenExactlyTheSame()
     QCOMPARE(rs->value(0).toLongLong(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestPayloadSearch)
-#include "tst_payloadsearch.moc"
-
 void TestPayloadSearch::heldVinKeysAnswerAsPayloadContains()
 {
     // More keys than one statement asks, stored ones among them: inside a
@@ -626,3 +623,6 @@ void TestPayloadSearch::batchInsertIsAllOrNothing()
     QCOMPARE(m_db->PayloadContains(u"lsvab4187e2000002"_s, &ok), written);
     QVERIFY(ok);
 }
+
+QTEST_GUILESS_MAIN(TestPayloadSearch)
+#include "tst_payloadsearch.moc"
